@@ -1,0 +1,16 @@
+# torvik_add_test(NAME name SOURCES ... LIBS ... [LABELS ...])
+# One CTest entry per test executable. Label "threaded" marks tests that run the link worker;
+# the ThreadSanitizer pass runs exactly those.
+function(torvik_add_test)
+  cmake_parse_arguments(T "" "NAME" "SOURCES;LIBS;LABELS" ${ARGN})
+  add_executable(${T_NAME} ${T_SOURCES})
+  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads)
+  add_test(NAME ${T_NAME} COMMAND ${T_NAME})
+  set(env "QT_QPA_PLATFORM=offscreen" "XDG_RUNTIME_DIR=${CMAKE_BINARY_DIR}/xdg-runtime"
+          "TSAN_OPTIONS=ignore_noninstrumented_modules=1 halt_on_error=1"
+          "UBSAN_OPTIONS=print_stacktrace=1 halt_on_error=1")
+  set_tests_properties(${T_NAME} PROPERTIES LABELS "${T_LABELS}" ENVIRONMENT "${env}" TIMEOUT 300)
+endfunction()
+
+file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/xdg-runtime)
+file(CHMOD ${CMAKE_BINARY_DIR}/xdg-runtime DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)

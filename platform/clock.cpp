@@ -1,0 +1,27 @@
+#include "platform/clock.h"
+
+#include <chrono>
+#include <thread>
+
+namespace torvik {
+
+uint32_t SteadyClock::now() const {
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now().time_since_epoch());
+    return static_cast<uint32_t>(ms.count());
+}
+
+void SteadyClock::sleep(uint32_t ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+SteadyClock& SteadyClock::instance() {
+    static SteadyClock clock;
+    return clock;
+}
+
+void ManualClock::sleep(uint32_t ms) {
+    ticks_.fetch_add(ms);
+    // Let the other thread of a threaded test run; time itself does not depend on this.
+    std::this_thread::yield();
+}
+
+}  // namespace torvik

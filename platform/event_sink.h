@@ -1,0 +1,51 @@
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <vector>
+
+namespace torvik {
+
+// Window messages of the program's two channels.
+inline constexpr uint32_t kWmUser = 0x0400;
+inline constexpr uint32_t kLinkEventMessage = kWmUser + 1;  // link events, from the worker
+inline constexpr uint32_t kUiCommandMessage = kWmUser + 2;  // UI commands, the window to itself
+
+// Receiver of posted messages. post() is thread-safe, never blocks on the receiver and keeps order.
+class EventSink {
+public:
+    virtual ~EventSink() = default;
+    virtual void post(uint32_t message, uintptr_t wParam, intptr_t lParam) = 0;
+};
+
+struct PostedEvent {
+    uint32_t message = 0;
+    uintptr_t wParam = 0;
+    intptr_t lParam = 0;
+    bool operator==(const PostedEvent&) const = default;
+};
+
+// Keeps every posted message; tests read them back or wait for one.
+class RecordingSink final : public EventSink {
+public:
+    void post(uint32_t message, uintptr_t wParam, intptr_t lParam) override;
+
+    [[nodiscard]] std::vector<PostedEvent> events() const;
+    // Event codes (wParam) of the link events only, in posting order.
+    [[nodiscard]] std::vector<uint32_t> linkCodes() const;
+    void clear();
+    // Waits (real time, as a guard against hangs, not to let time pass) until a link event with
+    // this code and, when given, this lParam has been posted at least `occurrences` times.
+    bool waitFor(uint32_t code, int occurrences = 1, int guardMs = 10000) const;
+    bool waitFor(uint32_t code, intptr_t lParam, int occurrences, int guardMs) const;
+    [[nodiscard]] int count(uint32_t code) const;
+
+private:
+    [[nodiscard]] int countLocked(uint32_t code, const intptr_t* lParam) const;
+    mutable std::mutex mutex_;
+    mutable std::condition_variable changed_;
+    std::vector<PostedEvent> events_;
+};
+
+}  // namespace torvik

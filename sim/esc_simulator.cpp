@@ -1,0 +1,244 @@
+#include "sim/esc_simulator.h"
+
+#include <algorithm>
+
+#include "link/crc.h"
+#include "link/data_block.h"
+#include "link/link_base.h"
+
+namespace torvik::sim {
+
+namespace {
+bool isCrcFrame(uint8_t code) {
+    return code == CmdWriteBlackBox || code == CmdWriteParams || code == CmdWriteParamsExt;
+}
+bool isPlainFrame(uint8_t code) { return code == CmdWriteFirmware || code == CmdWriteFirmwareAlt; }
+}  // namespace
+
+EscSimulator::EscSimulator(SimIdentity identity) { setIdentity(identity); }
+
+void EscSimulator::setIdentity(const SimIdentity& identity) {
+    identity_ = identity;
+    records_ = {
+        {proto::TagModel, identity.modelCode, identity.identityMarker},
+        {proto::TagVersion, identity.versionLetter, identity.versionNumber},
+        {proto::TagFeature, identity.featureLevel, identity.featureExtra},
+    };
+    if (identity.hasSubVersion)
+        records_.push_back({proto::TagSubVersion, identity.subVersionLetter, identity.subVersionNumber});
+}
+
+void EscSimulator::setBlock(uint8_t code, std::vector<uint8_t> data) { blocks_[code] = std::move(data); }
+
+const std::vector<uint8_t>* EscSimulator::block(uint8_t code) const {
+    auto it = blocks_.find(code);
+    return it == blocks_.end() ? nullptr : &it->second;
+}
+
+const std::vector<uint8_t>* EscSimulator::lastWrite(uint8_t code) const {
+    auto it = lastWrites_.find(code);
+    return it == lastWrites_.end() ? nullptr : &it->second;
+}
+
+int EscSimulator::readRequests(uint8_t code) const {
+    auto it = readRequests_.find(code);
+    return it == readRequests_.end() ? 0 : it->second;
+}
+
+uint16_t EscSimulator::writeLength(uint8_t code) const {
+    if (auto it = writeLengths_.find(code); it != writeLengths_.end()) return it->second;
+    if (isPlainFrame(code)) return kFirmwareBlockSize;
+    const uint8_t readCode = code == CmdWriteParams      ? CmdReadParams
+                             : code == CmdWriteParamsExt ? CmdReadParamsExt
+                                                         : CmdReadBlackBoxData;
+    if (const auto* b = block(readCode)) return static_cast<uint16_t>(b->size());
+    return 0;
+}
+
+void EscSimulator::powerUp() {
+    if (handshake_ == HandshakeKind::Announce) {
+        emit(proto::Announce);
+        state_ = State::WaitHostNext;
+    } else {
+        emit(proto::Next);
+        state_ = State::WaitHostConfirm;
+    }
+}
+
+std::vector<uint8_t> EscSimulator::takeOutput() {
+    std::vector<uint8_t> out;
+    out.swap(output_);
+    return out;
+}
+
+void EscSimulator::emit(uint8_t byte) {
+    if (faults_.silentAfterBytes >= 0 && bytesSent_ >= faults_.silentAfterBytes) return;
+    output_.push_back(byte);
+    ++bytesSent_;
+}
+
+void EscSimulator::emitRecord(size_t index) {
+    const SimRecord& r = records_[index];
+    emit(r.tag);
+    emit(r.b1);
+    emit(r.b2);
+}
+
+void EscSimulator::receive(const uint8_t* bytes, size_t count) {
+    for (size_t i = 0; i < count; ++i) handle(bytes[i]);
+}
+
+void EscSimulator::handle(uint8_t byte) {
+    switch (state_) {
+        case State::Off: return;
+        case State::WaitHostNext:
+            if (byte == proto::Next) {
+                emit(proto::Reject);
+                state_ = State::Ready;
+            }
+            return;
+        case State::WaitHostConfirm:
+            if (byte == proto::Reject) state_ = State::Ready;
+            return;
+        case State::Identifying:
+            if (byte == proto::Next && recordIndex_ + 1 < records_.size()) {
+                emitRecord(++recordIndex_);
+                if (recordIndex_ + 1 == records_.size()) {
+                    emit(proto::End);
+                    state_ = State::Ready;
+                }
+                return;
+            }
+            if (byte == proto::End) {  // a keep-alive poll cut short
+                state_ = State::Ready;
+                return;
+            }
+            if (byte != proto::IdentifyRequest) return;
+            [[fallthrough]];
+        case State::Ready:
+            if (byte == proto::IdentifyRequest) {
+                ++identifyRequests_;
+                if (faults_.announceInsteadOfCount) {
+                    faults_.announceInsteadOfCount = false;
+                    emit(proto::Announce);
+                    state_ = State::WaitHostNext;
+                    return;
+                }
+                emit(static_cast<uint8_t>(records_.size()));
+                if (records_.empty()) return;
+                recordIndex_ = 0;
+                emitRecord(0);
+                if (records_.size() == 1) {
+                    emit(proto::End);
+                    state_ = State::Ready;
+                } else {
+                    state_ = State::Identifying;
+                }
+            } else if (byte == proto::ReadRequest) {
+                emit(proto::Next);
+                state_ = State::ReadWaitCode;
+            } else if (byte == proto::WriteRequest) {
+                emit(proto::Next);
+                state_ = State::WriteWaitCode;
+            }
+            return;
+        case State::ReadWaitCode:
+            state_ = State::Ready;
+            answerRead(byte);
+            return;
+        case State::WriteWaitCode:
+            state_ = State::Ready;
+            if (faults_.headerAnswer != 0) {
+                emit(faults_.headerAnswer);
+                return;
+            }
+            if (!isCrcFrame(byte) && !isPlainFrame(byte)) return;
+            writeCode_ = byte;
+            writeFrame_.clear();
+            emit(proto::Next);
+            if (isPlainFrame(byte)) {
+                writeExpected_ = writeLength(byte);
+                headerPrompts_ = 2;
+                state_ = State::WriteHeader;
+            } else {
+                writeExpected_ = size_t{writeLength(byte)} + 2;
+                state_ = State::WriteBody;
+            }
+            return;
+        case State::WriteHeader:
+            writeFrame_.push_back(byte);
+            --headerPrompts_;
+            emit(proto::Next);
+            if (headerPrompts_ == 0) {
+                state_ = State::WriteBody;
+                if (writeFrame_.size() >= writeExpected_) finishBlock();
+            }
+            return;
+        case State::WriteBody:
+            writeFrame_.push_back(byte);
+            if (writeFrame_.size() >= writeExpected_) finishBlock();
+            return;
+    }
+}
+
+void EscSimulator::answerRead(uint8_t code) {
+    ++readRequests_[code];
+    if (faults_.noAnswerCodes.count(code)) return;
+    const auto* data = block(code);
+    if (!data && code != CmdResetBlackBox) {
+        emit(proto::Reject);  // unknown block: the host reports a failed read
+        return;
+    }
+    static const std::vector<uint8_t> kEmpty;
+    const std::vector<uint8_t>& bytes = data ? *data : kEmpty;
+    const size_t length = std::min<size_t>(bytes.size(), 0xFFFF);
+    emit(proto::AnswerFollows);
+    emit(answerFirstByte_);
+    emit(static_cast<uint8_t>(length & 0xFF));
+    emit(static_cast<uint8_t>(length >> 8));
+    for (size_t i = 0; i < length; ++i) emit(bytes[i]);
+    if (code != CmdResetBlackBox) {
+        uint16_t check = checkKind_ == CheckKind::Crc ? crc16(bytes.data(), length)
+                                                      : additiveCheck(bytes.data(), length);
+        if (faults_.wrongCheckWords) check ^= 0x5A5A;
+        emit(static_cast<uint8_t>(check & 0xFF));
+        emit(static_cast<uint8_t>(check >> 8));
+    }
+    emit(proto::End);
+}
+
+void EscSimulator::finishBlock() {
+    state_ = State::Ready;
+    bool ok = true;
+    std::vector<uint8_t> data;
+    if (isCrcFrame(writeCode_)) {
+        lastWriteCrc_ = static_cast<uint16_t>(writeFrame_[0] | (writeFrame_[1] << 8));
+        data.assign(writeFrame_.begin() + 2, writeFrame_.end());
+        lastWriteCrcOk_ = crc16(data.data(), data.size()) == lastWriteCrc_;
+        ok = lastWriteCrcOk_;
+    } else {
+        data = writeFrame_;
+    }
+    if (faults_.rejectAll) ok = false;
+    if (ok && faults_.rejectFirstBlocks > 0) {
+        --faults_.rejectFirstBlocks;
+        ok = false;
+    }
+    if (!ok) {
+        ++rejectedBlocks_;
+        emit(proto::Reject);
+        return;
+    }
+    ++acceptedBlocks_;
+    if (isPlainFrame(writeCode_)) {
+        image_.insert(image_.end(), data.begin(), data.end());
+    } else {
+        // The parameter writes replace what the matching read returns.
+        if (writeCode_ == CmdWriteParams) blocks_[CmdReadParams] = data;
+        if (writeCode_ == CmdWriteParamsExt) blocks_[CmdReadParamsExt] = data;
+        lastWrites_[writeCode_] = std::move(data);
+    }
+    emit(proto::End);
+}
+
+}  // namespace torvik::sim
