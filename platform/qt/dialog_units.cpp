@@ -1,0 +1,52 @@
+#include "platform/qt/dialog_units.h"
+
+#include <QFontMetrics>
+#include <QStringList>
+
+namespace torvik {
+
+namespace {
+
+// Rounded a * b / c, as the system's MulDiv.
+int mulDiv(int a, int b, int c) {
+    const long long n = static_cast<long long>(a) * b;
+    return static_cast<int>(n >= 0 ? (n + c / 2) / c : (n - c / 2) / c);
+}
+
+constexpr int kPointsPerInch = 72;
+constexpr int kLogicalDpi = 96;
+
+}  // namespace
+
+DialogUnits::DialogUnits(const QFont& font) {
+    const QFontMetrics metrics(font);
+    // Average width of the 52 letters, rounded, and the full cell height.
+    const int letters = metrics.horizontalAdvance(
+        QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
+    baseWidth_ = (letters + 26) / 52;
+    baseHeight_ = metrics.height();
+}
+
+int DialogUnits::x(int units) const {
+    return mulDiv(units, baseWidth_, 4);
+}
+int DialogUnits::y(int units) const {
+    return mulDiv(units, baseHeight_, 8);
+}
+
+QRect DialogUnits::rect(int left, int top, int width, int height) const {
+    const int l = x(left);
+    const int t = y(top);
+    return QRect(l, t, x(left + width) - l, y(top + height) - t);
+}
+
+QFont dialogFont(int points) {
+    QFont font(QStringLiteral("MS Shell Dlg"));
+    font.setFamilies(QStringList{QStringLiteral("MS Shell Dlg"),
+                                 QStringLiteral("Microsoft Sans Serif"),
+                                 QStringLiteral("Liberation Sans"), QStringLiteral("Arial")});
+    font.setPixelSize(mulDiv(points, kLogicalDpi, kPointsPerInch));
+    return font;
+}
+
+}  // namespace torvik
