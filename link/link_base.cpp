@@ -9,11 +9,16 @@ namespace {
 
 int slotOfTag(uint8_t tag) {
     switch (tag) {
-        case proto::TagModel: return 0;
-        case proto::TagVersion: return 1;
-        case proto::TagFeature: return 2;
-        case proto::TagSubVersion: return 3;
-        default: return -1;
+        case proto::TagModel:
+            return 0;
+        case proto::TagVersion:
+            return 1;
+        case proto::TagFeature:
+            return 2;
+        case proto::TagSubVersion:
+            return 3;
+        default:
+            return -1;
     }
 }
 
@@ -25,9 +30,15 @@ bool isPlainFrameCode(uint8_t code) {
     return code == CmdWriteFirmware || code == CmdWriteFirmwareAlt;
 }
 
+// A time stamp for a running timer; 0 means "no timer", so tick 0 is taken as 1.
+uint32_t timerStamp(uint32_t now) {
+    return now == 0 ? 1 : now;
+}
+
 // Milliseconds since `since`, or nothing when the tick count went back (the caller restarts).
 std::optional<uint32_t> elapsedSince(uint32_t since, uint32_t now) {
-    if (now < since) return std::nullopt;
+    if (now < since)
+        return std::nullopt;
     return now - since;
 }
 
@@ -41,12 +52,14 @@ LinkBase::~LinkBase() {
 }
 
 void LinkBase::post(uint32_t code, intptr_t lParam) {
-    if (EventSink* sink = ownerWindow.load()) sink->post(kLinkEventMessage, code, lParam);
+    if (EventSink* sink = ownerWindow.load())
+        sink->post(kLinkEventMessage, code, lParam);
 }
 
 void LinkBase::queue(uint8_t byte) {
     const size_t at = size_t{txHead} + txCount;
-    if (at >= txBuf.size()) return;  // never happens with the protocol's one-byte replies
+    if (at >= txBuf.size())
+        return;  // never happens with the protocol's one-byte replies
     txBuf[at] = byte;
     ++txCount;
 }
@@ -61,7 +74,8 @@ uint16_t LinkBase::identityWord(int slot) const {
 bool LinkBase::runWorker(bool start) {
     if (start) {
         worker_.setRunning(true);
-        if (worker_.started()) return false;
+        if (worker_.started())
+            return false;
         return worker_.start([this] {
             workerStart();
             while (worker_.running()) {
@@ -79,7 +93,8 @@ void LinkBase::workerStart() {
     std::scoped_lock lock(portMutex, stateMutex);
     if (port) {
         (void)port->open();
-        if (port->hasHandle()) step = 0;
+        if (port->hasHandle())
+            step = 0;
     }
     lastRxTime = 0;
 }
@@ -91,7 +106,8 @@ void LinkBase::resetLink() {
 
 void LinkBase::resetLinkLocked() {
     crc = kCrcInitial;
-    if (port && port->hasHandle()) port->close();
+    if (port && port->hasHandle())
+        port->close();
     currentCode = 0;
     linkState = Reset;
     step = 0;
@@ -109,7 +125,8 @@ void LinkBase::resetLinkLocked() {
 }
 
 void LinkBase::workerPass() {
-    if (!port) return;
+    if (!port)
+        return;
     switch (port->state.load()) {
         case Closed:
             clock_.sleep(1);
@@ -124,7 +141,8 @@ void LinkBase::workerPass() {
             if (!port->manualOpen) {
                 std::scoped_lock lock(portMutex, stateMutex);
                 (void)port->open();
-                if (port->hasHandle()) step = 0;
+                if (port->hasHandle())
+                    step = 0;
             }
             return;
         case Open:
@@ -174,7 +192,8 @@ void LinkBase::sendQueued() {
     {
         std::lock_guard lock(stateMutex);
         count = txCount;
-        if (count == 0) return;
+        if (count == 0)
+            return;
         std::memcpy(out.data(), txBuf.data() + txHead, count);
     }
     int taken = 0;
@@ -182,7 +201,8 @@ void LinkBase::sendQueued() {
         std::lock_guard lock(portMutex);
         taken = port->write(out.data(), static_cast<int>(count));
     }
-    if (taken <= 0) return;  // the queue stays for the next pass
+    if (taken <= 0)
+        return;  // the queue stays for the next pass
     taken = std::min<int>(taken, static_cast<int>(count));
     bool slow = false;
     {
@@ -190,15 +210,19 @@ void LinkBase::sendQueued() {
         lastIoTime = now();
         txHead = static_cast<uint16_t>(txHead + taken);
         txCount = static_cast<uint16_t>(txCount - taken);
-        if (txCount == 0) txHead = 0;
+        if (txCount == 0)
+            txHead = 0;
         slow = slowWrite;
     }
-    if (taken > 2) clock_.sleep(1);
-    if (slow) clock_.sleep(1);
+    if (taken > 2)
+        clock_.sleep(1);
+    if (slow)
+        clock_.sleep(1);
 }
 
 void LinkBase::dispatchBytes(int n) {
-    if (!port->hasHandle()) linkState = Reset;
+    if (!port->hasHandle())
+        linkState = Reset;
     for (int i = 0; i < n; ++i) {
         const uint8_t byte = rxBuf[static_cast<size_t>(i)];
         switch (linkState.load()) {
@@ -212,20 +236,28 @@ void LinkBase::dispatchBytes(int n) {
             case WaitDevice: {
                 bool discardRest = false;
                 handshake(byte, discardRest);
-                if (discardRest) return;
+                if (discardRest)
+                    return;
                 break;
             }
             case Identify:
-            case KeepAlive: identifyStep(byte); break;
-            case Reading: readStep(byte); break;
-            case Writing: writeStep(byte); break;
-            default: break;
+            case KeepAlive:
+                identifyStep(byte);
+                break;
+            case Reading:
+                readStep(byte);
+                break;
+            case Writing:
+                writeStep(byte);
+                break;
+            default:
+                break;
         }
     }
 }
 
 void LinkBase::handshake(uint8_t byte, bool& discardRest) {
-    lastRxTime = now();
+    lastRxTime = timerStamp(now());
     rxByte = byte;
     if (step.load() == 0) {
         if (byte == proto::Next) {
@@ -278,11 +310,12 @@ void LinkBase::idleWork() {
 }
 
 void LinkBase::silenceChecks() {
-    if (lastRxTime == 0) return;
+    if (lastRxTime == 0)
+        return;
     const uint32_t t = now();
     const auto elapsed = elapsedSince(lastRxTime, t);
     if (!elapsed) {
-        lastRxTime = t;
+        lastRxTime = timerStamp(t);
         return;
     }
     const uint32_t state = linkState.load();
@@ -293,11 +326,20 @@ void LinkBase::silenceChecks() {
         if (ownerWindow.load()) {
             const intptr_t s = step.load();
             switch (state) {
-                case WaitDevice: post(HandshakeTimeout, s); break;
-                case Identify: post(IdentifyTimeout, s); break;
-                case Reading: post(ReadTimeout, s); break;
-                case Writing: post(WriteTimeout, s); break;
-                default: break;
+                case WaitDevice:
+                    post(HandshakeTimeout, s);
+                    break;
+                case Identify:
+                    post(IdentifyTimeout, s);
+                    break;
+                case Reading:
+                    post(ReadTimeout, s);
+                    break;
+                case Writing:
+                    post(WriteTimeout, s);
+                    break;
+                default:
+                    break;
             }
             post(LinkLost);
         }
@@ -312,12 +354,17 @@ void LinkBase::silenceChecks() {
 void LinkBase::takeNextBlock() {
     DataBlock* block = writeBlock.load();
     blockBuf.clear();
+    // A read that took an idle moment between two blocks replaced currentCode; every block of
+    // the write goes out under the write's own code.
+    if (block)
+        currentCode = block->code;
     const uint8_t code = currentCode.load();
     const size_t length = block ? block->length : 0;
     const bool crcFrame = isCrcFrameCode(code);
     // A block that does not lie inside the image or does not fit the transmit queue is not sent.
-    const bool fits = crcFrame ? length <= kLinkBufferSize - 2
-                               : !isPlainFrameCode(code) || (length >= 2 && length <= kLinkBufferSize + 2);
+    const bool fits =
+        crcFrame ? length <= kLinkBufferSize - 2
+                 : !isPlainFrameCode(code) || (length >= 2 && length <= kLinkBufferSize + 2);
     if (!block || source > block->data.size() || length > block->data.size() - source || !fits) {
         blocksLeft = 0;
         post(WriteFailed, block ? block->code : code);
@@ -336,18 +383,21 @@ void LinkBase::takeNextBlock() {
 // ---- step routines ------------------------------------------------------------------------
 
 void LinkBase::identifyStep(std::optional<uint8_t> byte) {
-    lastRxTime = now();
+    lastRxTime = timerStamp(now());
     if (!byte) {
-        if (step.load() != 1) return;
+        if (step.load() != 1)
+            return;
         post(IdentifyStarted);
         recordCount = 0;
         recordIndex = 1;
         queue(proto::IdentifyRequest);
         step = 3;
-        for (auto& slot : records) slot.fill(0xFF);
+        for (auto& slot : records)
+            slot.fill(0xFF);
         recordSlot = -1;
         recordFill = 0;
-        if (port) port->keepAliveEnabled = true;
+        if (port)
+            port->keepAliveEnabled = true;
         return;
     }
     rxByte = *byte;
@@ -380,11 +430,14 @@ void LinkBase::identifyStep(std::optional<uint8_t> byte) {
             }
             return;
         case 2:
-            if (recordSlot < 0 || recordFill >= recordSize) return;
+            if (recordSlot < 0 || recordFill >= recordSize)
+                return;
             records[static_cast<size_t>(recordSlot)][recordFill++] = b;
-            if (recordFill < recordSize) return;
+            if (recordFill < recordSize)
+                return;
             step = 3;
-            if (recordIndex == recordCount) return;  // the device sends 0xA5 next
+            if (recordIndex == recordCount)
+                return;  // the device sends 0xA5 next
             ++recordIndex;
             if (linkState.load() == KeepAlive && !reportIdentity.load()) {
                 queue(proto::End);
@@ -394,15 +447,17 @@ void LinkBase::identifyStep(std::optional<uint8_t> byte) {
                 queue(proto::Next);
             }
             return;
-        default: return;
+        default:
+            return;
     }
 }
 
 void LinkBase::readStep(std::optional<uint8_t> byte) {
-    lastRxTime = now();
+    lastRxTime = timerStamp(now());
     DataBlock* block = readBlock.load();
     if (!byte) {
-        if (step.load() != 1) return;
+        if (step.load() != 1)
+            return;
         blockBuf.clear();
         phaseIndex = 0;
         phaseLength = 0;
@@ -428,7 +483,8 @@ void LinkBase::readStep(std::optional<uint8_t> byte) {
         }
         return;
     }
-    if (step.load() != 2 || !block) return;
+    if (step.load() != 2 || !block)
+        return;
 
     const uint32_t index = phaseIndex++;
     if (index == 0) {
@@ -444,7 +500,8 @@ void LinkBase::readStep(std::optional<uint8_t> byte) {
     } else if (index - 3 < block->length) {
         crc16Update(crc, b);
         readSum = static_cast<uint16_t>(readSum + b);
-        if (readPos < block->data.size()) block->data[readPos] = b;
+        if (readPos < block->data.size())
+            block->data[readPos] = b;
         ++readPos;
     } else if (phaseLength < 2 && block->code != CmdResetBlackBox) {
         checkWord = phaseLength == 0 ? b : static_cast<uint16_t>(checkWord | (b << 8));
@@ -459,13 +516,14 @@ void LinkBase::readStep(std::optional<uint8_t> byte) {
 }
 
 void LinkBase::writeStep(std::optional<uint8_t> byte) {
-    lastRxTime = now();
+    lastRxTime = timerStamp(now());
     DataBlock* block = writeBlock.load();
     const uint8_t blockCode = block ? block->code : 0;
     const uint8_t code = currentCode.load();
     const size_t length = block ? block->length : 0;
     if (!byte) {
-        if (step.load() != 0) return;
+        if (step.load() != 0)
+            return;
         phaseIndex = 0;
         phaseLength = 0;
         post(WriteBlockStarted, blockCode);
@@ -488,7 +546,8 @@ void LinkBase::writeStep(std::optional<uint8_t> byte) {
         } else {
             linkState = Idle;
         }
-        if (step.load() == 1) queue(proto::WriteRequest);
+        if (step.load() == 1)
+            queue(proto::WriteRequest);
         return;
     }
     rxByte = *byte;
@@ -496,22 +555,27 @@ void LinkBase::writeStep(std::optional<uint8_t> byte) {
     if (step.load() == 1) {
         if (blockBuf.empty()) {
             // The header failed: every further byte other than 0xA3 reports it again.
-            if (b != proto::Next) post(WriteFailed, blockCode);
+            if (b != proto::Next)
+                post(WriteFailed, blockCode);
             return;
         }
         if (b == proto::Next) {
-            if (phaseIndex < blockBuf.size()) queue(blockBuf[phaseIndex]);
+            if (phaseIndex < blockBuf.size())
+                queue(blockBuf[phaseIndex]);
             ++phaseIndex;
-            if (phaseIndex == phaseLength) step = 3;
+            if (phaseIndex == phaseLength)
+                step = 3;
         } else {
             post(WriteFailed, blockCode);
             blockBuf.clear();
         }
         return;
     }
-    if (step.load() != 3) return;
+    if (step.load() != 3)
+        return;
     if (b == proto::Next) {
-        if (blockBuf.size() < length + 3) return;
+        if (blockBuf.size() < length + 3)
+            return;
         const bool crcFrame = isCrcFrameCode(code);
         const size_t from = crcFrame ? 1 : 3;
         const size_t n = crcFrame ? length + 2 : length - 2;
@@ -519,7 +583,8 @@ void LinkBase::writeStep(std::optional<uint8_t> byte) {
         txCount = static_cast<uint16_t>(n);
         std::memcpy(txBuf.data(), blockBuf.data() + from, n);
     } else if (b == proto::End) {
-        if (ownerWindow.load() && blocksLeft.load() == 0) post(WriteDone, blockCode);
+        if (ownerWindow.load() && blocksLeft.load() == 0)
+            post(WriteDone, blockCode);
         linkState = Idle;
         retriesLeft = kBlockRetries;
         slowWrite = false;
@@ -542,7 +607,8 @@ void LinkBase::writeStep(std::optional<uint8_t> byte) {
 LinkBase::Claim LinkBase::claimLink(uint32_t wanted, uint8_t code,
                                     std::unique_lock<std::mutex>& lock) {
     lock = std::unique_lock(stateMutex);
-    if (linkState.load() == wanted) return Claim::AlreadyThere;
+    if (linkState.load() == wanted)
+        return Claim::AlreadyThere;
     uint32_t start = now();
     for (;;) {
         const uint32_t t = now();
@@ -575,7 +641,8 @@ bool LinkBase::beginRead(DataBlock& block) {
 }
 
 bool LinkBase::beginWrite(DataBlock& block) {
-    if (block.data.empty()) return false;
+    if (block.data.empty())
+        return false;
     std::unique_lock<std::mutex> lock;
     if (claimLink(Writing, block.code, lock) == Claim::TimedOut) {
         post(WriteFailed, block.code);
@@ -610,12 +677,17 @@ void LinkBase::announceNextIdentity() {
 
 bool LinkBase::openPort() {
     std::scoped_lock lock(portMutex, stateMutex);
-    if (!port || !port->open()) return false;
+    if (!port || !port->open())
+        return false;
     step = 0;
     return true;
 }
 
-void LinkBase::holdWorker() { worker_.hold(); }
-void LinkBase::releaseWorker() { worker_.release(); }
+void LinkBase::holdWorker() {
+    worker_.hold();
+}
+void LinkBase::releaseWorker() {
+    worker_.release();
+}
 
 }  // namespace torvik

@@ -81,7 +81,7 @@ inline constexpr size_t kLinkBufferSize = 2048;
 //
 // A derived class must call runWorker(false) in its own destructor: the worker calls onIdentity().
 class LinkBase {
-public:
+  public:
     explicit LinkBase(Clock& clock = SteadyClock::instance());
     LinkBase(const LinkBase&) = delete;
     LinkBase& operator=(const LinkBase&) = delete;
@@ -99,8 +99,8 @@ public:
     bool beginWrite(DataBlock& block);
 
     // The window's direct writes of link states, taken under the engine's lock.
-    void abandonRead();     // linkState <- Idle, step <- 0 (a stalled read)
-    void rejectIdentity();  // linkState <- Reset: forces a new handshake
+    void abandonRead();           // linkState <- Idle, step <- 0 (a stalled read)
+    void rejectIdentity();        // linkState <- Reset: forces a new handshake
     void announceNextIdentity();  // reportIdentity and identifyPending set, after a lost link
     // Opens the port from the window's thread (adapter arrival); step <- 0 when it opened.
     bool openPort();
@@ -151,7 +151,7 @@ public:
     std::vector<uint8_t> blockBuf;  // frame of the block being written
 
     // Read transfer.
-    size_t readPos = 0;       // write position in readBlock->data
+    size_t readPos = 0;  // write position in readBlock->data
     uint32_t phaseLength = 0;
     uint32_t phaseIndex = 0;
     uint8_t firstAnswerByte = 0;
@@ -171,12 +171,12 @@ public:
     std::mutex stateMutex;
     std::mutex portMutex;
 
-protected:
+  protected:
     void post(uint32_t code, intptr_t lParam = 0);
     void queue(uint8_t byte);
     void resetLinkLocked();
 
-private:
+  private:
     enum class Claim { Claimed, AlreadyThere, TimedOut };
     // Waits for the idle link and moves it to `wanted`; on success stateMutex stays locked.
     Claim claimLink(uint32_t wanted, uint8_t code, std::unique_lock<std::mutex>& lock);

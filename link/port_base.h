@@ -21,7 +21,7 @@ enum PortState : uint32_t {
 // connection and never changes state (its owner decides). read() and write() return 0 at once
 // without a handle and never wait longer than the port's own short time (at most 150 ms).
 class PortBase {
-public:
+  public:
     // Largest number of bytes read() may place in its buffer (the engine's receive buffer).
     static constexpr int kReadBufferSize = 2048;
     static constexpr int kNoHandle = -1;

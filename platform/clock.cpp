@@ -11,7 +11,9 @@ uint32_t SteadyClock::now() const {
     return static_cast<uint32_t>(ms.count());
 }
 
-void SteadyClock::sleep(uint32_t ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+void SteadyClock::sleep(uint32_t ms) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
 
 SteadyClock& SteadyClock::instance() {
     static SteadyClock clock;

@@ -7,16 +7,17 @@ namespace torvik {
 
 // The 32-bit millisecond tick count and sleeping, behind an interface so that tests drive time.
 class Clock {
-public:
+  public:
     virtual ~Clock() = default;
-    // Milliseconds since an arbitrary start, truncated to 32 bits; wraps like the system tick count.
+    // Milliseconds since an arbitrary start, truncated to 32 bits; wraps like the system tick
+    // count.
     [[nodiscard]] virtual uint32_t now() const = 0;
     virtual void sleep(uint32_t ms) = 0;
 };
 
 // Real time from std::chrono::steady_clock.
 class SteadyClock final : public Clock {
-public:
+  public:
     [[nodiscard]] uint32_t now() const override;
     void sleep(uint32_t ms) override;
     static SteadyClock& instance();
@@ -25,19 +26,21 @@ public:
 // Time that moves only when told to, or when somebody sleeps on it (sleeping advances it, so
 // waits inside the code under test complete at once). Safe to use from several threads.
 class ManualClock final : public Clock {
-public:
+  public:
     explicit ManualClock(uint32_t start = 1000) : ticks_(start) {}
     [[nodiscard]] uint32_t now() const override { return ticks_.load(); }
     void sleep(uint32_t ms) override;
     void advance(uint32_t ms) { ticks_.fetch_add(ms); }
     void set(uint32_t ticks) { ticks_.store(ticks); }
 
-private:
+  private:
     std::atomic<uint32_t> ticks_;
 };
 
 // Milliseconds from `start` to `now`, or nullopt-like sentinel handling is left to callers:
 // a tick count that went backwards (it wrapped) means the caller restarts its measurement.
-[[nodiscard]] inline bool tickWentBack(uint32_t start, uint32_t now) { return now < start; }
+[[nodiscard]] inline bool tickWentBack(uint32_t start, uint32_t now) {
+    return now < start;
+}
 
 }  // namespace torvik

@@ -21,7 +21,8 @@ std::vector<uint32_t> RecordingSink::linkCodes() const {
     std::lock_guard lock(mutex_);
     std::vector<uint32_t> codes;
     for (const auto& e : events_) {
-        if (e.message == kLinkEventMessage) codes.push_back(static_cast<uint32_t>(e.wParam));
+        if (e.message == kLinkEventMessage)
+            codes.push_back(static_cast<uint32_t>(e.wParam));
     }
     return codes;
 }

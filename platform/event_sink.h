@@ -14,7 +14,7 @@ inline constexpr uint32_t kUiCommandMessage = kWmUser + 2;  // UI commands, the 
 
 // Receiver of posted messages. post() is thread-safe, never blocks on the receiver and keeps order.
 class EventSink {
-public:
+  public:
     virtual ~EventSink() = default;
     virtual void post(uint32_t message, uintptr_t wParam, intptr_t lParam) = 0;
 };
@@ -28,7 +28,7 @@ struct PostedEvent {
 
 // Keeps every posted message; tests read them back or wait for one.
 class RecordingSink final : public EventSink {
-public:
+  public:
     void post(uint32_t message, uintptr_t wParam, intptr_t lParam) override;
 
     [[nodiscard]] std::vector<PostedEvent> events() const;
@@ -41,7 +41,7 @@ public:
     bool waitFor(uint32_t code, intptr_t lParam, int occurrences, int guardMs) const;
     [[nodiscard]] int count(uint32_t code) const;
 
-private:
+  private:
     [[nodiscard]] int countLocked(uint32_t code, const intptr_t* lParam) const;
     mutable std::mutex mutex_;
     mutable std::condition_variable changed_;

@@ -3,7 +3,8 @@
 namespace torvik {
 
 bool WorkerThread::start(std::function<void()> body) {
-    if (thread_.joinable()) return false;
+    if (thread_.joinable())
+        return false;
     exited_.store(false);
     thread_ = std::thread([this, body = std::move(body)] {
         body();
@@ -19,13 +20,15 @@ bool WorkerThread::start(std::function<void()> body) {
 void WorkerThread::stop() {
     running_.store(false);
     release();
-    if (thread_.joinable()) thread_.join();
+    if (thread_.joinable())
+        thread_.join();
 }
 
 void WorkerThread::hold() {
     std::unique_lock lock(gateMutex_);
     held_.store(true);
-    if (!thread_.joinable() || thread_.get_id() == std::this_thread::get_id()) return;
+    if (!thread_.joinable() || thread_.get_id() == std::this_thread::get_id())
+        return;
     gateChanged_.wait(lock, [this] { return parked_ || exited_.load() || !running_.load(); });
 }
 
@@ -38,7 +41,8 @@ void WorkerThread::release() {
 }
 
 void WorkerThread::passGate() {
-    if (!held_.load()) return;
+    if (!held_.load())
+        return;
     std::unique_lock lock(gateMutex_);
     parked_ = true;
     gateChanged_.notify_all();

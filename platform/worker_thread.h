@@ -13,7 +13,7 @@ namespace torvik {
 // worker is parked or has ended), release() lets it go on. No thread is ever killed: every pass is
 // bounded, so stop() always joins.
 class WorkerThread {
-public:
+  public:
     WorkerThread() = default;
     WorkerThread(const WorkerThread&) = delete;
     WorkerThread& operator=(const WorkerThread&) = delete;
@@ -34,7 +34,7 @@ public:
     // Called by the worker between passes.
     void passGate();
 
-private:
+  private:
     std::thread thread_;
     std::atomic<bool> running_{false};
     std::atomic<bool> held_{false};

@@ -12,10 +12,14 @@ namespace {
 bool isCrcFrame(uint8_t code) {
     return code == CmdWriteBlackBox || code == CmdWriteParams || code == CmdWriteParamsExt;
 }
-bool isPlainFrame(uint8_t code) { return code == CmdWriteFirmware || code == CmdWriteFirmwareAlt; }
+bool isPlainFrame(uint8_t code) {
+    return code == CmdWriteFirmware || code == CmdWriteFirmwareAlt;
+}
 }  // namespace
 
-EscSimulator::EscSimulator(SimIdentity identity) { setIdentity(identity); }
+EscSimulator::EscSimulator(SimIdentity identity) {
+    setIdentity(identity);
+}
 
 void EscSimulator::setIdentity(const SimIdentity& identity) {
     identity_ = identity;
@@ -25,10 +29,13 @@ void EscSimulator::setIdentity(const SimIdentity& identity) {
         {proto::TagFeature, identity.featureLevel, identity.featureExtra},
     };
     if (identity.hasSubVersion)
-        records_.push_back({proto::TagSubVersion, identity.subVersionLetter, identity.subVersionNumber});
+        records_.push_back(
+            {proto::TagSubVersion, identity.subVersionLetter, identity.subVersionNumber});
 }
 
-void EscSimulator::setBlock(uint8_t code, std::vector<uint8_t> data) { blocks_[code] = std::move(data); }
+void EscSimulator::setBlock(uint8_t code, std::vector<uint8_t> data) {
+    blocks_[code] = std::move(data);
+}
 
 const std::vector<uint8_t>* EscSimulator::block(uint8_t code) const {
     auto it = blocks_.find(code);
@@ -46,12 +53,15 @@ int EscSimulator::readRequests(uint8_t code) const {
 }
 
 uint16_t EscSimulator::writeLength(uint8_t code) const {
-    if (auto it = writeLengths_.find(code); it != writeLengths_.end()) return it->second;
-    if (isPlainFrame(code)) return kFirmwareBlockSize;
+    if (auto it = writeLengths_.find(code); it != writeLengths_.end())
+        return it->second;
+    if (isPlainFrame(code))
+        return kFirmwareBlockSize;
     const uint8_t readCode = code == CmdWriteParams      ? CmdReadParams
                              : code == CmdWriteParamsExt ? CmdReadParamsExt
                                                          : CmdReadBlackBoxData;
-    if (const auto* b = block(readCode)) return static_cast<uint16_t>(b->size());
+    if (const auto* b = block(readCode))
+        return static_cast<uint16_t>(b->size());
     return 0;
 }
 
@@ -65,6 +75,11 @@ void EscSimulator::powerUp() {
     }
 }
 
+void EscSimulator::repeatAnnouncement() {
+    if (awaitingHandshake())
+        emit(state_ == State::WaitHostNext ? proto::Announce : proto::Next);
+}
+
 std::vector<uint8_t> EscSimulator::takeOutput() {
     std::vector<uint8_t> out;
     out.swap(output_);
@@ -72,7 +87,8 @@ std::vector<uint8_t> EscSimulator::takeOutput() {
 }
 
 void EscSimulator::emit(uint8_t byte) {
-    if (faults_.silentAfterBytes >= 0 && bytesSent_ >= faults_.silentAfterBytes) return;
+    if (faults_.silentAfterBytes >= 0 && bytesSent_ >= faults_.silentAfterBytes)
+        return;
     output_.push_back(byte);
     ++bytesSent_;
 }
@@ -85,12 +101,14 @@ void EscSimulator::emitRecord(size_t index) {
 }
 
 void EscSimulator::receive(const uint8_t* bytes, size_t count) {
-    for (size_t i = 0; i < count; ++i) handle(bytes[i]);
+    for (size_t i = 0; i < count; ++i)
+        handle(bytes[i]);
 }
 
 void EscSimulator::handle(uint8_t byte) {
     switch (state_) {
-        case State::Off: return;
+        case State::Off:
+            return;
         case State::WaitHostNext:
             if (byte == proto::Next) {
                 emit(proto::Reject);
@@ -98,7 +116,8 @@ void EscSimulator::handle(uint8_t byte) {
             }
             return;
         case State::WaitHostConfirm:
-            if (byte == proto::Reject) state_ = State::Ready;
+            if (byte == proto::Reject)
+                state_ = State::Ready;
             return;
         case State::Identifying:
             if (byte == proto::Next && recordIndex_ + 1 < records_.size()) {
@@ -113,7 +132,8 @@ void EscSimulator::handle(uint8_t byte) {
                 state_ = State::Ready;
                 return;
             }
-            if (byte != proto::IdentifyRequest) return;
+            if (byte != proto::IdentifyRequest)
+                return;
             [[fallthrough]];
         case State::Ready:
             if (byte == proto::IdentifyRequest) {
@@ -125,7 +145,8 @@ void EscSimulator::handle(uint8_t byte) {
                     return;
                 }
                 emit(static_cast<uint8_t>(records_.size()));
-                if (records_.empty()) return;
+                if (records_.empty())
+                    return;
                 recordIndex_ = 0;
                 emitRecord(0);
                 if (records_.size() == 1) {
@@ -152,7 +173,8 @@ void EscSimulator::handle(uint8_t byte) {
                 emit(faults_.headerAnswer);
                 return;
             }
-            if (!isCrcFrame(byte) && !isPlainFrame(byte)) return;
+            if (!isCrcFrame(byte) && !isPlainFrame(byte))
+                return;
             writeCode_ = byte;
             writeFrame_.clear();
             emit(proto::Next);
@@ -171,19 +193,22 @@ void EscSimulator::handle(uint8_t byte) {
             emit(proto::Next);
             if (headerPrompts_ == 0) {
                 state_ = State::WriteBody;
-                if (writeFrame_.size() >= writeExpected_) finishBlock();
+                if (writeFrame_.size() >= writeExpected_)
+                    finishBlock();
             }
             return;
         case State::WriteBody:
             writeFrame_.push_back(byte);
-            if (writeFrame_.size() >= writeExpected_) finishBlock();
+            if (writeFrame_.size() >= writeExpected_)
+                finishBlock();
             return;
     }
 }
 
 void EscSimulator::answerRead(uint8_t code) {
     ++readRequests_[code];
-    if (faults_.noAnswerCodes.count(code)) return;
+    if (faults_.noAnswerCodes.count(code))
+        return;
     const auto* data = block(code);
     if (!data && code != CmdResetBlackBox) {
         emit(proto::Reject);  // unknown block: the host reports a failed read
@@ -196,11 +221,13 @@ void EscSimulator::answerRead(uint8_t code) {
     emit(answerFirstByte_);
     emit(static_cast<uint8_t>(length & 0xFF));
     emit(static_cast<uint8_t>(length >> 8));
-    for (size_t i = 0; i < length; ++i) emit(bytes[i]);
+    for (size_t i = 0; i < length; ++i)
+        emit(bytes[i]);
     if (code != CmdResetBlackBox) {
         uint16_t check = checkKind_ == CheckKind::Crc ? crc16(bytes.data(), length)
                                                       : additiveCheck(bytes.data(), length);
-        if (faults_.wrongCheckWords) check ^= 0x5A5A;
+        if (faults_.wrongCheckWords)
+            check ^= 0x5A5A;
         emit(static_cast<uint8_t>(check & 0xFF));
         emit(static_cast<uint8_t>(check >> 8));
     }
@@ -219,7 +246,8 @@ void EscSimulator::finishBlock() {
     } else {
         data = writeFrame_;
     }
-    if (faults_.rejectAll) ok = false;
+    if (faults_.rejectAll)
+        ok = false;
     if (ok && faults_.rejectFirstBlocks > 0) {
         --faults_.rejectFirstBlocks;
         ok = false;
@@ -234,8 +262,10 @@ void EscSimulator::finishBlock() {
         image_.insert(image_.end(), data.begin(), data.end());
     } else {
         // The parameter writes replace what the matching read returns.
-        if (writeCode_ == CmdWriteParams) blocks_[CmdReadParams] = data;
-        if (writeCode_ == CmdWriteParamsExt) blocks_[CmdReadParamsExt] = data;
+        if (writeCode_ == CmdWriteParams)
+            blocks_[CmdReadParams] = data;
+        if (writeCode_ == CmdWriteParamsExt)
+            blocks_[CmdReadParamsExt] = data;
         lastWrites_[writeCode_] = std::move(data);
     }
     emit(proto::End);

@@ -50,13 +50,18 @@ enum class HandshakeKind { Announce, Direct };  // 0x13 then 0xA3/0xA4, or 0xA3/
 // The device side of the link protocol: takes the host's bytes and produces the device's bytes.
 // Plain and single-threaded; the ports that carry it provide locking.
 class EscSimulator {
-public:
+  public:
     static constexpr uint16_t kFirmwareBlockSize = 1028;
 
     explicit EscSimulator(SimIdentity identity = {});
 
     // Power-up or reset: the device announces itself.
     void powerUp();
+    // While its announcement is unanswered the device repeats it now and then.
+    [[nodiscard]] bool awaitingHandshake() const {
+        return state_ == State::WaitHostNext || state_ == State::WaitHostConfirm;
+    }
+    void repeatAnnouncement();
     void receive(const uint8_t* bytes, size_t count);
     void receive(uint8_t byte) { receive(&byte, 1); }
     // Bytes produced since the last call.
@@ -96,13 +101,13 @@ public:
     [[nodiscard]] int readRequests(uint8_t code) const;
     [[nodiscard]] long bytesSent() const { return bytesSent_; }
 
-private:
+  private:
     enum class State {
         Off,
         WaitHostNext,     // sent 0x13, expecting the host's 0xA3
         WaitHostConfirm,  // sent 0xA3, expecting the host's 0xA4
         Ready,
-        Identifying,      // records sent up to recordIndex_, expecting 0xA3 (or 0xA5)
+        Identifying,  // records sent up to recordIndex_, expecting 0xA3 (or 0xA5)
         ReadWaitCode,
         WriteWaitCode,
         WriteHeader,
@@ -130,7 +135,7 @@ private:
     std::vector<uint8_t> output_;
     size_t recordIndex_ = 0;
     uint8_t writeCode_ = 0;
-    int headerPrompts_ = 0;  // header prompts still to give
+    int headerPrompts_ = 0;            // header prompts still to give
     std::vector<uint8_t> writeFrame_;  // bytes of the block after the code
     size_t writeExpected_ = 0;
 

@@ -11,10 +11,13 @@ MemoryPort::MemoryPort(EscSimulator& device, Clock& clock, Options options)
 }
 
 bool MemoryPort::open() {
-    if (state.load() == Open) return true;
-    if (hasHandle()) close();
+    if (state.load() == Open)
+        return true;
+    if (hasHandle())
+        close();
     std::lock_guard lock(mutex_);
-    if (options_.failOpen) return false;
+    if (options_.failOpen)
+        return false;
     ++opens_;
     handle = 1;
     ioBufSize = static_cast<uint16_t>(std::min<size_t>(options_.writeChunk, 0xFFFF));
@@ -33,12 +36,18 @@ bool MemoryPort::close() {
 }
 
 void MemoryPort::collectLocked() {
-    const uint32_t readyAt = clock_.now() + options_.delayMs;
-    for (uint8_t b : device_.takeOutput()) pending_.push_back({readyAt, b});
+    const uint32_t now = clock_.now();
+    const uint32_t readyAt = now + options_.delayMs;
+    const auto out = device_.takeOutput();
+    if (!out.empty())
+        lastOutputAt_ = now;
+    for (uint8_t b : out)
+        pending_.push_back({readyAt, b});
 }
 
 int MemoryPort::write(const uint8_t* bytes, int count) {
-    if (!hasHandle() || count <= 0) return 0;
+    if (!hasHandle() || count <= 0)
+        return 0;
     std::lock_guard lock(mutex_);
     const size_t n = std::min(static_cast<size_t>(count), options_.writeChunk);
     device_.receive(bytes, n);
@@ -48,7 +57,8 @@ int MemoryPort::write(const uint8_t* bytes, int count) {
 }
 
 int MemoryPort::read(uint8_t* buffer) {
-    if (!hasHandle()) return 0;
+    if (!hasHandle())
+        return 0;
     uint32_t waitFor = 0;
     {
         std::lock_guard lock(mutex_);
@@ -61,11 +71,20 @@ int MemoryPort::read(uint8_t* buffer) {
             buffer[n++] = pending_.front().byte;
             pending_.pop_front();
         }
-        if (n > 0) return static_cast<int>(n);
+        if (n > 0)
+            return static_cast<int>(n);
+        if (pending_.empty() && options_.reannounceMs != 0 && device_.awaitingHandshake() &&
+            now - lastOutputAt_ >= options_.reannounceMs) {
+            device_.repeatAnnouncement();
+            lastOutputAt_ = now;
+            collectLocked();
+        }
         waitFor = std::min(options_.readWaitMs, readWaitLimit.load());
-        if (!pending_.empty()) waitFor = std::min(waitFor, pending_.front().readyAt - now);
+        if (!pending_.empty())
+            waitFor = std::min(waitFor, pending_.front().readyAt - now);
     }
-    if (waitFor > 0) clock_.sleep(waitFor);
+    if (waitFor > 0)
+        clock_.sleep(waitFor);
     return 0;
 }
 
@@ -73,6 +92,13 @@ void MemoryPort::withDevice(const std::function<void(EscSimulator&)>& fn) {
     std::lock_guard lock(mutex_);
     fn(device_);
     collectLocked();
+}
+
+void MemoryPort::injectFromDevice(const std::vector<uint8_t>& bytes) {
+    std::lock_guard lock(mutex_);
+    const uint32_t readyAt = clock_.now() + options_.delayMs;
+    for (uint8_t b : bytes)
+        pending_.push_back({readyAt, b});
 }
 
 void MemoryPort::powerUpDevice() {

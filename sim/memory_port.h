@@ -14,7 +14,7 @@ namespace torvik::sim {
 // readable `delayMs` after the host's bytes that caused them; reads and writes move at most
 // `readChunk` and `writeChunk` bytes; an empty read waits on the clock for at most `readWaitMs`.
 class MemoryPort final : public PortBase {
-public:
+  public:
     struct Options {
         size_t readChunk = kReadBufferSize;
         size_t writeChunk = kReadBufferSize;
@@ -22,6 +22,8 @@ public:
         uint32_t readWaitMs = 1;
         bool announceOnOpen = true;  // the device powers up when the port opens
         bool failOpen = false;
+        // An unanswered announcement is repeated after this long (0: never).
+        uint32_t reannounceMs = 200;
     };
 
     MemoryPort(EscSimulator& device, Clock& clock) : MemoryPort(device, clock, Options{}) {}
@@ -34,6 +36,8 @@ public:
 
     // Runs `fn` on the device under the port's lock (the worker may be using it).
     void withDevice(const std::function<void(EscSimulator&)>& fn);
+    // Bytes that appear on the line as if the device had sent them.
+    void injectFromDevice(const std::vector<uint8_t>& bytes);
     // Power-cycles the device: it announces itself again.
     void powerUpDevice();
     void setOptions(const Options& options);
@@ -41,7 +45,7 @@ public:
     [[nodiscard]] int opens() const;
     [[nodiscard]] long bytesWritten() const;
 
-private:
+  private:
     void collectLocked();
 
     EscSimulator& device_;
@@ -53,6 +57,7 @@ private:
         uint8_t byte;
     };
     std::deque<Pending> pending_;
+    uint32_t lastOutputAt_ = 0;
     int opens_ = 0;
     long bytesWritten_ = 0;
 };

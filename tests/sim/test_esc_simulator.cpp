@@ -1,0 +1,114 @@
+// The simulated device on its own: what it answers to the host's bytes.
+#include <gtest/gtest.h>
+
+#include "link/crc.h"
+#include "link/link_base.h"
+#include "sim/esc_simulator.h"
+
+namespace torvik::sim {
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+Bytes exchange(EscSimulator& d, Bytes host) {
+    d.receive(host.data(), host.size());
+    return d.takeOutput();
+}
+
+TEST(EscSimulator, HandshakesAndIdentification) {
+    EscSimulator d;
+    d.powerUp();
+    EXPECT_EQ(d.takeOutput(), Bytes{proto::Announce});
+    EXPECT_EQ(exchange(d, {proto::Next}), Bytes{proto::Reject});
+    EXPECT_EQ(exchange(d, {proto::IdentifyRequest}), (Bytes{3, 0x11, 'Z', 0xA8}));
+    EXPECT_EQ(exchange(d, {proto::Next}), (Bytes{0x13, 'V', 21}));
+    EXPECT_EQ(exchange(d, {proto::Next}), (Bytes{0x15, 12, 0, proto::End}));
+    // A poll cut short by the host.
+    EXPECT_EQ(exchange(d, {proto::IdentifyRequest}).size(), 4u);
+    EXPECT_TRUE(exchange(d, {proto::End}).empty());
+    EXPECT_EQ(d.identifyRequests(), 2);
+
+    EscSimulator direct;
+    direct.setHandshake(HandshakeKind::Direct);
+    direct.powerUp();
+    EXPECT_EQ(direct.takeOutput(), Bytes{proto::Next});
+    EXPECT_TRUE(exchange(direct, {proto::Reject}).empty());
+    EXPECT_EQ(exchange(direct, {proto::IdentifyRequest}).front(), 3);
+}
+
+TEST(EscSimulator, ReadAnswersWithCheckWord) {
+    EscSimulator d;
+    d.powerUp();
+    (void)exchange(d, {proto::Next});
+    d.setBlock(CmdReadParams, {5, 6});
+    d.setAnswerFirstByte(0x33);
+    EXPECT_EQ(exchange(d, {proto::ReadRequest}), Bytes{proto::Next});
+    const uint16_t crc = crc16(Bytes{5, 6}.data(), 2);
+    EXPECT_EQ(exchange(d, {CmdReadParams}),
+              (Bytes{proto::AnswerFollows, 0x33, 2, 0, 5, 6, static_cast<uint8_t>(crc & 0xFF),
+                     static_cast<uint8_t>(crc >> 8), proto::End}));
+    (void)exchange(d, {proto::ReadRequest});
+    EXPECT_EQ(exchange(d, {CmdResetBlackBox}),
+              (Bytes{proto::AnswerFollows, 0x33, 0, 0, proto::End}));
+    d.faults().noAnswerCodes.insert(CmdReadParams);
+    (void)exchange(d, {proto::ReadRequest});
+    EXPECT_TRUE(exchange(d, {CmdReadParams}).empty());
+    EXPECT_EQ(d.readRequests(CmdReadParams), 2);
+}
+
+TEST(EscSimulator, ParameterWriteIsCheckedAndBecomesTheNextRead) {
+    EscSimulator d;
+    d.powerUp();
+    (void)exchange(d, {proto::Next});
+    d.setBlock(CmdReadParamsExt, {0, 0, 0});
+    const Bytes data{7, 8, 9};
+    const uint16_t crc = crc16(data.data(), 3);
+    Bytes frame{static_cast<uint8_t>(crc & 0xFF), static_cast<uint8_t>(crc >> 8), 7, 8, 9};
+    EXPECT_EQ(exchange(d, {proto::WriteRequest}), Bytes{proto::Next});
+    EXPECT_EQ(exchange(d, {CmdWriteParamsExt}), Bytes{proto::Next});
+    EXPECT_EQ(exchange(d, frame), Bytes{proto::End});
+    EXPECT_EQ(*d.block(CmdReadParamsExt), data);
+    // A damaged check word is rejected.
+    frame[0] ^= 1;
+    (void)exchange(d, {proto::WriteRequest, CmdWriteParamsExt});
+    EXPECT_EQ(exchange(d, frame), Bytes{proto::Reject});
+    EXPECT_FALSE(d.lastWriteCrcOk());
+}
+
+TEST(EscSimulator, FirmwareBlocksAssembleTheImage) {
+    EscSimulator d;
+    d.setWriteLength(CmdWriteFirmware, 4);
+    d.powerUp();
+    (void)exchange(d, {proto::Next});
+    d.faults().rejectFirstBlocks = 1;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        EXPECT_EQ(exchange(d, {proto::WriteRequest}), Bytes{proto::Next});
+        EXPECT_EQ(exchange(d, {CmdWriteFirmware}), Bytes{proto::Next});
+        EXPECT_EQ(exchange(d, {1}), Bytes{proto::Next});
+        EXPECT_EQ(exchange(d, {2}), Bytes{proto::Next});
+        EXPECT_EQ(exchange(d, {3, 4}), Bytes{attempt == 0 ? proto::Reject : proto::End});
+    }
+    EXPECT_EQ(d.uploadedImage(), (Bytes{1, 2, 3, 4}));
+    EXPECT_EQ(d.acceptedBlocks(), 1);
+    EXPECT_EQ(d.rejectedBlocks(), 1);
+}
+
+TEST(EscSimulator, FaultsSilenceAndRestart) {
+    EscSimulator d;
+    d.faults().silentAfterBytes = 2;
+    d.powerUp();
+    (void)exchange(d, {proto::Next});
+    EXPECT_TRUE(exchange(d, {proto::IdentifyRequest}).empty());
+
+    EscSimulator r;
+    r.powerUp();
+    (void)exchange(r, {proto::Next});
+    r.faults().announceInsteadOfCount = true;
+    EXPECT_EQ(exchange(r, {proto::IdentifyRequest}), Bytes{proto::Announce});
+    EXPECT_TRUE(r.awaitingHandshake());
+    r.repeatAnnouncement();
+    EXPECT_EQ(r.takeOutput(), Bytes{proto::Announce});
+}
+
+}  // namespace
+}  // namespace torvik::sim
