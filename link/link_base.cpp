@@ -372,7 +372,8 @@ void LinkBase::takeNextBlock() {
     }
     post(WriteProgress, blocksLeft.load());
     blockBuf.assign(length + 3, 0);
-    std::memcpy(blockBuf.data() + (crcFrame ? 3 : 1), block->data.data() + source, length);
+    if (length > 0)
+        std::memcpy(blockBuf.data() + (crcFrame ? 3 : 1), block->data.data() + source, length);
     source += length;
     blocksLeft = static_cast<uint8_t>(blocksLeft.load() - 1);
     linkState = Writing;
