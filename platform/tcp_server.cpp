@@ -123,11 +123,17 @@ bool TcpServer::run(Handler& handler) {
     for (;;) {
         pollfd fds[3] = {{stopFd_, POLLIN, 0}, {listenFd_, POLLIN, 0}, {clientFd_, POLLIN, 0}};
         const nfds_t count = clientFd_ >= 0 ? 3 : 2;
-        if (::poll(fds, count, -1) < 0) {
+        const int ready = ::poll(fds, count, clientFd_ >= 0 ? handler.tickMs() : -1);
+        if (ready < 0) {
             if (errno == EINTR)
                 continue;
             error_ = sysError("poll");
             return false;
+        }
+        if (ready == 0) {
+            if (clientFd_ >= 0 && !sendAll(handler.onTick()))
+                dropClient(handler);
+            continue;
         }
         if (fds[0].revents != 0) {
             uint64_t value = 0;

@@ -19,6 +19,10 @@ class TcpServer {
         virtual std::vector<uint8_t> onConnect(const std::string& peer) = 0;
         // Bytes from the client; the returned bytes are sent back.
         virtual std::vector<uint8_t> onReceive(const uint8_t* data, size_t size) = 0;
+        // While a client is connected: called every tickMs() of silence (never when negative);
+        // the returned bytes are sent to the client.
+        [[nodiscard]] virtual int tickMs() const { return -1; }
+        virtual std::vector<uint8_t> onTick() { return {}; }
         virtual void onDisconnect() {}
         virtual void onRejected(const std::string& /*peer*/) {}
     };

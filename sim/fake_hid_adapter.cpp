@@ -42,10 +42,24 @@ struct FakeHidAdapter::State {
     std::optional<uint32_t> lastOutFrame;
     std::vector<FakeMonitor*> monitors;
     std::string lastError;
+    uint32_t lastOutputAt = 0;
 
     void collect() {
-        for (uint8_t b : device.takeOutput())
-            fromDevice.push_back(b);
+        const auto out = device.takeOutput();
+        if (!out.empty())
+            lastOutputAt = clock.now();
+        fromDevice.insert(fromDevice.end(), out.begin(), out.end());
+    }
+    // The ESC repeats its announcement while nobody answers it.
+    void reannounce() {
+        if (options.reannounceMs == 0 || !fromDevice.empty() || !device.awaitingHandshake())
+            return;
+        const uint32_t now = clock.now();
+        if (now - lastOutputAt < options.reannounceMs)
+            return;
+        device.repeatAnnouncement();
+        lastOutputAt = now;
+        collect();
     }
     void notify(HidChange change, const std::string& path);
     [[nodiscard]] uint16_t length() const { return reportLength(options.layout); }
@@ -124,6 +138,7 @@ class AdapterConnection final : public HidConnection {
             if (!usable())
                 return 0;
         }
+        s.reannounce();
         std::vector<uint8_t> report;
         if (!s.injected.empty()) {
             report = std::move(s.injected.front());
@@ -158,7 +173,7 @@ class AdapterConnection final : public HidConnection {
         std::unique_lock lock(s.mutex);
         if (!usable())
             return waitOut(lock, timeoutMs);
-        if (s.writesToFail > 0) {
+        if (s.started && s.writesToFail > 0) {
             --s.writesToFail;
             return waitOut(lock, timeoutMs);
         }
@@ -177,6 +192,7 @@ class AdapterConnection final : public HidConnection {
         const uint8_t* payload = report + 2;
         if (s.options.layout == FakeHidAdapter::Layout::Numbered) {
             if (report[0] == FakeHidAdapter::kStartReportId) {
+                s.started = true;
                 start(n >= 1 && payload[0] == 1);
             } else if (report[0] == FakeHidAdapter::kDataReportId) {
                 s.device.receive(payload, n);

@@ -34,8 +34,10 @@ class FakeHidAdapter final : public HidTransport {
     struct Options {
         Layout layout = Layout::Numbered;
         bool paced = false;
-        // Output reports fail on the first n writes (the adapter is busy).
+        // The first n data reports after the start report time out (the adapter is busy).
         int failFirstWrites = 0;
+        // The ESC repeats an unanswered announcement after this long (0: never).
+        uint32_t reannounceMs = 200;
     };
 
     // Another HID interface present beside the adapter.

@@ -1,0 +1,93 @@
+// The real worker through USBDevice and the fake adapter to the simulator, on a manual clock: the
+// adapter's waits advance it, the test thread only waits for posted events.
+#include <gtest/gtest.h>
+
+#include "../support/link_harness.h"
+#include "link/usb_device.h"
+#include "sim/fake_hid_adapter.h"
+
+namespace torvik {
+namespace {
+
+using sim::FakeHidAdapter;
+using Codes = std::vector<uint32_t>;
+
+struct UsbLink {
+    explicit UsbLink(FakeHidAdapter::Options options)
+        : adapter(device, clock, options), port(adapter), link(clock) {
+        link.port = &port;
+        link.ownerWindow = &sink;
+        link.resetLink();
+    }
+    ~UsbLink() { link.runWorker(false); }
+
+    ManualClock clock{1000};
+    sim::EscSimulator device;
+    FakeHidAdapter adapter;
+    USBDevice port;
+    RecordingSink sink;
+    testing::TestLink link;
+};
+
+TEST(UsbWorker, IdentifiesPollsAndLosesTheDevice) {
+    struct Case {
+        const char* name;
+        FakeHidAdapter::Options options;
+    };
+    const Case cases[] = {
+        {"numbered", {.layout = FakeHidAdapter::Layout::Numbered}},
+        {"unnumbered", {.layout = FakeHidAdapter::Layout::Unnumbered}},
+        {"numbered, paced", {.layout = FakeHidAdapter::Layout::Numbered, .paced = true}},
+        {"unnumbered, paced, busy at first",
+         {.layout = FakeHidAdapter::Layout::Unnumbered, .paced = true, .failFirstWrites = 3}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        UsbLink u(c.options);
+        u.device.setIdentity({.modelCode = 'G', .versionLetter = 'V', .versionNumber = 23});
+        ASSERT_TRUE(u.link.runWorker(true));
+        u.link.reportIdentity = true;
+        ASSERT_TRUE(u.sink.waitFor(IdentityReceived));
+        // Time runs on while the test looks: polls may follow already.
+        const Codes codes = u.sink.linkCodes();
+        ASSERT_GE(codes.size(), 3u);
+        EXPECT_EQ(Codes(codes.begin(), codes.begin() + 3),
+                  (Codes{DeviceAnnounced, IdentifyStarted, IdentityReceived}));
+        EXPECT_EQ(u.link.words[0], 'G' | (0xA8 << 8));
+        EXPECT_EQ(u.link.words[1], 'V' | (23 << 8));
+        EXPECT_EQ(u.port.state.load(), Identified);
+
+        // Idle: keep-alive polls, answered without a new announcement.
+        u.link.reportIdentity = false;
+        ASSERT_TRUE(u.sink.waitFor(KeepAliveAnswered, 2));
+
+        // Unplugged: reads only time out until the window's removal handling closes the port.
+        u.adapter.unplug();
+        u.port.state = Closed;
+        ASSERT_TRUE(u.sink.waitFor(LinkLost));
+        u.link.runWorker(false);
+        EXPECT_FALSE(u.port.hasHandle());
+        EXPECT_EQ(u.sink.count(LinkLost), 1);
+        EXPECT_EQ(u.sink.count(HandshakeTimeout) + u.sink.count(IdentifyTimeout), 0);
+    }
+}
+
+TEST(UsbWorker, AdapterThatFailsToOpenIsRetriedUntilItOpens) {
+    UsbLink u({});
+    u.adapter.setFailOpen(true);
+    ASSERT_TRUE(u.link.runWorker(true));
+    u.link.reportIdentity = true;
+    // The window's arrival handling: the open failed, so the worker retries.
+    u.port.devicePath = FakeHidAdapter::kAdapterPath;
+    u.port.state = OpenPending;
+    u.adapter.setFailOpen(false);
+    ASSERT_TRUE(u.sink.waitFor(IdentityReceived));
+    const Codes codes = u.sink.linkCodes();
+    ASSERT_GE(codes.size(), 3u);
+    EXPECT_EQ(Codes(codes.begin(), codes.begin() + 3),
+              (Codes{DeviceAnnounced, IdentifyStarted, IdentityReceived}));
+    EXPECT_GE(u.adapter.opens(), 1);
+}
+
+}  // namespace
+}  // namespace torvik

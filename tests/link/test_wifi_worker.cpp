@@ -1,0 +1,86 @@
+// The real worker through WiFiDevice to the simulator served by the esc-sim's TCP server on
+// loopback. The link's clock is manual, so no silence limit runs out while the test waits.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "../support/link_harness.h"
+#include "link/wifi_device.h"
+#include "platform/tcp_server.h"
+
+namespace torvik {
+namespace {
+
+using Codes = std::vector<uint32_t>;
+
+// What torvik-esc-sim serves: the device announces itself on every new connection and repeats
+// the announcement every 200 ms until the host answers it.
+class EscService final : public TcpServer::Handler {
+  public:
+    explicit EscService(sim::EscSimulator& device) : device_(device) {}
+    std::vector<uint8_t> onConnect(const std::string&) override {
+        ++connections;
+        device_.powerUp();
+        return output();
+    }
+    std::vector<uint8_t> onReceive(const uint8_t* data, size_t size) override {
+        device_.receive(data, size);
+        return output();
+    }
+    [[nodiscard]] int tickMs() const override { return 50; }
+    std::vector<uint8_t> onTick() override {
+        if (device_.awaitingHandshake() &&
+            std::chrono::steady_clock::now() - lastOutput_ >= std::chrono::milliseconds(200))
+            device_.repeatAnnouncement();
+        return output();
+    }
+    int connections = 0;  // read after the server thread has ended
+
+  private:
+    std::vector<uint8_t> output() {
+        auto out = device_.takeOutput();
+        if (!out.empty())
+            lastOutput_ = std::chrono::steady_clock::now();
+        return out;
+    }
+    sim::EscSimulator& device_;
+    std::chrono::steady_clock::time_point lastOutput_;
+};
+
+TEST(WifiWorker, IdentifiesThroughTheSimulatorServer) {
+    sim::EscSimulator device({.modelCode = 'M', .versionNumber = 30});
+    EscService service(device);
+    TcpServer server;
+    ASSERT_TRUE(server.listen("127.0.0.1", 0)) << server.error();
+    std::thread serving([&] { server.run(service); });
+
+    ManualClock clock;
+    RecordingSink sink;
+    WiFiDevice port;
+    ASSERT_TRUE(port.setPeer("127.0.0.1", server.port()));
+    testing::TestLink link(clock);
+    link.port = &port;
+    link.ownerWindow = &sink;
+    link.resetLink();
+    ASSERT_TRUE(link.runWorker(true));
+    link.reportIdentity = true;
+    EXPECT_TRUE(sink.waitFor(IdentityReceived));
+    const Codes codes = sink.linkCodes();
+    ASSERT_GE(codes.size(), 3u);
+    EXPECT_EQ(Codes(codes.begin(), codes.begin() + 3),
+              (Codes{DeviceAnnounced, IdentifyStarted, IdentityReceived}));
+    EXPECT_EQ(link.words[0], 'M' | (0xA8 << 8));
+
+    // The adapter going away closes the port; the link reports it once.
+    server.stop();
+    serving.join();
+    EXPECT_TRUE(sink.waitFor(LinkLost));
+    link.runWorker(false);
+    EXPECT_EQ(port.state.load(), Closed);
+    EXPECT_EQ(sink.count(LinkLost), 1);
+    EXPECT_EQ(service.connections, 1);
+}
+
+}  // namespace
+}  // namespace torvik
