@@ -72,8 +72,9 @@ TEST(LinkWorker, ReadRequestedDuringMultiBlockWrite) {
     ASSERT_TRUE(h.sink.waitFor(ReadDone, CmdReadParams, 1, 10000));
     // Either the read took an idle moment between two blocks and completed, or it found none
     // within 500 ms and left the write alone.
-    if (claimed)
+    if (claimed) {
         EXPECT_EQ(block.data, params);
+    }
     ASSERT_TRUE(h.sink.waitFor(WriteDone));
     h.link.runWorker(false);
     EXPECT_EQ(h.device.uploadedImage(), image.data);
