@@ -1,0 +1,327 @@
+// torvik-esc-sim: the simulated ESC behind a Wi-Fi link adapter, served over TCP on 127.0.0.1.
+// One client at a time; the ESC announces itself on every new connection.
+#include <signal.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "link/data_block.h"
+#include "link/link_base.h"
+#include "platform/tcp_server.h"
+#include "sim/demo_device.h"
+#include "sim/esc_simulator.h"
+
+namespace {
+
+using namespace torvik;
+using Clock = std::chrono::steady_clock;
+
+constexpr const char* kAddress = "127.0.0.1";
+constexpr uint16_t kDefaultPort = 8800;
+// An ESC repeats an unanswered announcement.
+constexpr auto kReannounce = std::chrono::milliseconds(200);
+constexpr int kTickMs = 50;
+
+const char* const kUsage =
+    "usage: torvik-esc-sim [options]\n"
+    "Serves a simulated ESC as a Wi-Fi link adapter on 127.0.0.1.\n"
+    "\n"
+    "  --port N                  TCP port (default 8800; 0 picks a free one)\n"
+    "  --table gt|mini|xl        demo model whose identity and settings blocks the ESC has\n"
+    "                            (default gt, the Zentra GT)\n"
+    "  --model CHAR|0xNN         model code\n"
+    "  --version LETTER NUMBER   firmware version, e.g. V 21 for V2.1\n"
+    "  --feature-level N         feature level\n"
+    "  --direct-handshake        announce with 0xA3 instead of 0x13\n"
+    "  --additive-check          answer reads with the additive check word\n"
+    "  --verbose                 print every byte in both directions\n"
+    "faults:\n"
+    "  --reject-first-blocks N   reject the first N block writes\n"
+    "  --reject-all              reject every block write\n"
+    "  --silent-after N          send nothing more after N bytes\n"
+    "  --wrong-check-words       damage the check word of every read answer\n"
+    "  --announce-instead-of-count  answer the next identification with 0x13\n"
+    "  --no-answer CODE          never answer reads of this block code (repeatable)\n"
+    "  --header-answer BYTE      answer write headers with BYTE instead of 0xA3\n";
+
+// Numbers in decimal or 0x hexadecimal, within [0, max].
+std::optional<long> parseNumber(std::string_view text, long max) {
+    if (text.empty())
+        return std::nullopt;
+    const std::string s(text);
+    char* end = nullptr;
+    errno = 0;
+    const long value = std::strtol(s.c_str(), &end, 0);
+    if (errno != 0 || end != s.c_str() + s.size() || value < 0 || value > max)
+        return std::nullopt;
+    return value;
+}
+
+// A model code: one character, or a number.
+std::optional<uint8_t> parseCode(std::string_view text) {
+    if (text.size() == 1 && !(text[0] >= '0' && text[0] <= '9'))
+        return static_cast<uint8_t>(text[0]);
+    if (auto n = parseNumber(text, 0xFF))
+        return static_cast<uint8_t>(*n);
+    return std::nullopt;
+}
+
+std::string hex(const uint8_t* data, size_t size) {
+    std::string text;
+    char byte[4];
+    for (size_t i = 0; i < size; ++i) {
+        std::snprintf(byte, sizeof byte, i ? " %02X" : "%02X", data[i]);
+        text += byte;
+    }
+    return text;
+}
+
+std::string versionText(uint8_t letter, uint8_t number) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%c%0.1f", letter, number / 10.0);
+    return text;
+}
+
+class EscService final : public TcpServer::Handler {
+  public:
+    EscService(sim::EscSimulator& device, bool verbose) : device_(device), verbose_(verbose) {}
+
+    std::vector<uint8_t> onConnect(const std::string& peer) override {
+        std::printf("client %s connected; the ESC announces itself\n", peer.c_str());
+        identifyLogged_ = false;
+        device_.powerUp();
+        return output();
+    }
+
+    std::vector<uint8_t> onReceive(const uint8_t* data, size_t size) override {
+        if (verbose_)
+            std::printf("host -> ESC: %s\n", hex(data, size).c_str());
+        const Counters before = counters();
+        device_.receive(data, size);
+        report(before);
+        return output();
+    }
+
+    [[nodiscard]] int tickMs() const override { return kTickMs; }
+    std::vector<uint8_t> onTick() override {
+        if (device_.awaitingHandshake() && Clock::now() - lastOutput_ >= kReannounce)
+            device_.repeatAnnouncement();
+        return output();
+    }
+
+    void onDisconnect() override { std::printf("client disconnected\n"); }
+    void onRejected(const std::string& peer) override {
+        std::printf("refused %s: a client is already connected\n", peer.c_str());
+    }
+
+  private:
+    struct Counters {
+        int identifications = 0;
+        int accepted = 0;
+        int rejected = 0;
+        std::vector<int> reads;
+    };
+    static constexpr uint8_t kReadCodes[] = {CmdReadParams,      CmdReadParamsExt,
+                                             CmdReadAttribTable, CmdReadBlackBoxHead,
+                                             CmdResetBlackBox,   CmdReadBlackBoxData};
+
+    Counters counters() const {
+        Counters c{
+            device_.identifyRequests(), device_.acceptedBlocks(), device_.rejectedBlocks(), {}};
+        for (uint8_t code : kReadCodes)
+            c.reads.push_back(device_.readRequests(code));
+        return c;
+    }
+
+    void report(const Counters& before) {
+        const Counters now = counters();
+        if (now.identifications > before.identifications && (!identifyLogged_ || verbose_)) {
+            std::printf("identification requested (later keep-alive polls are not shown)\n");
+            identifyLogged_ = true;
+        }
+        for (size_t i = 0; i < now.reads.size(); ++i) {
+            if (now.reads[i] > before.reads[i])
+                std::printf("read of block 0x%02X\n", kReadCodes[i]);
+        }
+        if (now.accepted > before.accepted)
+            std::printf("block accepted (%d in all)\n", now.accepted);
+        if (now.rejected > before.rejected)
+            std::printf("block rejected (%d in all)\n", now.rejected);
+        std::fflush(stdout);
+    }
+
+    std::vector<uint8_t> output() {
+        auto out = device_.takeOutput();
+        if (!out.empty()) {
+            lastOutput_ = Clock::now();
+            if (verbose_)
+                std::printf("ESC -> host: %s\n", hex(out.data(), out.size()).c_str());
+        }
+        std::fflush(stdout);
+        return out;
+    }
+
+    sim::EscSimulator& device_;
+    bool verbose_;
+    bool identifyLogged_ = false;
+    Clock::time_point lastOutput_ = Clock::now();
+};
+
+TcpServer* g_server = nullptr;
+
+void onSignal(int) {
+    if (g_server)
+        g_server->stop();
+}
+
+int usageError(const std::string& message) {
+    std::fprintf(stderr, "torvik-esc-sim: %s\n%s", message.c_str(), kUsage);
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    uint16_t port = kDefaultPort;
+    demo::DemoModel table = demo::DemoModel::ZentraGT;
+    std::optional<uint8_t> model;
+    std::optional<std::pair<uint8_t, uint8_t>> version;
+    std::optional<uint8_t> featureLevel;
+    bool verbose = false;
+    bool directHandshake = false;
+    bool additive = false;
+    sim::SimFaults faults;
+
+    const std::vector<std::string_view> args(argv + 1, argv + argc);
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string_view a = args[i];
+        auto value = [&]() -> std::optional<std::string_view> {
+            if (i + 1 >= args.size())
+                return std::nullopt;
+            return args[++i];
+        };
+        auto number = [&](long max) -> std::optional<long> {
+            const auto v = value();
+            return v ? parseNumber(*v, max) : std::nullopt;
+        };
+        if (a == "--help" || a == "-h") {
+            std::printf("%s", kUsage);
+            return 0;
+        } else if (a == "--port") {
+            const auto n = number(0xFFFF);
+            if (!n)
+                return usageError("--port needs a number from 0 to 65535");
+            port = static_cast<uint16_t>(*n);
+        } else if (a == "--table") {
+            const auto v = value();
+            const auto m = v ? demo::demoModelFromKey(*v) : std::nullopt;
+            if (!m)
+                return usageError("--table needs gt, mini or xl");
+            table = *m;
+        } else if (a == "--model") {
+            const auto v = value();
+            model = v ? parseCode(*v) : std::nullopt;
+            if (!model)
+                return usageError("--model needs a character or a number up to 0xFF");
+        } else if (a == "--version") {
+            const auto letter = value();
+            const auto n = number(0xFF);
+            if (!letter || letter->size() != 1 || !n)
+                return usageError("--version needs a letter and a number, e.g. V 21");
+            version = std::pair{static_cast<uint8_t>((*letter)[0]), static_cast<uint8_t>(*n)};
+        } else if (a == "--feature-level") {
+            const auto n = number(0xFF);
+            if (!n)
+                return usageError("--feature-level needs a number up to 255");
+            featureLevel = static_cast<uint8_t>(*n);
+        } else if (a == "--direct-handshake") {
+            directHandshake = true;
+        } else if (a == "--additive-check") {
+            additive = true;
+        } else if (a == "--verbose") {
+            verbose = true;
+        } else if (a == "--reject-first-blocks") {
+            const auto n = number(1000000);
+            if (!n)
+                return usageError("--reject-first-blocks needs a number");
+            faults.rejectFirstBlocks = static_cast<int>(*n);
+        } else if (a == "--reject-all") {
+            faults.rejectAll = true;
+        } else if (a == "--silent-after") {
+            const auto n = number(0x7FFFFFFF);
+            if (!n)
+                return usageError("--silent-after needs a number");
+            faults.silentAfterBytes = *n;
+        } else if (a == "--wrong-check-words") {
+            faults.wrongCheckWords = true;
+        } else if (a == "--announce-instead-of-count") {
+            faults.announceInsteadOfCount = true;
+        } else if (a == "--no-answer") {
+            const auto n = number(0xFF);
+            if (!n)
+                return usageError("--no-answer needs a block code");
+            faults.noAnswerCodes.insert(static_cast<uint8_t>(*n));
+        } else if (a == "--header-answer") {
+            const auto n = number(0xFF);
+            if (!n)
+                return usageError("--header-answer needs a byte");
+            faults.headerAnswer = static_cast<uint8_t>(*n);
+        } else {
+            return usageError("unknown option " + std::string(a));
+        }
+    }
+
+    sim::EscSimulator device;
+    sim::setUpDemoDevice(device, table);
+    sim::SimIdentity identity = device.identity();
+    if (model)
+        identity.modelCode = *model;
+    if (version) {
+        identity.versionLetter = version->first;
+        identity.versionNumber = version->second;
+    }
+    if (featureLevel)
+        identity.featureLevel = *featureLevel;
+    device.setIdentity(identity);
+    device.setHandshake(directHandshake ? sim::HandshakeKind::Direct
+                                        : sim::HandshakeKind::Announce);
+    device.setCheckKind(additive ? sim::CheckKind::Additive : sim::CheckKind::Crc);
+    device.faults() = faults;
+
+    TcpServer server;
+    if (!server.listen(kAddress, port)) {
+        std::fprintf(stderr, "torvik-esc-sim: %s\n", server.error().c_str());
+        return 1;
+    }
+    g_server = &server;
+    struct sigaction action {};
+    action.sa_handler = onSignal;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+
+    const auto& info = demo::demoModelInfo(table);
+    std::printf(
+        "torvik-esc-sim: %.*s tables, model code 0x%02X, %s, feature level %u; listening on "
+        "%s:%u\n",
+        static_cast<int>(info.name.size()), info.name.data(), identity.modelCode,
+        versionText(identity.versionLetter, identity.versionNumber).c_str(), identity.featureLevel,
+        kAddress, server.port());
+    std::fflush(stdout);
+
+    EscService service(device, verbose);
+    const bool ok = server.run(service);
+    g_server = nullptr;
+    if (!ok) {
+        std::fprintf(stderr, "torvik-esc-sim: %s\n", server.error().c_str());
+        return 1;
+    }
+    std::printf("torvik-esc-sim: stopped\n");
+    return 0;
+}
