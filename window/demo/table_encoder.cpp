@@ -314,7 +314,9 @@ Encoded encodeParamBlock(const ParamBlockDesc& desc, size_t blockSize) {
         if (prof.bytes.size() != s)
             return failure("profile \"" + prof.name + "\" is not " + std::to_string(s) + " bytes");
         std::string name;
-        if (!toDeviceText(prof.name, name) || name.size() >= desc.nameWidth)
+        if (!toDeviceText(prof.name, name))
+            return failure("unstorable profile name \"" + prof.name + "\"");
+        if (desc.profileNamesOffset != 0 && name.size() >= desc.nameWidth)
             return failure("profile name \"" + prof.name + "\" does not fit its slot");
         names.push_back(std::move(name));
         w.bytes(prof.bytes);

@@ -86,6 +86,7 @@ TEST(TableEncoder, ParamBlockWithoutTables) {
     d.profileNamesOffset = 0;
     d.pageTableOffset = 0;
     d.pages.clear();
+    d.nameWidth = 0;  // no slots to fit
     const auto e = encodeParamBlock(d, 64);
     ASSERT_TRUE(e.ok()) << e.error;
     const ParamBlock b(e.bytes);
