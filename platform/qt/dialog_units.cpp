@@ -1,5 +1,6 @@
 #include "platform/qt/dialog_units.h"
 
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QStringList>
 
@@ -15,6 +16,7 @@ int mulDiv(int a, int b, int c) {
 
 constexpr int kPointsPerInch = 72;
 constexpr int kLogicalDpi = 96;
+constexpr int kSubstituteStretch = 95;
 
 }  // namespace
 
@@ -46,6 +48,13 @@ QFont dialogFont(int points) {
                                  QStringLiteral("Microsoft Sans Serif"),
                                  QStringLiteral("Liberation Sans"), QStringLiteral("Arial")});
     font.setPixelSize(mulDiv(points, kLogicalDpi, kPointsPerInch));
+    const QString family = QFontInfo(font).family();
+    if (family != QStringLiteral("MS Shell Dlg") &&
+        family != QStringLiteral("Microsoft Sans Serif")) {
+        // The Windows face is narrower than Arial's metrics; without the narrowing the templates'
+        // controls (laid out for 8 x 18 base units at 11 points) would clip their texts.
+        font.setStretch(kSubstituteStretch);
+    }
     return font;
 }
 

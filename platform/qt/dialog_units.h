@@ -28,7 +28,8 @@ class DialogUnits {
 };
 
 // The dialog font of a template ("MS Shell Dlg" at `points`): Liberation Sans where the Windows
-// font is absent, sized in pixels at 96 logical pixels per inch like the templates.
+// font is absent (slightly narrowed to its width), sized in pixels at 96 logical pixels per inch
+// like the templates.
 [[nodiscard]] QFont dialogFont(int points);
 
 }  // namespace torvik
