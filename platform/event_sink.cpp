@@ -59,3 +59,14 @@ bool RecordingSink::waitFor(uint32_t code, intptr_t lParam, int occurrences, int
 }
 
 }  // namespace torvik
+
+namespace torvik {
+
+bool RecordingSink::waitUntil(const std::function<bool(const std::vector<PostedEvent>&)>& done,
+                              int guardMs) const {
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, std::chrono::milliseconds(guardMs),
+                             [&] { return done(events_); });
+}
+
+}  // namespace torvik

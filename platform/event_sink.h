@@ -2,6 +2,7 @@
 
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <vector>
 
@@ -40,6 +41,9 @@ class RecordingSink final : public EventSink {
     bool waitFor(uint32_t code, int occurrences = 1, int guardMs = 10000) const;
     bool waitFor(uint32_t code, intptr_t lParam, int occurrences, int guardMs) const;
     [[nodiscard]] int count(uint32_t code) const;
+    // Waits until `done` holds for the events posted so far.
+    bool waitUntil(const std::function<bool(const std::vector<PostedEvent>&)>& done,
+                   int guardMs = 10000) const;
 
   private:
     [[nodiscard]] int countLocked(uint32_t code, const intptr_t* lParam) const;

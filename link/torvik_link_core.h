@@ -1,0 +1,64 @@
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "link/data_block.h"
+#include "link/link_base.h"
+#include "link/usb_device.h"
+#include "link/wifi_device.h"
+#include "platform/hid_transport.h"
+
+namespace torvik {
+
+// Firmware container layout (little-endian): block size, header length, then with a header of 8
+// or more the two info words (model code and marker 0xA8; version letter and version x 10), with
+// a header of 9 the block count, then the image.
+struct FirmwareContainer {
+    static constexpr size_t kMinHeaderLength = 4;
+    static constexpr size_t kInfoHeaderLength = 8;
+    static constexpr size_t kCountHeaderLength = 9;
+    static constexpr uint16_t kEmbeddedBlockSize = 1028;
+};
+
+// The link object: the engine with its two ports, the blocks that travel over the link and the
+// requests that move them. Requests only start a transfer; outcomes arrive as link events.
+class TorvikLinkCore final : public LinkBase {
+  public:
+    explicit TorvikLinkCore(HidTransport& transport, Clock& clock = SteadyClock::instance());
+    ~TorvikLinkCore() override;
+
+    // Copies the identity words into paramBlock.info and posts event 10, while reportIdentity.
+    void onIdentity() override;
+
+    bool requestParamBlock(uint8_t code);
+    bool requestBlackBox(uint8_t code);
+
+    // Reads a firmware container from `memory` (when not null) or from `file`, `size` bytes in
+    // all, into `block`. Returns the image bytes loaded, 0 when the container is rejected; a
+    // rejected container leaves the block as it was.
+    [[nodiscard]] size_t loadImage(std::FILE* file, size_t size, DataBlock& block,
+                                   const uint8_t* memory);
+    // Convenience forms of the above.
+    [[nodiscard]] size_t loadImage(const std::vector<uint8_t>& container, DataBlock& block) {
+        return loadImage(nullptr, container.size(), block, container.data());
+    }
+    [[nodiscard]] size_t loadImageFile(const std::string& path, DataBlock& block);
+
+    // Makes the TCP port the active port, connecting to `address`:`port` (before the worker
+    // starts). The USB port stays constructed but unused.
+    [[nodiscard]] bool useWifiPort(const std::string& address, uint16_t port);
+
+    USBDevice usbPort;
+    WiFiDevice wifiPort;
+    DataBlock paramBlock;
+    DataBlock attribTableBlock;
+    DataBlock embeddedImage;
+    DataBlock downloadedImage;
+    DataBlock fileImage;
+    DataBlock blackBoxHead;
+    DataBlock blackBoxData;
+};
+
+}  // namespace torvik

@@ -1,0 +1,212 @@
+// The link object's requests through the real worker, USBDevice and the fake adapter to the
+// simulator, on a manual clock.
+#include <gtest/gtest.h>
+
+#include "../support/firmware_images.h"
+#include "link/torvik_link_core.h"
+#include "sim/esc_simulator.h"
+#include "sim/fake_hid_adapter.h"
+
+namespace torvik {
+namespace {
+
+using Codes = std::vector<uint32_t>;
+
+std::vector<uint8_t> pattern(size_t n, uint8_t seed) {
+    std::vector<uint8_t> v(n);
+    for (size_t i = 0; i < n; ++i)
+        v[i] = static_cast<uint8_t>(seed * 17 + i * 5 + i / 200);
+    return v;
+}
+
+struct Connected {
+    explicit Connected(sim::FakeHidAdapter::Options options = {})
+        : adapter(device, clock, options) {}
+    ~Connected() { link.runWorker(false); }
+
+    void start() {
+        link.ownerWindow = &sink;
+        link.resetLink();
+        ASSERT_TRUE(link.runWorker(true));
+        link.reportIdentity = true;
+        ASSERT_TRUE(sink.waitFor(IdentityReceived));
+    }
+    // Waits for the event that ends a transfer of `code` and returns its code.
+    uint32_t outcome(uint8_t code, std::initializer_list<uint32_t> ends) {
+        uint32_t found = 0;
+        sink.waitUntil([&](const std::vector<PostedEvent>& events) {
+            for (const auto& e : events)
+                for (uint32_t end : ends)
+                    if (e.message == kLinkEventMessage && e.wParam == end && e.lParam == code) {
+                        found = end;
+                        return true;
+                    }
+            return false;
+        });
+        return found;
+    }
+
+    ManualClock clock;
+    sim::EscSimulator device;
+    sim::FakeHidAdapter adapter;
+    RecordingSink sink;
+    TorvikLinkCore link{adapter, clock};
+};
+
+TEST(LinkCore, EveryReadCodeFillsItsBlock) {
+    Connected c;
+    const auto params = pattern(180, 1), paramsExt = pattern(220, 2), attrib = pattern(700, 3),
+               head = pattern(32, 4), data = pattern(1500, 5);
+    c.device.setBlock(CmdReadParams, params);
+    c.device.setBlock(CmdReadParamsExt, paramsExt);
+    c.device.setBlock(CmdReadAttribTable, attrib);
+    c.device.setBlock(CmdReadBlackBoxHead, head);
+    c.device.setBlock(CmdReadBlackBoxData, data);
+    c.start();
+
+    struct Case {
+        uint8_t code;
+        std::function<bool()> request;
+        const DataBlock* block;
+        std::vector<uint8_t> expected;
+    };
+    const std::vector<Case> cases = {
+        {CmdReadParams, [&] { return c.link.requestParamBlock(CmdReadParams); }, &c.link.paramBlock,
+         params},
+        {CmdReadParamsExt, [&] { return c.link.requestParamBlock(CmdReadParamsExt); },
+         &c.link.paramBlock, paramsExt},
+        {CmdReadAttribTable,
+         [&] {
+             c.link.attribTableBlock.code = CmdReadAttribTable;
+             c.link.readBlock = &c.link.attribTableBlock;
+             return c.link.beginRead(c.link.attribTableBlock);
+         },
+         &c.link.attribTableBlock, attrib},
+        {CmdReadBlackBoxHead, [&] { return c.link.requestBlackBox(CmdReadBlackBoxHead); },
+         &c.link.blackBoxHead, head},
+        {CmdReadBlackBoxData, [&] { return c.link.requestBlackBox(CmdReadBlackBoxData); },
+         &c.link.blackBoxData, data},
+        {CmdResetBlackBox,
+         [&] { return c.link.requestBlackBox(CmdResetBlackBox); },
+         &c.link.blackBoxData,
+         {}},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(int(k.code));
+        ASSERT_TRUE(k.request());
+        EXPECT_EQ(c.outcome(k.code, {ReadDone, ReadFailed}), ReadDone);
+        EXPECT_EQ(k.block->data, k.expected);
+        EXPECT_EQ(k.block->length, k.expected.size());
+    }
+    // The head request also prepares the data read that follows it.
+    c.link.blackBoxData.code = 0;
+    ASSERT_TRUE(c.link.requestBlackBox(CmdReadBlackBoxHead));
+    EXPECT_EQ(c.link.blackBoxData.code, CmdReadBlackBoxData);
+    EXPECT_EQ(c.link.paramBlock.info[0], 'Z' | 0xA800);
+}
+
+TEST(LinkCore, ParameterWritesCarryCrcAndExactlyTheBlock) {
+    Connected c;
+    c.device.setBlock(CmdReadParams, pattern(150, 6));
+    c.device.setBlock(CmdReadParamsExt, pattern(150, 7));
+    c.start();
+    for (uint8_t code : {CmdWriteParams, CmdWriteParamsExt}) {
+        SCOPED_TRACE(int(code));
+        c.link.paramBlock.data = pattern(150, code);
+        c.link.paramBlock.length = 150;
+        c.link.paramBlock.code = code;
+        ASSERT_TRUE(c.link.beginWrite(c.link.paramBlock));
+        EXPECT_EQ(c.outcome(code, {WriteDone, WriteFailed}), WriteDone);
+        c.adapter.withDevice([&](sim::EscSimulator& d) {
+            ASSERT_NE(d.lastWrite(code), nullptr);
+            EXPECT_EQ(*d.lastWrite(code), c.link.paramBlock.data);
+            EXPECT_TRUE(d.lastWriteCrcOk());
+        });
+    }
+}
+
+TEST(LinkCore, UploadOf96BlocksWithRejectionsIsByteIdentical) {
+    Connected c({.paced = true});
+    c.start();
+    const auto container = testing::makeContainer(1028, 9, 96 * 1028);
+    ASSERT_EQ(c.link.loadImage(container, c.link.embeddedImage), 98688u);
+    c.adapter.withDevice([](sim::EscSimulator& d) { d.faults().rejectFirstBlocks = 3; });
+    c.link.embeddedImage.code = CmdWriteFirmware;
+    c.link.blocksTotal = c.link.embeddedImage.count;
+    ASSERT_TRUE(c.link.beginWrite(c.link.embeddedImage));
+    ASSERT_EQ(c.outcome(CmdWriteFirmware, {WriteDone, WriteFailed}), WriteDone);
+    c.link.runWorker(false);
+    EXPECT_EQ(c.device.uploadedImage(), c.link.embeddedImage.data);
+    EXPECT_EQ(c.sink.count(WriteProgress), 96 + 3);
+    EXPECT_EQ(c.sink.count(WriteDone), 1);
+}
+
+TEST(LinkCore, OneBlockImagePostsProgressStartAndDone) {
+    Connected c;
+    c.start();
+    const auto container = testing::makeContainer(1028, 9, 1028);
+    ASSERT_EQ(c.link.loadImage(container, c.link.fileImage), 1028u);
+    c.link.fileImage.code = CmdWriteFirmware;
+    c.link.reportIdentity = false;
+    c.sink.clear();
+    ASSERT_TRUE(c.link.beginWrite(c.link.fileImage));
+    ASSERT_EQ(c.outcome(CmdWriteFirmware, {WriteDone, WriteFailed}), WriteDone);
+    c.link.runWorker(false);
+    std::vector<PostedEvent> writes;
+    for (const auto& e : c.sink.events())
+        if (e.wParam == WriteProgress || e.wParam == WriteBlockStarted || e.wParam == WriteDone)
+            writes.push_back(e);
+    ASSERT_EQ(writes.size(), 3u);
+    EXPECT_EQ(writes[0], (PostedEvent{kLinkEventMessage, WriteProgress, 1}));
+    EXPECT_EQ(writes[1], (PostedEvent{kLinkEventMessage, WriteBlockStarted, CmdWriteFirmware}));
+    EXPECT_EQ(writes[2], (PostedEvent{kLinkEventMessage, WriteDone, CmdWriteFirmware}));
+    EXPECT_TRUE(c.link.reportIdentity.load());  // a firmware write announces the next identity
+}
+
+TEST(LinkCore, ReadRequestedDuringUpload) {
+    Connected c;
+    const auto params = pattern(64, 9);
+    c.device.setBlock(CmdReadParamsExt, params);
+    c.start();
+    const auto container = testing::makeContainer(1028, 9, 30 * 1028);
+    ASSERT_EQ(c.link.loadImage(container, c.link.downloadedImage), 30u * 1028);
+    c.link.downloadedImage.code = CmdWriteFirmware;
+    ASSERT_TRUE(c.link.beginWrite(c.link.downloadedImage));
+    ASSERT_TRUE(c.sink.waitFor(WriteProgress, 10));
+    const bool claimed = c.link.requestParamBlock(CmdReadParamsExt);
+    EXPECT_EQ(c.outcome(CmdReadParamsExt, {ReadDone, ReadFailed}), ReadDone);
+    if (claimed) {
+        EXPECT_EQ(c.link.paramBlock.data, params);
+    }
+    ASSERT_EQ(c.outcome(CmdWriteFirmware, {WriteDone, WriteFailed}), WriteDone);
+    c.link.runWorker(false);
+    EXPECT_EQ(c.device.uploadedImage(), c.link.downloadedImage.data);
+}
+
+TEST(LinkCore, RequestsWithoutAnIdleLinkAndIdentityWhileNotReporting) {
+    ManualClock clock;
+    sim::EscSimulator device;
+    sim::FakeHidAdapter adapter(device, clock);
+    RecordingSink sink;
+    TorvikLinkCore link(adapter, clock);
+    link.ownerWindow = &sink;
+    link.resetLink();  // no worker: the link never becomes idle
+    const uint32_t start = clock.now();
+    EXPECT_FALSE(link.requestParamBlock(CmdReadParamsExt));
+    EXPECT_GT(clock.now() - start, kClaimWaitMs);
+    link.paramBlock.data = {1, 2};
+    link.paramBlock.code = CmdWriteParamsExt;
+    EXPECT_FALSE(link.beginWrite(link.paramBlock));
+    EXPECT_EQ(sink.events(),
+              (std::vector<PostedEvent>{{kLinkEventMessage, ReadDone, CmdReadParamsExt},
+                                        {kLinkEventMessage, WriteFailed, CmdWriteParamsExt}}));
+    // An identification that completes while identities are not reported changes nothing.
+    link.paramBlock.info = {1, 2, 3, 4};
+    link.reportIdentity = false;
+    link.onIdentity();
+    EXPECT_EQ(link.paramBlock.info, (std::array<uint16_t, 4>{1, 2, 3, 4}));
+    EXPECT_EQ(sink.events().size(), 2u);
+}
+
+}  // namespace
+}  // namespace torvik
