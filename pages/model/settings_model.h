@@ -188,7 +188,12 @@ class SettingsModel {
     std::vector<ParamItem> items_;
     std::vector<std::optional<Condition>> conditions_;  // none: lies outside the table
     std::vector<std::vector<uint8_t>> hideLists_;
-    std::array<int16_t, 256> firstRow_{};  // row of each parameter index, -1 for none
+    // Row of each parameter index, -1 for none.
+    std::array<int16_t, 256> firstRow_ = [] {
+        std::array<int16_t, 256> none{};
+        none.fill(-1);
+        return none;
+    }();
     uint8_t conditionFlags_ = 0;
 
     std::vector<SettingsRow> rows_;

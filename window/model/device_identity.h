@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "link/data_block.h"
+
 namespace torvik {
 
 // The connected device's eight identity bytes: paramBlock.info read as bytes, low byte first.
@@ -22,6 +24,10 @@ struct DeviceIdentity {
     uint8_t subVersionNumber = 0xFF;  // tag 0x14, b2
 
     [[nodiscard]] static DeviceIdentity FromInfo(const std::array<uint16_t, 4>& info);
+    // The identity words of the link's paramBlock.
+    [[nodiscard]] static DeviceIdentity FromBlock(const DataBlock& paramBlock) {
+        return FromInfo(paramBlock.info);
+    }
 
     [[nodiscard]] bool hasSubVersion() const { return subVersionLetter != kNoSubVersion; }
     // "%c%0.1f": the letter and versionNumber / 10 in single precision, e.g. V2.1.

@@ -14,7 +14,9 @@ std::array<uint16_t, 4> Info(uint8_t model, uint8_t marker, uint8_t letter, uint
 }
 
 TEST(DeviceIdentity, ReadsTheInfoWordsLowByteFirst) {
-    const auto id = DeviceIdentity::FromInfo(Info(0x21, 0xA8, 'V', 21, 13, 'b', 5));
+    DataBlock paramBlock;
+    paramBlock.info = Info(0x21, 0xA8, 'V', 21, 13, 'b', 5);
+    const auto id = DeviceIdentity::FromBlock(paramBlock);
     EXPECT_EQ(id.modelCode, 0x21);
     EXPECT_EQ(id.identityMarker, DeviceIdentity::kValidMarker);
     EXPECT_EQ(id.versionLetter, 'V');
