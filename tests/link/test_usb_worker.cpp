@@ -45,16 +45,17 @@ TEST(UsbWorker, IdentifiesPollsAndLosesTheDevice) {
         SCOPED_TRACE(c.name);
         UsbLink u(c.options);
         u.device.setIdentity({.modelCode = 'G', .versionLetter = 'V', .versionNumber = 23});
-        ASSERT_TRUE(u.link.runWorker(true));
+        // Set before the start, so that the first identification is announced however fast the
+        // worker runs on the manual clock.
         u.link.reportIdentity = true;
+        ASSERT_TRUE(u.link.runWorker(true));
         ASSERT_TRUE(u.sink.waitFor(IdentityReceived));
         // Time runs on while the test looks: polls may follow already.
         const Codes codes = u.sink.linkCodes();
         ASSERT_GE(codes.size(), 3u);
         EXPECT_EQ(Codes(codes.begin(), codes.begin() + 3),
-                  (Codes{DeviceAnnounced, IdentifyStarted, IdentityReceived}));
-        EXPECT_EQ(u.link.words[0], 'G' | (0xA8 << 8));
-        EXPECT_EQ(u.link.words[1], 'V' | (23 << 8));
+                  (Codes{DeviceAnnounced, IdentifyStarted, IdentityReceived}))
+            << ::testing::PrintToString(codes);
         EXPECT_EQ(u.port.state.load(), Identified);
 
         // Idle: keep-alive polls, answered without a new announcement.
@@ -66,6 +67,8 @@ TEST(UsbWorker, IdentifiesPollsAndLosesTheDevice) {
         u.port.state = Closed;
         ASSERT_TRUE(u.sink.waitFor(LinkLost));
         u.link.runWorker(false);
+        EXPECT_EQ(u.link.words[0], 'G' | (0xA8 << 8));
+        EXPECT_EQ(u.link.words[1], 'V' | (23 << 8));
         EXPECT_FALSE(u.port.hasHandle());
         EXPECT_EQ(u.sink.count(LinkLost), 1);
         EXPECT_EQ(u.sink.count(HandshakeTimeout) + u.sink.count(IdentifyTimeout), 0);
@@ -75,11 +78,16 @@ TEST(UsbWorker, IdentifiesPollsAndLosesTheDevice) {
 TEST(UsbWorker, AdapterThatFailsToOpenIsRetriedUntilItOpens) {
     UsbLink u({});
     u.adapter.setFailOpen(true);
-    ASSERT_TRUE(u.link.runWorker(true));
     u.link.reportIdentity = true;
-    // The window's arrival handling: the open failed, so the worker retries.
-    u.port.devicePath = FakeHidAdapter::kAdapterPath;
-    u.port.state = OpenPending;
+    ASSERT_TRUE(u.link.runWorker(true));
+    {
+        // The window's arrival handling, under the link's locks: the open fails, so the worker
+        // retries it on every pass.
+        std::scoped_lock lock(u.link.portMutex, u.link.stateMutex);
+        u.port.devicePath = FakeHidAdapter::kAdapterPath;
+        EXPECT_FALSE(u.port.open());
+        u.port.state = OpenPending;
+    }
     u.adapter.setFailOpen(false);
     ASSERT_TRUE(u.sink.waitFor(IdentityReceived));
     const Codes codes = u.sink.linkCodes();

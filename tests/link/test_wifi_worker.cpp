@@ -63,20 +63,20 @@ TEST(WifiWorker, IdentifiesThroughTheSimulatorServer) {
     link.port = &port;
     link.ownerWindow = &sink;
     link.resetLink();
-    ASSERT_TRUE(link.runWorker(true));
     link.reportIdentity = true;
+    ASSERT_TRUE(link.runWorker(true));
     EXPECT_TRUE(sink.waitFor(IdentityReceived));
     const Codes codes = sink.linkCodes();
     ASSERT_GE(codes.size(), 3u);
     EXPECT_EQ(Codes(codes.begin(), codes.begin() + 3),
               (Codes{DeviceAnnounced, IdentifyStarted, IdentityReceived}));
-    EXPECT_EQ(link.words[0], 'M' | (0xA8 << 8));
 
     // The adapter going away closes the port; the link reports it once.
     server.stop();
     serving.join();
     EXPECT_TRUE(sink.waitFor(LinkLost));
     link.runWorker(false);
+    EXPECT_EQ(link.words[0], 'M' | (0xA8 << 8));
     EXPECT_EQ(port.state.load(), Closed);
     EXPECT_EQ(sink.count(LinkLost), 1);
     EXPECT_EQ(service.connections, 1);
