@@ -1,0 +1,203 @@
+// CPU cost of the link worker while the link is idle: a device identified and polled every
+// 500 ms over each port, and no adapter at all. Prints the worker thread's share of one core and
+// its wake-ups (voluntary context switches) per second.
+//
+//   bench_idle_cpu [seconds per case, default 10]
+#include <dirent.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "link/link_base.h"
+#include "link/usb_device.h"
+#include "link/wifi_device.h"
+#include "platform/clock.h"
+#include "platform/event_sink.h"
+#include "platform/tcp_server.h"
+#include "sim/esc_simulator.h"
+#include "sim/fake_hid_adapter.h"
+
+namespace {
+
+using namespace torvik;
+using Steady = std::chrono::steady_clock;
+
+class BenchLink final : public LinkBase {
+  public:
+    using LinkBase::LinkBase;
+    ~BenchLink() override { runWorker(false); }
+    void onIdentity() override {
+        if (reportIdentity.load())
+            post(IdentityReceived);
+    }
+};
+
+// The simulator as a Wi-Fi adapter, as torvik-esc-sim serves it.
+class EscService final : public TcpServer::Handler {
+  public:
+    explicit EscService(sim::EscSimulator& device) : device_(device) {}
+    std::vector<uint8_t> onConnect(const std::string&) override {
+        device_.powerUp();
+        return output();
+    }
+    std::vector<uint8_t> onReceive(const uint8_t* data, size_t size) override {
+        device_.receive(data, size);
+        return output();
+    }
+    [[nodiscard]] int tickMs() const override { return 50; }
+    std::vector<uint8_t> onTick() override {
+        if (device_.awaitingHandshake() && Steady::now() - last_ >= std::chrono::milliseconds(200))
+            device_.repeatAnnouncement();
+        return output();
+    }
+
+  private:
+    std::vector<uint8_t> output() {
+        auto out = device_.takeOutput();
+        if (!out.empty())
+            last_ = Steady::now();
+        return out;
+    }
+    sim::EscSimulator& device_;
+    Steady::time_point last_ = Steady::now();
+};
+
+std::set<int> threadIds() {
+    std::set<int> ids;
+    if (DIR* dir = opendir("/proc/self/task")) {
+        while (dirent* e = readdir(dir)) {
+            if (e->d_name[0] != '.')
+                ids.insert(std::atoi(e->d_name));
+        }
+        closedir(dir);
+    }
+    return ids;
+}
+
+struct ThreadTimes {
+    double cpuSeconds = 0;
+    long wakeUps = 0;
+};
+
+// CPU time (schedstat, nanoseconds) and voluntary context switches of one thread.
+std::optional<ThreadTimes> threadTimes(int tid) {
+    const std::string base = "/proc/self/task/" + std::to_string(tid);
+    std::ifstream sched(base + "/schedstat");
+    unsigned long long ns = 0;
+    if (!(sched >> ns))
+        return std::nullopt;
+    ThreadTimes t;
+    t.cpuSeconds = static_cast<double>(ns) / 1e9;
+    std::ifstream status(base + "/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("voluntary_ctxt_switches:", 0) == 0)
+            t.wakeUps = std::atol(line.c_str() + 24);
+    }
+    return t;
+}
+
+// Starts the worker, finds its thread, waits until `ready` holds, then measures `seconds`.
+void measure(const char* name, BenchLink& link, RecordingSink& sink, double seconds,
+             const std::function<bool()>& ready) {
+    const auto before = threadIds();
+    link.reportIdentity = true;
+    link.runWorker(true);
+    int worker = -1;
+    for (int i = 0; i < 1000 && worker < 0; ++i) {
+        for (int id : threadIds()) {
+            if (!before.count(id))
+                worker = id;
+        }
+        if (worker < 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    const auto deadline = Steady::now() + std::chrono::seconds(10);
+    while (!ready() && Steady::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (!ready()) {
+        std::printf("%-34s did not get ready\n", name);
+        return;
+    }
+    link.reportIdentity = false;  // from now on, keep-alive polls only
+    const int pollsBefore = sink.count(KeepAliveAnswered);
+    const auto t0 = threadTimes(worker);
+    const auto w0 = Steady::now();
+    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+    const auto t1 = threadTimes(worker);
+    const double wall = std::chrono::duration<double>(Steady::now() - w0).count();
+    const int polls = sink.count(KeepAliveAnswered) - pollsBefore;
+    link.runWorker(false);
+    if (!t0 || !t1) {
+        std::printf("%-34s thread times unavailable\n", name);
+        return;
+    }
+    std::printf(
+        "%-34s worker CPU %6.3f %% of a core, %7.1f wake-ups/s, %5.2f keep-alive polls/s, "
+        "link lost %d\n",
+        name, 100.0 * (t1->cpuSeconds - t0->cpuSeconds) / wall,
+        static_cast<double>(t1->wakeUps - t0->wakeUps) / wall, polls / wall, sink.count(LinkLost));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const double seconds = argc > 1 ? std::atof(argv[1]) : 10.0;
+    std::printf("idle link, %.0f s per case\n", seconds);
+
+    {  // Wi-Fi port against the simulator served on loopback.
+        sim::EscSimulator device;
+        EscService service(device);
+        TcpServer server;
+        if (!server.listen("127.0.0.1", 0)) {
+            std::fprintf(stderr, "%s\n", server.error().c_str());
+            return 1;
+        }
+        std::thread serving([&] { server.run(service); });
+        WiFiDevice port;
+        (void)port.setPeer("127.0.0.1", server.port());
+        RecordingSink sink;
+        BenchLink link;
+        link.port = &port;
+        link.ownerWindow = &sink;
+        link.resetLink();
+        measure("Wi-Fi port, keep-alive polls", link, sink, seconds,
+                [&] { return sink.count(IdentityReceived) > 0; });
+        server.stop();
+        serving.join();
+    }
+    {  // USB port against the fake adapter in real time.
+        sim::EscSimulator device;
+        sim::FakeHidAdapter adapter(device, SteadyClock::instance());
+        USBDevice port(adapter);
+        RecordingSink sink;
+        BenchLink link;
+        link.port = &port;
+        link.ownerWindow = &sink;
+        link.resetLink();
+        measure("USB port, keep-alive polls", link, sink, seconds,
+                [&] { return sink.count(IdentityReceived) > 0; });
+    }
+    {  // No adapter: the port stays closed.
+        sim::EscSimulator device;
+        sim::FakeHidAdapter adapter(device, SteadyClock::instance());
+        adapter.unplug();
+        USBDevice port(adapter);
+        RecordingSink sink;
+        BenchLink link;
+        link.port = &port;
+        link.ownerWindow = &sink;
+        link.resetLink();
+        measure("no adapter", link, sink, seconds, [] { return true; });
+    }
+    return 0;
+}
