@@ -37,6 +37,8 @@ uint32_t timerStamp(uint32_t now) {
 
 // Milliseconds since `since`, or nothing when the tick count went back (the caller restarts).
 std::optional<uint32_t> elapsedSince(uint32_t since, uint32_t now) {
+    if (now + 1 == since)
+        return 0;  // a stamp taken at tick 0 reads 1
     if (now < since)
         return std::nullopt;
     return now - since;
@@ -156,6 +158,8 @@ void LinkBase::workerPass() {
     {
         std::lock_guard lock(stateMutex);
         queued = txCount != 0;
+        if (!queued)
+            port->setReadWaitLimit(readWaitLimit());
     }
     if (!queued) {
         int n = 0;
@@ -184,6 +188,42 @@ void LinkBase::workerPass() {
         }
     }
     sendQueued();
+}
+
+uint32_t LinkBase::readWaitLimit() const {
+    // How long the next read may wait for bytes: never past the moment when idle work or a
+    // silence check falls due, so waiting for the device adds no latency to the protocol.
+    const uint32_t state = linkState.load();
+    const uint32_t t = now();
+    uint32_t wait = kMaxReadWaitMs;
+    // Shortens the wait to the moment `limit` ms after `since` is passed, if that lies ahead.
+    auto dueAt = [&](uint32_t since, uint32_t limit) {
+        const auto elapsed = elapsedSince(since, t);
+        if (!elapsed) {
+            wait = 0;  // the tick count wrapped: the next pass restarts the measurement
+        } else if (*elapsed <= limit) {
+            wait = std::min(wait, limit - *elapsed + 1);
+        }
+    };
+    if (state == Reset)
+        return 0;
+    if (state == Idle) {
+        if (identifyPending.load() || blocksLeft.load() != 0)
+            return 0;
+        if (port->keepAliveEnabled.load()) {
+            dueAt(lastIoTime.load(), kKeepAliveMs);
+            const auto idle = elapsedSince(lastIoTime.load(), t);
+            if (idle && *idle > kKeepAliveMs)
+                return 0;  // the poll starts on this pass
+        }
+        return wait;
+    }
+    if (lastRxTime != 0) {
+        dueAt(lastRxTime, kSilenceLimitMs);
+        if (state == Reading)
+            dueAt(lastRxTime, kReadWarningMs);
+    }
+    return wait;
 }
 
 void LinkBase::sendQueued() {

@@ -67,6 +67,8 @@ inline constexpr uint32_t kReadWarningMs = 400;
 inline constexpr uint32_t kKeepAliveMs = 500;
 inline constexpr uint32_t kClaimWaitMs = 500;
 inline constexpr uint32_t kClaimPollMs = 10;
+// The longest a port read may wait for bytes within one pass.
+inline constexpr uint32_t kMaxReadWaitMs = 50;
 inline constexpr uint32_t kBlockRetries = 3;
 inline constexpr size_t kLinkBufferSize = 2048;
 
@@ -186,6 +188,7 @@ class LinkBase {
     void silenceChecks();
     void takeNextBlock();
     void sendQueued();
+    [[nodiscard]] uint32_t readWaitLimit() const;
     [[nodiscard]] uint32_t now() const { return clock_.now(); }
 
     Clock& clock_;

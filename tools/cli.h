@@ -1,0 +1,25 @@
+#pragma once
+
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+#include "platform/clock.h"
+#include "platform/hid_transport.h"
+
+namespace torvik::cli {
+
+// Where the command line tool reaches the device and writes its output.
+struct Environment {
+    HidTransport& transport;
+    Clock& clock;
+    std::ostream& out;
+    std::ostream& err;
+    // Progress lines are redrawn in place on a terminal.
+    bool terminal = false;
+};
+
+// Runs one command line (without the program name); returns the exit status.
+int run(const std::vector<std::string>& args, const Environment& env);
+
+}  // namespace torvik::cli
