@@ -1,0 +1,133 @@
+// torvik-cli through USBDevice and the fake adapter to the simulator, on a manual clock.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "../support/firmware_images.h"
+#include "link/data_block.h"
+#include "sim/esc_simulator.h"
+#include "sim/fake_hid_adapter.h"
+#include "tools/cli.h"
+
+namespace torvik {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Cli : ::testing::Test {
+    Cli() : dir(fs::temp_directory_path() / ("torvik-cli-" + std::to_string(::getpid()))) {
+        fs::create_directories(dir);
+        device.setBlock(CmdReadParams, bytes(100, 1));
+        device.setBlock(CmdReadParamsExt, bytes(120, 2));
+        device.setBlock(CmdReadAttribTable, bytes(300, 3));
+    }
+    ~Cli() override { fs::remove_all(dir); }
+
+    static std::vector<uint8_t> bytes(size_t n, uint8_t seed) {
+        std::vector<uint8_t> v(n);
+        for (size_t i = 0; i < n; ++i) v[i] = static_cast<uint8_t>(seed + i * 3);
+        return v;
+    }
+    int run(std::vector<std::string> args) {
+        out.str("");
+        err.str("");
+        sim::FakeHidAdapter adapter(device, clock);
+        cli::Environment env{adapter, clock, out, err, false};
+        return cli::run(args, env);
+    }
+    std::string path(const char* name) const { return (dir / name).string(); }
+    static std::vector<uint8_t> load(const std::string& p) {
+        std::ifstream f(p, std::ios::binary);
+        return {std::istreambuf_iterator<char>(f), {}};
+    }
+    static void save(const std::string& p, const std::vector<uint8_t>& data) {
+        std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(data.data()),
+                                                 static_cast<long>(data.size()));
+    }
+
+    fs::path dir;
+    ManualClock clock;
+    sim::EscSimulator device;
+    std::ostringstream out;
+    std::ostringstream err;
+};
+
+TEST_F(Cli, IdentifyPrintsEveryField) {
+    device.setIdentity({.modelCode = 'Z', .versionLetter = 'V', .versionNumber = 21, .featureLevel = 17,
+                        .hasSubVersion = true, .subVersionLetter = 'b', .subVersionNumber = 5});
+    ASSERT_EQ(run({"identify"}), 0) << err.str();
+    EXPECT_EQ(out.str(),
+              "modelCode=0x5A\nidentityMarker=0xA8\nversionLetter=V\nversionNumber=21\nfeatureLevel=17\n"
+              "subVersionLetter=b\nsubVersionNumber=5\nversion=V2.1\nlongVersion=V21b05\n");
+}
+
+TEST_F(Cli, ReadsFallBackToTheBasicParameterBlock) {
+    ASSERT_EQ(run({"read-params", path("p.bin")}), 0) << err.str();
+    EXPECT_EQ(load(path("p.bin")), *device.block(CmdReadParamsExt));
+    device.faults().noAnswerCodes.insert(CmdReadParamsExt);
+    ASSERT_EQ(run({"read-params", path("p2.bin")}), 0) << err.str();
+    EXPECT_EQ(load(path("p2.bin")), *device.block(CmdReadParams));
+    EXPECT_NE(err.str().find("basic form"), std::string::npos);
+    ASSERT_EQ(run({"read-attrib", path("a.bin")}), 0) << err.str();
+    EXPECT_EQ(load(path("a.bin")), *device.block(CmdReadAttribTable));
+    device.faults().wrongCheckWords = true;
+    EXPECT_EQ(run({"read-attrib", path("a2.bin")}), 1);
+    EXPECT_NE(err.str().find("damaged"), std::string::npos);
+}
+
+TEST_F(Cli, WritesTheParameterBlockWithEitherCode) {
+    const auto data = bytes(120, 9);
+    save(path("w.bin"), data);
+    ASSERT_EQ(run({"write-params", path("w.bin")}), 0) << err.str();
+    ASSERT_NE(device.lastWrite(CmdWriteParamsExt), nullptr);
+    EXPECT_EQ(*device.lastWrite(CmdWriteParamsExt), data);
+    device.setWriteLength(CmdWriteParams, 120);
+    ASSERT_EQ(run({"write-params", path("w.bin"), "--basic"}), 0) << err.str();
+    ASSERT_NE(device.lastWrite(CmdWriteParams), nullptr);
+    EXPECT_TRUE(device.lastWriteCrcOk());
+    device.faults().rejectAll = true;
+    EXPECT_EQ(run({"write-params", path("w.bin")}), 1);
+    EXPECT_NE(err.str().find("rejected"), std::string::npos);
+}
+
+TEST_F(Cli, FlashesMatchingImagesOnly) {
+    save(path("ok.fwu"), testing::makeContainer(1028, 9, 3 * 1028, -1, 'Z'));
+    save(path("other.fwu"), testing::makeContainer(1028, 9, 1028, -1, 'X'));
+    save(path("bad.fwu"), {1, 2, 3});
+    device.faults().rejectFirstBlocks = 1;
+    ASSERT_EQ(run({"flash", path("ok.fwu")}), 0) << err.str();
+    const auto container = load(path("ok.fwu"));
+    EXPECT_EQ(device.uploadedImage(), std::vector<uint8_t>(container.begin() + 9, container.end()));
+    EXPECT_NE(out.str().find("flashing: 3 of 3 blocks"), std::string::npos);
+    device.clearUploadedImage();
+    EXPECT_EQ(run({"flash", path("other.fwu")}), 1);
+    EXPECT_NE(err.str().find("--force"), std::string::npos);
+    EXPECT_TRUE(device.uploadedImage().empty());
+    EXPECT_EQ(run({"flash", path("other.fwu"), "--force"}), 0) << err.str();
+    EXPECT_EQ(device.uploadedImage().size(), 1028u);
+    EXPECT_EQ(run({"flash", path("bad.fwu")}), 1);
+    EXPECT_EQ(run({"flash", path("missing.fwu")}), 1);
+}
+
+TEST_F(Cli, UsageErrors) {
+    for (const auto& args : std::vector<std::vector<std::string>>{
+             {},
+             {"dance"},
+             {"read-params"},
+             {"identify", "extra"},
+             {"--adapter", "serial", "identify"},
+             {"--adapter", "tcp:", "identify"},
+             {"--adapter", "tcp:host:99999", "identify"},
+             {"--timeout", "0", "identify"},
+             {"identify", "--force"},
+         }) {
+        EXPECT_EQ(run(args), 2);
+    }
+}
+
+}  // namespace
+}  // namespace torvik
