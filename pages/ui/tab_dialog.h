@@ -12,9 +12,11 @@ class CTabDialog final : public QWidget {
     explicit CTabDialog(QWidget* parent = nullptr);
 
     // Called by a slider whose position changed, by the user or by its own keyboard handling.
-    void forwardScroll(int controlId, int position) { emit horizontalScroll(controlId, position); }
+    void forwardScroll(int controlId, int position) {
+        Q_EMIT horizontalScroll(controlId, position);
+    }
 
-  signals:
+  Q_SIGNALS:
     void horizontalScroll(int controlId, int position);
 };
 

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QApplication>
+
+namespace torvik {
+
+// The application object: the program's identity and the modal run of the main window.
+class CTorvikPanelApp final : public QApplication {
+    Q_OBJECT
+  public:
+    static constexpr const char* kApplicationName = "Torvik Panel";
+    static constexpr const char* kOrganisationName = "Torvik Racing";
+    static constexpr const char* kVersion = "1130.20";
+    static constexpr const char* kDesktopFileName = "com.torvikracing.TorvikPanel";
+
+    CTorvikPanelApp(int& argc, char** argv);
+
+    // Runs the main window modally; the program ends when it closes.
+    int InitInstance();
+};
+
+}  // namespace torvik

@@ -1,0 +1,98 @@
+#include "window/ui/about_dlg.h"
+
+#include <QDesktopServices>
+#include <QIcon>
+#include <QLabel>
+#include <QPushButton>
+#include <QUrl>
+
+#include "platform/qt/dialog_units.h"
+#include "torvik/build_config.h"
+
+namespace torvik {
+
+namespace {
+
+constexpr int kTemplateFontPoints = 10;
+constexpr int kAppIcon = 128;
+
+// "text <a>visible</a>." with the target and the visible text escaped, so that a configured
+// address can never add markup of its own.
+QString linkMarkup(const QString& lead, const QString& target, const QString& visible) {
+    return lead.toHtmlEscaped() + QStringLiteral("<a href=\"") + target.toHtmlEscaped() +
+           QStringLiteral("\">") + visible.toHtmlEscaped() + QStringLiteral("</a>.");
+}
+
+}  // namespace
+
+CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {
+    setWindowTitle(QStringLiteral("About Torvik Panel"));
+    setFont(dialogFont(kTemplateFontPoints));
+    const DialogUnits units(font());
+    const QRect full = units.rect(0, 0, 307, 116);
+    setFixedSize(full.size());
+
+    auto* icon = new QLabel(this);
+    const QRect iconRect = units.rect(7, 7, 20, 20);
+    icon->setGeometry(iconRect);
+    icon->setPixmap(QIcon(QStringLiteral(":/icons/%1.svg").arg(kAppIcon))
+                        .pixmap(std::min(iconRect.width(), iconRect.height())));
+
+    auto* name = new QLabel(QStringLiteral("Torvik Panel, Version 1130.20"), this);
+    name->setTextFormat(Qt::PlainText);
+    name->setGeometry(units.rect(32, 6, 114, 8));
+    auto* second = new QLabel(QStringLiteral("Copyright (C) Torvik Racing"), this);
+    second->setTextFormat(Qt::PlainText);
+    second->setGeometry(units.rect(32, 15, 114, 8));
+
+    auto* ok = new QPushButton(QStringLiteral("OK"), this);
+    ok->setDefault(true);
+    ok->setGeometry(units.rect(253, 95, 50, 14));
+    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+
+    const auto makeLink = [this, &units](int id, const QString& markup, int y) {
+        auto* label = new QLabel(markup, this);
+        label->setObjectName(QStringLiteral("link%1").arg(id));
+        label->setTextFormat(Qt::RichText);
+        label->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
+        label->setOpenExternalLinks(false);
+        label->setGeometry(units.rect(32, y, 270, 10));
+        connect(label, &QLabel::linkActivated, this, &CAboutDlg::openLink);
+        return label;
+    };
+    const QString email = QString::fromUtf8(build::kSupportEmail);
+    bugLink_ = makeLink(kBugLink,
+                        linkMarkup(QStringLiteral("To report a bug, please e-mail to "),
+                                   QStringLiteral("mailto:") + email, email),
+                        40);
+    inquiryLink_ = makeLink(kInquiryLink,
+                            linkMarkup(QStringLiteral("To ask a technical question, please visit "),
+                                       QString::fromUtf8(build::kInquiryUrl),
+                                       QStringLiteral("Torvik Racing Inquiry System")),
+                            55);
+    serviceLink_ =
+        makeLink(kServiceLink,
+                 linkMarkup(QStringLiteral("For warranty and non-warranty services, please visit "),
+                            QString::fromUtf8(build::kServiceUrl),
+                            QStringLiteral("Torvik Racing RMA System")),
+                 70);
+}
+
+QLabel* CAboutDlg::linkControl(int id) const {
+    switch (id) {
+        case kBugLink:
+            return bugLink_;
+        case kInquiryLink:
+            return inquiryLink_;
+        case kServiceLink:
+            return serviceLink_;
+        default:
+            return nullptr;
+    }
+}
+
+void CAboutDlg::openLink(const QString& target) {
+    (void)QDesktopServices::openUrl(QUrl(target));
+}
+
+}  // namespace torvik

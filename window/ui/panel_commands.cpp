@@ -1,0 +1,398 @@
+// The main window's UI command dispatcher, its read completion and the settings-page glue.
+#include <QAction>
+#include <QComboBox>
+#include <QFile>
+#include <QProgressBar>
+#include <QSignalBlocker>
+
+#include <numeric>
+
+#include "window/ui/torvik_panel_dlg.h"
+
+namespace torvik {
+
+using namespace panel_id;
+
+namespace {
+
+constexpr intptr_t kProgressRangeMask = 0xFFFF;
+
+}  // namespace
+
+// ---- link events ---------------------------------------------------------------------------
+
+intptr_t CTorvikPanelDlg::OnLinkEvent(uintptr_t code, intptr_t argument) {
+    const bool paramWrite = argument == CmdWriteParams || argument == CmdWriteParamsExt;
+    if (((code == WriteDone || code == WriteFailed) && paramWrite) || code == LinkLost || code == 0)
+        paramWriteRunning_ = false;
+    switch (code) {
+        case ReadDone:
+            postUiCommand(UiCommand::ActivityLightOrange);
+            OnReadDone(static_cast<uint8_t>(argument));
+            break;
+        default:
+            break;
+    }
+    return 0;
+}
+
+void CTorvikPanelDlg::OnReadDone(uint8_t code) {
+    switch (code) {
+        case CmdReadParamsExt:
+            flags_.extendedParams = 1;
+            [[fallthrough]];
+        case CmdReadParams:
+            if (link_->paramBlock.data.empty()) {
+                appendStatusLog(u"Fail to get Parameters!");
+                return;
+            }
+            appendStatusLog(u"Getting Parameters... Done.");
+            appendStatusLog(u"Getting AttribTable...");
+            flags_.deviceReady = 1;
+            link_->reportIdentity = false;
+            postUiCommand(UiCommand::ParamBlockArrived);
+            startRead(link_->attribTableBlock, CmdReadAttribTable);
+            break;
+        case CmdReadAttribTable:
+            appendStatusLog(u"Getting AttribTable... Done.");
+            postUiCommand(UiCommand::AttribTableArrived);
+            postUiCommand(UiCommand::EnableSetupButton);
+            break;
+        default:
+            break;
+    }
+}
+
+// ---- UI commands ---------------------------------------------------------------------------
+
+intptr_t CTorvikPanelDlg::OnUiCommand(uintptr_t code, intptr_t argument) {
+    using C = UiCommand;
+    if (code > std::numeric_limits<uint32_t>::max())
+        return 0;
+    switch (static_cast<UiCommand>(code)) {
+        case C::StatusOffline:
+            if (flags_.upgradeInProgress) {
+                setStatusLine(u"Upgrade in progress...");
+                postUiCommand(C::ConnectLightGreen);
+            } else {
+                setStatusLine(u"Device Offline");
+                setMenuEnabled(kMenuDataLog, false);
+            }
+            break;
+        case C::ResetToOffline:
+            for (const C next :
+                 {C::RefreshPages, C::StatusOffline, C::DisableSave, C::DisableResetProfile,
+                  C::ConnectLightRed, C::ActivityLightOrange, C::DisableSetupButton,
+                  C::DisableFirmwareButton, C::HideProgress, C::EnableFileButton,
+                  C::ShowSetupButton, C::ShowFirmwareButton, C::HideProfileGroup})
+                postUiCommand(next);
+            break;
+        case C::EnableFileAndReset:
+            postUiCommand(C::EnableFileButton);
+            postUiCommand(C::EnableResetProfile);
+            break;
+        case C::ParamBlockArrived:
+            onParamBlockArrived();
+            break;
+        case C::UpdateSaveEnable:
+            setControlEnabled(kSave, model_.HasPendingChanges() && flags_.deviceReady == 1);
+            break;
+        case C::AttribTableArrived:
+            onAttribTableArrived();
+            break;
+        case C::RefreshPages:
+            onRefreshPages();
+            break;
+        case C::EnableFileButton:
+            setControlEnabled(kFile, true);
+            break;
+        case C::DisableFileButton:
+            setControlEnabled(kFile, false);
+            break;
+        case C::EnableSave:
+            if (flags_.deviceReady == 1)
+                setControlEnabled(kSave, true);
+            break;
+        case C::DisableSave:
+            setControlEnabled(kSave, false);
+            break;
+        case C::ShowSave:
+            setControlVisible(kSave, true);
+            break;
+        case C::HideSave:
+            setControlVisible(kSave, false);
+            break;
+        case C::EnableProfileList:
+            setControlEnabled(kProfileList, true);
+            break;
+        case C::DisableProfileList:
+            setControlEnabled(kProfileList, false);
+            break;
+        case C::ShowProfileList:
+            setControlVisible(kProfileList, true);
+            break;
+        case C::HideProfileList:
+            setControlVisible(kProfileList, false);
+            break;
+        case C::EnableResetProfile:
+            if (flags_.deviceReady == 1)
+                setControlEnabled(kResetProfile, true);
+            break;
+        case C::DisableResetProfile:
+            setControlEnabled(kResetProfile, false);
+            break;
+        case C::ShowResetProfile:
+            setControlVisible(kResetProfile, true);
+            break;
+        case C::HideResetProfile:
+            setControlVisible(kResetProfile, false);
+            break;
+        case C::ShowProgress:
+            setControlVisible(kProgress, true);
+            break;
+        case C::HideProgress:
+            setControlVisible(kProgress, false);
+            break;
+        case C::StartProgress:
+            progress_->setRange(0, static_cast<int>(argument & kProgressRangeMask));
+            progress_->setValue(0);
+            break;
+        case C::SetProgress:
+            // QProgressBar ignores a value outside its range, as the system's bar clamps it.
+            progress_->setValue(static_cast<int>(
+                std::clamp<intptr_t>(argument, progress_->minimum(), progress_->maximum())));
+            break;
+        case C::ConnectLightGreen:
+            setLight(connectionLight_, connectionIcon_, kLightGreen);
+            break;
+        case C::ConnectLightRed:
+            setLight(connectionLight_, connectionIcon_, kLightRed);
+            break;
+        case C::ActivityLightYellow:
+            setLight(activityLight_, activityIcon_, kLightYellow);
+            flags_.activityYellow = 1;
+            break;
+        case C::ActivityLightOrange:
+            setLight(activityLight_, activityIcon_, kLightOrange);
+            flags_.activityYellow = 0;
+            break;
+        case C::ToggleActivityLight:
+            postUiCommand(flags_.activityYellow ? C::ActivityLightOrange : C::ActivityLightYellow);
+            break;
+        case C::EnableFirmwareButton:
+            setControlEnabled(kFirmwareUpdate, true);
+            break;
+        case C::DisableFirmwareButton:
+            setControlEnabled(kFirmwareUpdate, false);
+            break;
+        case C::ShowFirmwareButton:
+            setControlVisible(kFirmwareUpdate, true);
+            break;
+        case C::HideFirmwareButton:
+            setControlVisible(kFirmwareUpdate, false);
+            break;
+        case C::EnableSetupButton:
+            setControlEnabled(kEscSetup, true);
+            setMenuEnabled(kMenuFirmwareUpdate, true);
+            break;
+        case C::DisableSetupButton:
+            setControlEnabled(kEscSetup, false);
+            setMenuEnabled(kMenuFirmwareUpdate, false);
+            break;
+        case C::ShowSetupButton:
+            setControlVisible(kEscSetup, true);
+            break;
+        case C::HideSetupButton:
+            setControlVisible(kEscSetup, false);
+            break;
+        case C::ShowProfileGroup:
+            setControlVisible(kProfileGroup, true);
+            break;
+        case C::HideProfileGroup:
+            setControlVisible(kProfileGroup, false);
+            break;
+        case C::FirmwareChosen:
+            if (firmwareChosenHandler_)
+                firmwareChosenHandler_(argument);
+            break;
+        case C::SaveParams:
+            SaveParams();
+            break;
+        case C::ReadDataLog:
+            link_->requestBlackBox(CmdReadBlackBoxHead);
+            break;
+        case C::ResetDataLog:
+            link_->requestBlackBox(CmdResetBlackBox);
+            break;
+        default:
+            break;
+    }
+    return 0;
+}
+
+// ---- settings pages ------------------------------------------------------------------------
+
+void CTorvikPanelDlg::onParamBlockArrived() {
+    model_.ParamBlockArrived(link_->paramBlock);
+    const QSignalBlocker quiet(profileList_);
+    for (int i = profileList_->count() - 1; i >= 0; --i)
+        profileList_->removeItem(i);
+    for (const std::u16string& text : model_.profileListTexts())
+        profileList_->addItem(QString::fromStdU16String(text));
+    const auto selection = model_.profileSelection();
+    profileList_->setCurrentIndex(selection ? static_cast<int>(*selection) : -1);
+}
+
+void CTorvikPanelDlg::onAttribTableArrived() {
+    model_.AttribTableArrived(link_->attribTableBlock, flags_);
+    if (model_.pagesGeneration() != builtPagesGeneration_) {
+        builtPagesGeneration_ = model_.pagesGeneration();
+        pages_->BuildPages(model_);
+    }
+    pages_->CreateControls(model_);
+    if (flags_.setupActive)
+        postUiCommand(UiCommand::RefreshPages);
+    if (flags_.closeAfterSave)
+        requestClose();
+}
+
+void CTorvikPanelDlg::onRefreshPages() {
+    using C = UiCommand;
+    (void)model_.RefreshPages();
+    if (model_.hasControls()) {
+        std::vector<size_t> all(model_.rows().size());
+        std::iota(all.begin(), all.end(), size_t{0});
+        pages_->UpdateRows(model_, all, scaleFactor_);
+        postUiCommand(C::UpdateSaveEnable);
+        if (flags_.setupActive) {
+            for (const C next : {C::HideSetupButton, C::HideFirmwareButton, C::ShowProfileGroup,
+                                 C::ShowProfileList})
+                postUiCommand(next);
+            if (!flags_.demoMode) {
+                postUiCommand(C::ShowResetProfile);
+                postUiCommand(C::ShowSave);
+            }
+        }
+    } else {
+        for (const C next : {C::ShowSetupButton, C::ShowFirmwareButton, C::HideProfileGroup,
+                             C::HideSave, C::HideProfileList, C::HideResetProfile})
+            postUiCommand(next);
+    }
+    LayoutPage();
+}
+
+void CTorvikPanelDlg::LayoutPage() {
+    moveWindow(pages_->LayoutPage(model_, scaleFactor_));
+}
+
+void CTorvikPanelDlg::DestroyControls() {
+    model_.DestroyControls();
+    pages_->DestroyControls();
+}
+
+void CTorvikPanelDlg::onTabChanged() {
+    LayoutPage();
+}
+
+void CTorvikPanelDlg::onSliderScroll(int controlId, int position) {
+    const auto row = pages_->rowOfSlider(controlId);
+    if (!row || *row >= model_.rows().size())
+        return;
+    const RowChanges changes = model_.ApplyValue(*row, position);
+    if (changes.layoutNeeded)
+        LayoutPage();
+    postUiCommand(UiCommand::UpdateSaveEnable);
+    pages_->UpdateRows(model_, changes.rows, scaleFactor_);
+}
+
+void CTorvikPanelDlg::SelectProfile(int index) {
+    if (index < 0)
+        return;
+    (void)model_.SelectProfile(static_cast<unsigned>(index));
+    postUiCommand(UiCommand::RefreshPages);
+}
+
+void CTorvikPanelDlg::SaveParams() {
+    // The worker reads the block while it writes it; a second save must wait for the end.
+    if (paramWriteRunning_)
+        return;
+    if (!model_.SaveParams(link_->paramBlock, flags_))
+        return;
+    paramWriteRunning_ = link_->beginWrite(link_->paramBlock);
+}
+
+void CTorvikPanelDlg::ResetProfile() {
+    if (paramWriteRunning_)
+        return;
+    if (model_.ResetProfile(link_->paramBlock, flags_, identity().featureLevel))
+        paramWriteRunning_ = link_->beginWrite(link_->paramBlock);
+    postUiCommand(UiCommand::DisableResetProfile);
+}
+
+// ---- demo mode -----------------------------------------------------------------------------
+
+namespace {
+
+struct DemoItems {
+    int attribTable;
+    int paramBlock;
+};
+
+DemoItems demoItemsFor(uint8_t modelCode) {
+    switch (modelCode) {
+        case 'X':
+            return {141, 143};
+        case 'j':
+            return {140, 142};
+        default:
+            return {133, 134};
+    }
+}
+
+bool loadItem(int id, DataBlock& block) {
+    QFile file(QStringLiteral(":/bin/%1").arg(id));
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray bytes = file.readAll();
+    if (bytes.isEmpty() || bytes.size() > std::numeric_limits<uint16_t>::max())
+        return false;
+    block.data.assign(bytes.begin(), bytes.end());
+    block.length = static_cast<uint16_t>(bytes.size());
+    return true;
+}
+
+}  // namespace
+
+bool CTorvikPanelDlg::LoadDemoTables(uint8_t modelCode) {
+    const DemoItems items = demoItemsFor(modelCode);
+    return loadItem(items.attribTable, link_->attribTableBlock) &&
+           loadItem(items.paramBlock, link_->paramBlock);
+}
+
+void CTorvikPanelDlg::OnDemoMode(uint8_t modelCode) {
+    if (!LoadDemoTables(modelCode)) {
+        appendStatusLog(u"Demo tables missing.");
+        return;
+    }
+    postUiCommand(UiCommand::ParamBlockArrived);
+    postUiCommand(UiCommand::AttribTableArrived);
+    flags_.demoMode = 1;
+    // No device answers: the read gives up after 500 ms and reports ReadDone, and the window
+    // carries on as after a real read with the blocks it already holds.
+    startRead(link_->paramBlock, CmdReadParamsExt);
+    flags_.setupActive = 1;
+    postUiCommand(UiCommand::RefreshPages);
+    switch (modelCode) {
+        case 'X':
+            setStatusLine(u"Demo Mode - Zentra Mini");
+            break;
+        case 'j':
+            setStatusLine(u"Demo Mode - Zentra XL");
+            break;
+        default:
+            setStatusLine(u"Demo Mode - Zentra GT");
+            break;
+    }
+}
+
+}  // namespace torvik

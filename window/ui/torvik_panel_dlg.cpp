@@ -1,0 +1,409 @@
+#include "window/ui/torvik_panel_dlg.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSignalBlocker>
+
+#include <array>
+
+#include "platform/qt/dialog_units.h"
+#include "window/ui/about_dlg.h"
+
+namespace torvik {
+
+using namespace panel_id;
+
+namespace {
+
+constexpr int kTemplateFontPoints = 11;
+constexpr int kTemplateWidth = 287;  // dialog units; LayoutPage gives the real size at once
+constexpr int kTemplateHeight = 197;
+
+const QString kCaption = QStringLiteral("Torvik Racing Wireless Patch  1130.20");
+const QString kUpgradeFileText = QStringLiteral(" Select Upgrade File Here.");
+
+enum class Kind { Static, GroupBox, Progress, Tab, Button, LeftButton, Combo, ListBox };
+
+struct ControlTemplate {
+    int id;
+    Kind kind;
+    const char* text;
+    int x, y, width, height;  // dialog units
+    bool visible;
+    bool enabled;
+};
+
+// Template 102. Later controls lie above earlier ones; group boxes are sent to the back.
+constexpr std::array<ControlTemplate, 15> kTemplate = {{
+    {kStatusText, Kind::Static, "Static", 24, 15, 109, 10, true, true},
+    {kBusy, Kind::Static, "Busy", 24, 26, 19, 8, true, true},
+    {kConnectionGroup, Kind::GroupBox, "Connection Status", 7, 3, 129, 36, true, true},
+    {kProgress, Kind::Progress, "", 7, 39, 129, 6, false, false},
+    {kTabControl, Kind::Tab, "", 7, 50, 273, 140, true, true},
+    {kFirmwareUpdate, Kind::Button, "Firmware Update", 147, 7, 70, 20, true, true},
+    {kEscSetup, Kind::Button, "ESC Setup", 225, 7, 54, 20, true, true},
+    {kProfileGroup, Kind::GroupBox, "Select Profile", 147, 3, 132, 25, true, true},
+    {kProfileList, Kind::Combo, "", 151, 13, 123, 30, false, true},
+    {kResetProfile, Kind::Button, "Reset Profile", 147, 31, 50, 12, false, true},
+    {kSave, Kind::Button, "Save", 200, 31, 26, 12, false, true},
+    {kExit, Kind::Button, "Exit", 244, 31, 35, 12, true, true},
+    {kUpgradeFile, Kind::LeftButton, " Select Upgrade File Here.", 242, 69, 36, 14, false, false},
+    {kFile, Kind::Button, "File...", 240, 92, 32, 14, false, true},
+    {kStatusLog, Kind::ListBox, "", 237, 135, 32, 27, false, true},
+}};
+
+// The two indicator lights: pixel rectangles (left, top, right, bottom) before scaling.
+constexpr std::array<int, 4> kConnectionLightRect = {25, 36, 42, 53};
+constexpr std::array<int, 4> kActivityLightRect = {25, 61, 42, 78};
+
+QRect scaledRect(const std::array<int, 4>& r, float scale) {
+    const auto s = [scale](int v) { return static_cast<int>(static_cast<float>(v) * scale); };
+    return QRect(QPoint(s(r[0]), s(r[1])), QPoint(s(r[2]) - 1, s(r[3]) - 1));
+}
+
+QString qs(std::u16string_view text) {
+    return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+}  // namespace
+
+CTorvikPanelDlg::CTorvikPanelDlg(HidTransport& transport, Prompter& prompter, Clock& clock,
+                                 float scaleFactor, QWidget* parent)
+    : QDialog(parent),
+      prompter_(prompter),
+      clock_(clock),
+      scaleFactor_(scaleFactor),
+      sink_(*this),
+      link_(std::make_unique<TorvikLinkCore>(transport, clock)) {
+    appIcon_ = QIcon(QStringLiteral(":/icons/%1.svg").arg(kAppIcon));
+    setWindowTitle(QStringLiteral("Torvik Panel"));
+    setFont(dialogFont(kTemplateFontPoints));
+    buildMenu();
+    buildTemplate();
+    OnInitDialog();
+}
+
+CTorvikPanelDlg::~CTorvikPanelDlg() {
+    // The rows are children of the page dialog; drop them while it still exists.
+    pages_->DestroyControls();
+    // Stop the worker before the sink it posts through goes away.
+    link_.reset();
+}
+
+void CTorvikPanelDlg::buildMenu() {
+    menuBar_ = new QMenuBar(this);
+    QMenu* demo = menuBar_->addMenu(QStringLiteral("Demo Mode"));
+    const auto add = [this](QAction* action, int id) {
+        action->setData(id);
+        menuItems_[id] = action;
+    };
+    add(demo->addAction(QStringLiteral("Zentra GT"), this, [this] { OnDemoMode('Z'); }),
+        kMenuZentraGt);
+    add(demo->addAction(QStringLiteral("Zentra Mini"), this, [this] { OnDemoMode('X'); }),
+        kMenuZentraMini);
+    add(demo->addAction(QStringLiteral("Zentra XL"), this, [this] { OnDemoMode('j'); }),
+        kMenuZentraXl);
+    // The Firmware Update dialog is another part of the program; the item only greys here.
+    add(menuBar_->addAction(QStringLiteral("Firmware Update")), kMenuFirmwareUpdate);
+    QAction* dataLog = menuBar_->addAction(QStringLiteral("DataLog"));
+    add(dataLog, kMenuDataLog);
+    dataLog->setEnabled(false);
+    add(menuBar_->addAction(QStringLiteral("Help"), this, [this] { OnHelp(); }), kMenuHelp);
+}
+
+void CTorvikPanelDlg::buildTemplate() {
+    client_ = new QWidget(this);
+    const DialogUnits units(font());
+    for (const ControlTemplate& t : kTemplate) {
+        const QString text = QString::fromLatin1(t.text);
+        QWidget* w = nullptr;
+        switch (t.kind) {
+            case Kind::Static: {
+                auto* label = new QLabel(text, client_);
+                label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+                w = label;
+                break;
+            }
+            case Kind::GroupBox:
+                w = new QGroupBox(text, client_);
+                break;
+            case Kind::Progress: {
+                auto* bar = new QProgressBar(client_);
+                bar->setTextVisible(false);
+                bar->setRange(0, 100);
+                bar->setValue(0);
+                progress_ = bar;
+                w = bar;
+                break;
+            }
+            case Kind::Tab:
+                tabControl_ = new TabControl(client_);
+                w = tabControl_;
+                break;
+            case Kind::Button:
+            case Kind::LeftButton: {
+                auto* button = new QPushButton(text, client_);
+                button->setAutoDefault(false);
+                if (t.kind == Kind::LeftButton)
+                    button->setStyleSheet(QStringLiteral("text-align: left;"));
+                w = button;
+                break;
+            }
+            case Kind::Combo: {
+                profileList_ = new QComboBox(client_);
+                w = profileList_;
+                break;
+            }
+            case Kind::ListBox: {
+                statusLog_ = new QListWidget(client_);
+                w = statusLog_;
+                break;
+            }
+        }
+        QRect r = units.rect(t.x, t.y, t.width, t.height);
+        // A drop-down combo box's template height is that of its open list.
+        if (t.kind == Kind::Combo)
+            r.setHeight(w->sizeHint().height());
+        w->setGeometry(r);
+        w->setVisible(t.visible);
+        w->setEnabled(t.enabled);
+        if (t.kind == Kind::GroupBox)
+            w->lower();
+        controls_[t.id] = w;
+    }
+    statusText_ = static_cast<QLabel*>(controls_.at(kStatusText));
+
+    connect(static_cast<QPushButton*>(controls_.at(kExit)), &QPushButton::clicked, this,
+            [this] { requestClose(); });
+    connect(static_cast<QPushButton*>(controls_.at(kEscSetup)), &QPushButton::clicked, this,
+            [this] { OnEscSetup(); });
+    connect(static_cast<QPushButton*>(controls_.at(kSave)), &QPushButton::clicked, this,
+            [this] { SaveParams(); });
+    connect(static_cast<QPushButton*>(controls_.at(kResetProfile)), &QPushButton::clicked, this,
+            [this] { ResetProfile(); });
+    connect(profileList_, &QComboBox::activated, this, [this](int index) { SelectProfile(index); });
+    connect(&tabControl_->tabBar(), &QTabBar::currentChanged, this, [this] { onTabChanged(); });
+
+    const QRect full = units.rect(0, 0, kTemplateWidth, kTemplateHeight);
+    resize(full.width(), full.height() + menuBar_->sizeHint().height());
+}
+
+void CTorvikPanelDlg::OnInitDialog() {
+    setWindowIcon(appIcon_);
+    // The firmware database is fetched by another part of the program; nothing to do yet.
+    link_->ownerWindow = &sink_;
+    clearStatusLog();
+    upgradeFilePath_ = kUpgradeFileText;
+    link_->resetLink();
+    if (!link_->workerRunning())
+        link_->runWorker(true);
+    link_->reportIdentity = true;
+    setWindowTitle(kCaption);
+    setStatusLine(u"Device Offline");
+    clock_.sleep(kCaptionGap);
+
+    tabDialog_ = new CTabDialog(tabControl_);
+    pages_ = std::make_unique<SettingsPages>(*tabControl_, *tabDialog_);
+    connect(tabDialog_, &CTabDialog::horizontalScroll, this,
+            [this](int id, int position) { onSliderScroll(id, position); });
+
+    for (const int id : {kLightRed, kLightGreen, kLightYellow, kLightOrange})
+        lights_[id] = iconPixmap(id, kLightSize);
+
+    const auto makeLight = [this](const std::array<int, 4>& rect) {
+        auto* light = new QLabel(client_);
+        light->setAlignment(Qt::AlignCenter);
+        light->setGeometry(scaledRect(rect, scaleFactor_));
+        light->show();
+        return light;
+    };
+    connectionLight_ = makeLight(kConnectionLightRect);
+    activityLight_ = makeLight(kActivityLightRect);
+
+    setControlVisible(kProfileGroup, false);
+    LayoutPage();
+    postUiCommand(UiCommand::ConnectLightRed);
+    postUiCommand(UiCommand::ActivityLightOrange);
+    postUiCommand(UiCommand::DisableSetupButton);
+    postUiCommand(UiCommand::DisableFirmwareButton);
+}
+
+QPixmap CTorvikPanelDlg::iconPixmap(int id, int size) {
+    return QIcon(QStringLiteral(":/icons/%1.svg").arg(id)).pixmap(size, size);
+}
+
+DeviceIdentity CTorvikPanelDlg::identity() const {
+    return DeviceIdentity::FromInfo(link_->paramBlock.info);
+}
+
+QWidget* CTorvikPanelDlg::control(int id) const {
+    const auto it = controls_.find(id);
+    return it == controls_.end() ? nullptr : it->second;
+}
+
+QAction* CTorvikPanelDlg::menuItem(int id) const {
+    const auto it = menuItems_.find(id);
+    return it == menuItems_.end() ? nullptr : it->second;
+}
+
+void CTorvikPanelDlg::postUiCommand(UiCommand code, intptr_t lParam) {
+    sink_.post(kUiCommandMessage, static_cast<uintptr_t>(code), lParam);
+}
+
+bool CTorvikPanelDlg::event(QEvent* e) {
+    if (e->type() == PostedMessageEvent::eventType()) {
+        const auto* message = static_cast<PostedMessageEvent*>(e);
+        if (message->message == kLinkEventMessage) {
+            (void)OnLinkEvent(message->wParam, message->lParam);
+        } else if (message->message == kUiCommandMessage) {
+            (void)OnUiCommand(message->wParam, message->lParam);
+        }
+        return true;
+    }
+    return QDialog::event(e);
+}
+
+void CTorvikPanelDlg::resizeEvent(QResizeEvent* e) {
+    QDialog::resizeEvent(e);
+    const int menuHeight = menuBar_->sizeHint().height();
+    menuBar_->setGeometry(0, 0, width(), menuHeight);
+    client_->setGeometry(0, menuHeight, width(), std::max(0, height() - menuHeight));
+}
+
+void CTorvikPanelDlg::moveWindow(QSize outer) {
+    requestedOuter_ = outer;
+    applyOuterSize();
+}
+
+void CTorvikPanelDlg::applyOuterSize() {
+    if (!requestedOuter_.isValid())
+        return;
+    // The sizes of the layout include the frame, as the system's window sizes do.
+    const QSize frame = frameGeometry().size() - size();
+    appliedFrame_ = frame;
+    const QSize inner(std::max(1, requestedOuter_.width() - frame.width()),
+                      std::max(1, requestedOuter_.height() - frame.height()));
+    setFixedSize(inner);
+}
+
+void CTorvikPanelDlg::showEvent(QShowEvent* e) {
+    QDialog::showEvent(e);
+    applyOuterSize();
+}
+
+void CTorvikPanelDlg::moveEvent(QMoveEvent* e) {
+    QDialog::moveEvent(e);
+    // A window manager decorates the window after it is shown.
+    if (frameGeometry().size() - size() != appliedFrame_)
+        applyOuterSize();
+}
+
+// ---- status outputs ----------------------------------------------------------------------
+
+void CTorvikPanelDlg::setStatusLine(std::u16string_view text) {
+    status_.setStatusLine(text);
+    statusText_->setText(qs(status_.statusLine()));
+}
+
+void CTorvikPanelDlg::appendStatusLog(std::u16string_view text) {
+    status_.appendLog(text);
+    statusLog_->addItem(qs(status_.log().back()));
+}
+
+void CTorvikPanelDlg::clearStatusLog() {
+    status_.clearLog();
+    statusLog_->clear();
+}
+
+// ---- controls ------------------------------------------------------------------------------
+
+void CTorvikPanelDlg::setControlVisible(int id, bool visible) {
+    if (QWidget* w = control(id))
+        w->setVisible(visible);
+}
+
+void CTorvikPanelDlg::setControlEnabled(int id, bool enabled) {
+    if (QWidget* w = control(id))
+        w->setEnabled(enabled);
+}
+
+void CTorvikPanelDlg::setMenuEnabled(int id, bool enabled) {
+    if (QAction* a = menuItem(id))
+        a->setEnabled(enabled);
+}
+
+void CTorvikPanelDlg::setLight(QLabel* light, int& current, int iconId) {
+    current = iconId;
+    light->setPixmap(lights_[iconId]);
+}
+
+// ---- buttons, menu, close ------------------------------------------------------------------
+
+void CTorvikPanelDlg::OnEscSetup() {
+    startRead(link_->paramBlock, CmdReadParamsExt);
+    flags_.setupActive = 1;
+    postUiCommand(UiCommand::RefreshPages);
+}
+
+void CTorvikPanelDlg::startRead(DataBlock& block, uint8_t code) {
+    block.code = code;
+    // With a busy or absent device the request gives up after 500 ms and reports ReadDone.
+    (void)link_->beginRead(block);
+}
+
+void CTorvikPanelDlg::OnHelp() {
+    CAboutDlg about(this);
+    about.exec();
+}
+
+void CTorvikPanelDlg::reject() {
+    requestClose();
+}
+
+void CTorvikPanelDlg::closeEvent(QCloseEvent* e) {
+    if (closing_) {
+        e->accept();
+        return;
+    }
+    e->ignore();
+    requestClose();
+}
+
+void CTorvikPanelDlg::requestClose() {
+    if (closing_)
+        return;
+    if (model_.HasPendingChanges() && !flags_.demoMode && !flags_.closeAfterSave) {
+        const Prompter::Answer answer = prompter_.ask(
+            this, QStringLiteral("PENDING CHANGES"),
+            QStringLiteral("Do you want to save your changes? Press Cancel to return to the "
+                           "settings page."),
+            Prompter::Buttons::YesNoCancel, Prompter::Icon::Question);
+        if (answer == Prompter::Answer::Yes) {
+            // The save completes, both blocks are read back, and AttribTableArrived asks to
+            // close again, which then passes.
+            flags_.closeAfterSave = 1;
+            SaveParams();
+            return;
+        }
+        if (answer != Prompter::Answer::No)
+            return;
+    }
+    finalClose();
+}
+
+void CTorvikPanelDlg::finalClose() {
+    // The firmware database belongs to another part of the program; nothing to free yet.
+    DestroyControls();
+    closing_ = true;
+    done(QDialog::Accepted);
+}
+
+}  // namespace torvik

@@ -1,0 +1,203 @@
+#pragma once
+
+#include <QDialog>
+#include <QIcon>
+#include <QPixmap>
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string_view>
+
+#include "link/torvik_link_core.h"
+#include "pages/model/settings_model.h"
+#include "pages/ui/settings_pages.h"
+#include "platform/clock.h"
+#include "platform/hid_transport.h"
+#include "platform/qt/prompter.h"
+#include "platform/qt/qt_event_sink.h"
+#include "window/model/device_identity.h"
+#include "window/model/status_outputs.h"
+#include "window/model/window_flags.h"
+#include "window/ui/ui_command.h"
+
+class QAction;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QListWidget;
+class QMenuBar;
+class QProgressBar;
+class QPushButton;
+
+namespace torvik {
+
+// Control ids of the main window's template and menu.
+namespace panel_id {
+inline constexpr int kStatusText = 1003;
+inline constexpr int kStatusLog = 1004;
+inline constexpr int kExit = 1005;
+inline constexpr int kFile = 1006;
+inline constexpr int kSave = 1007;
+inline constexpr int kResetProfile = 1010;
+inline constexpr int kProfileList = 1011;
+inline constexpr int kProgress = 1012;
+inline constexpr int kUpgradeFile = 1014;
+inline constexpr int kTabControl = 1016;
+inline constexpr int kBusy = 1021;
+inline constexpr int kFirmwareUpdate = 1022;
+inline constexpr int kEscSetup = 1023;
+inline constexpr int kProfileGroup = 1024;
+inline constexpr int kConnectionGroup = -1;
+
+inline constexpr int kMenuZentraGt = 32771;
+inline constexpr int kMenuZentraMini = 32772;
+inline constexpr int kMenuZentraXl = 32773;
+inline constexpr int kMenuFirmwareUpdate = 32775;
+inline constexpr int kMenuHelp = 32776;
+inline constexpr int kMenuDataLog = 32777;
+
+// Icon resources.
+inline constexpr int kAppIcon = 128;
+inline constexpr int kLightRed = 150;
+inline constexpr int kLightGreen = 151;
+inline constexpr int kLightYellow = 152;
+inline constexpr int kLightOrange = 154;
+}  // namespace panel_id
+
+// The program's only top-level window. It owns the link, hosts the settings pages, receives the
+// link's events and its own UI commands as posted events, and guards unsaved settings at close.
+class CTorvikPanelDlg : public QDialog {
+    Q_OBJECT
+  public:
+    static constexpr int kLightSize = 17;
+    static constexpr int kCaptionGap = 100;  // ms the initialisation waits before the pages
+
+    // The transport reaches the USB link adapter; the clock drives the link's waits; the
+    // prompter shows every message box.
+    CTorvikPanelDlg(HidTransport& transport, Prompter& prompter,
+                    Clock& clock = SteadyClock::instance(), float scaleFactor = ScaleFactor(),
+                    QWidget* parent = nullptr);
+    ~CTorvikPanelDlg() override;
+
+    // Handlers of the two message channels (run when the posted events are delivered).
+    intptr_t OnLinkEvent(uintptr_t code, intptr_t argument);
+    intptr_t OnUiCommand(uintptr_t code, intptr_t argument);
+    void postUiCommand(UiCommand code, intptr_t lParam = 0);
+
+    // Demo mode with a model code: 'Z' Zentra GT, 'X' Zentra Mini, 'j' Zentra XL.
+    void OnDemoMode(uint8_t modelCode);
+    // Loads the demo "BIN" items of a model into the link's two blocks; false when missing.
+    bool LoadDemoTables(uint8_t modelCode);
+
+    void OnEscSetup();
+    void SaveParams();
+    void ResetProfile();
+    void SelectProfile(int index);
+    // The close request (title bar, Escape, Exit): may ask about pending changes first.
+    void requestClose();
+
+    // Status outputs.
+    void setStatusLine(std::u16string_view text);
+    void appendStatusLog(std::u16string_view text);
+    void clearStatusLog();
+    [[nodiscard]] const StatusOutputs& statusOutputs() const { return status_; }
+
+    // State, for the handlers of other parts and for tests.
+    [[nodiscard]] WindowFlags& flags() { return flags_; }
+    [[nodiscard]] TorvikLinkCore& link() { return *link_; }
+    [[nodiscard]] SettingsModel& model() { return model_; }
+    [[nodiscard]] SettingsPages& pages() { return *pages_; }
+    [[nodiscard]] DeviceIdentity identity() const;
+    [[nodiscard]] QWidget* control(int id) const;
+    [[nodiscard]] QAction* menuItem(int id) const;
+    [[nodiscard]] int connectionLightIcon() const { return connectionIcon_; }
+    [[nodiscard]] int activityLightIcon() const { return activityIcon_; }
+    [[nodiscard]] QLabel* connectionLight() const { return connectionLight_; }
+    [[nodiscard]] QLabel* activityLight() const { return activityLight_; }
+    [[nodiscard]] float scaleFactor() const { return scaleFactor_; }
+    // The window's outer size, frame and menu bar included.
+    [[nodiscard]] QSize windowSize() const { return frameGeometry().size(); }
+    // Sets the outer size, keeping the top-left corner.
+    void moveWindow(QSize outer);
+    void DestroyControls();
+    void LayoutPage();
+    // The About box, modal.
+    void OnHelp();
+
+    static QPixmap iconPixmap(int id, int size);
+    // FirmwareChosen (65) starts the update flow of the firmware update dialog, which installs
+    // its handler here; without one the command does nothing.
+    void setFirmwareChosenHandler(std::function<void(intptr_t)> handler) {
+        firmwareChosenHandler_ = std::move(handler);
+    }
+
+  public:
+    void reject() override;
+
+  protected:
+    bool event(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+
+  private:
+    void buildTemplate();
+    void buildMenu();
+    void OnInitDialog();
+    void finalClose();
+    void OnReadDone(uint8_t code);
+    void onParamBlockArrived();
+    void onAttribTableArrived();
+    void onRefreshPages();
+    void onSliderScroll(int controlId, int position);
+    void onTabChanged();
+    void setLight(QLabel* light, int& current, int iconId);
+    void setControlVisible(int id, bool visible);
+    void setControlEnabled(int id, bool enabled);
+    void setMenuEnabled(int id, bool enabled);
+    void applyOuterSize();
+    void startRead(DataBlock& block, uint8_t code);
+
+    Prompter& prompter_;
+    Clock& clock_;
+    float scaleFactor_;
+    QIcon appIcon_;
+    WindowFlags flags_;
+    StatusOutputs status_;
+    // Declared before the link: the link posts through it until the link is destroyed.
+    QtEventSink sink_;
+    std::unique_ptr<TorvikLinkCore> link_;
+    SettingsModel model_;
+
+    QMenuBar* menuBar_ = nullptr;
+    QWidget* client_ = nullptr;
+    std::map<int, QWidget*> controls_;
+    std::map<int, QAction*> menuItems_;
+    QLabel* statusText_ = nullptr;
+    QListWidget* statusLog_ = nullptr;
+    QProgressBar* progress_ = nullptr;
+    QComboBox* profileList_ = nullptr;
+    TabControl* tabControl_ = nullptr;
+    CTabDialog* tabDialog_ = nullptr;
+    std::unique_ptr<SettingsPages> pages_;
+    QLabel* connectionLight_ = nullptr;
+    QLabel* activityLight_ = nullptr;
+    int connectionIcon_ = 0;
+    int activityIcon_ = 0;
+    std::map<int, QPixmap> lights_;
+    unsigned builtPagesGeneration_ = 0;
+    QString upgradeFilePath_;
+    bool closing_ = false;
+    // The outer size last asked for and the frame it was computed with; the frame is known
+    // only once the window is shown (and decorated), so the size is applied again then.
+    QSize requestedOuter_;
+    QSize appliedFrame_;
+    // A parameter write runs: the worker reads paramBlock until WriteDone or WriteFailed.
+    bool paramWriteRunning_ = false;
+    std::function<void(intptr_t)> firmwareChosenHandler_;
+};
+
+}  // namespace torvik
