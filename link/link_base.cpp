@@ -652,16 +652,18 @@ LinkBase::Claim LinkBase::claimLink(uint32_t wanted, uint8_t code,
         return Claim::AlreadyThere;
     uint32_t start = now();
     for (;;) {
+        // An idle link is taken even when it became idle just as the wait ran out.
+        if (linkState.load() == Idle) {
+            currentCode = code;
+            linkState = wanted;
+            return Claim::Claimed;
+        }
         const uint32_t t = now();
         if (t < start) {
             start = t;
         } else if (t - start > kClaimWaitMs) {
             lock.unlock();
             return Claim::TimedOut;
-        } else if (linkState.load() == Idle) {
-            currentCode = code;
-            linkState = wanted;
-            return Claim::Claimed;
         }
         lock.unlock();
         clock_.sleep(kClaimPollMs);

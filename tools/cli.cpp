@@ -178,8 +178,11 @@ class Session {
         bool everOpen = false;
         while (std::chrono::steady_clock::now() < deadline) {
             if (sink_.waitUntil([](const Events& e) { return hasEvent(e, IdentityReceived); },
-                                static_cast<int>(kReopenIntervalMs)))
+                                static_cast<int>(kReopenIntervalMs))) {
+                // The transfers follow one another directly; idle polls would only compete.
+                link_.port->keepAliveEnabled = false;
                 return Ok;
+            }
             everOpen = everOpen || link_.port->hasHandle();
             if (!link_.port->hasHandle()) {
                 link_.port->state = Closed;

@@ -30,6 +30,9 @@ struct Connected {
         ASSERT_TRUE(link.runWorker(true));
         link.reportIdentity = true;
         ASSERT_TRUE(sink.waitFor(IdentityReceived));
+        // On the manual clock an idle worker runs through time as fast as it can; without polls the
+        // link stays idle, so a request finds it idle however far time has run.
+        link.port->keepAliveEnabled = false;
     }
     // Waits for the event that ends a transfer of `code` and returns its code.
     uint32_t outcome(uint8_t code, std::initializer_list<uint32_t> ends) {

@@ -23,7 +23,13 @@ TEST(LinkWorker, ConnectsIdentifiesReadsWritesAndPolls) {
     h.device.setBlock(CmdReadParamsExt, params);
     h.startThread();
     ASSERT_TRUE(h.sink.waitFor(IdentityReceived));
-    EXPECT_EQ(h.sink.linkCodes(), (Codes{DeviceAnnounced, IdentifyStarted, IdentityReceived}));
+    const Codes first = h.sink.linkCodes();  // polls may follow already: time runs on
+    ASSERT_GE(first.size(), 3u);
+    EXPECT_EQ(Codes(first.begin(), first.begin() + 3),
+              (Codes{DeviceAnnounced, IdentifyStarted, IdentityReceived}));
+    // On the manual clock an idle worker runs through time as fast as it can: without polls the
+    // link stays idle, so the requests below find it idle however far time has run.
+    h.port.keepAliveEnabled = false;
 
     DataBlock block;
     block.code = CmdReadParamsExt;
@@ -45,6 +51,7 @@ TEST(LinkWorker, ConnectsIdentifiesReadsWritesAndPolls) {
     h.port.withDevice([&](sim::EscSimulator& d) { EXPECT_EQ(d.uploadedImage(), image.data); });
 
     h.link.reportIdentity = false;
+    h.port.keepAliveEnabled = true;
     ASSERT_TRUE(h.sink.waitFor(KeepAliveAnswered, 2));
     EXPECT_FALSE(h.link.runWorker(true));  // a second start creates no second thread
     EXPECT_TRUE(h.link.runWorker(false));
@@ -58,6 +65,7 @@ TEST(LinkWorker, ReadRequestedDuringMultiBlockWrite) {
     h.device.setBlock(CmdReadParams, params);
     h.startThread();
     ASSERT_TRUE(h.sink.waitFor(IdentityReceived));
+    h.port.keepAliveEnabled = false;
     DataBlock image;
     image.data = pattern(24 * 1028, 9);
     image.length = 1028;
