@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <sstream>
@@ -39,6 +40,37 @@ class BenchLink final : public LinkBase {
         if (reportIdentity.load())
             post(IdentityReceived);
     }
+};
+
+// Records link events and the time of every answered keep-alive poll.
+class TimingSink final : public EventSink {
+  public:
+    void post(uint32_t message, uintptr_t wParam, intptr_t lParam) override {
+        if (message == kLinkEventMessage && wParam == KeepAliveAnswered) {
+            std::lock_guard lock(mutex_);
+            polls_.push_back(Steady::now());
+        }
+        events_.post(message, wParam, lParam);
+    }
+    [[nodiscard]] int count(uint32_t code) const { return events_.count(code); }
+    // Mean milliseconds between the polls answered after `from`.
+    [[nodiscard]] double meanPollInterval(Steady::time_point from) const {
+        std::lock_guard lock(mutex_);
+        std::vector<Steady::time_point> after;
+        for (auto t : polls_) {
+            if (t >= from)
+                after.push_back(t);
+        }
+        if (after.size() < 2)
+            return 0;
+        return std::chrono::duration<double, std::milli>(after.back() - after.front()).count() /
+               static_cast<double>(after.size() - 1);
+    }
+
+  private:
+    RecordingSink events_;
+    mutable std::mutex mutex_;
+    std::vector<Steady::time_point> polls_;
 };
 
 // The simulator as a Wi-Fi adapter, as torvik-esc-sim serves it.
@@ -107,7 +139,7 @@ std::optional<ThreadTimes> threadTimes(int tid) {
 }
 
 // Starts the worker, finds its thread, waits until `ready` holds, then measures `seconds`.
-void measure(const char* name, BenchLink& link, RecordingSink& sink, double seconds,
+void measure(const char* name, BenchLink& link, TimingSink& sink, double seconds,
              const std::function<bool()>& ready) {
     const auto before = threadIds();
     link.reportIdentity = true;
@@ -125,7 +157,7 @@ void measure(const char* name, BenchLink& link, RecordingSink& sink, double seco
     while (!ready() && Steady::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     if (!ready()) {
-        std::printf("%-34s did not get ready\n", name);
+        std::printf("%-30s did not get ready\n", name);
         return;
     }
     link.reportIdentity = false;  // from now on, keep-alive polls only
@@ -136,16 +168,18 @@ void measure(const char* name, BenchLink& link, RecordingSink& sink, double seco
     const auto t1 = threadTimes(worker);
     const double wall = std::chrono::duration<double>(Steady::now() - w0).count();
     const int polls = sink.count(KeepAliveAnswered) - pollsBefore;
+    const double interval = sink.meanPollInterval(w0);
     link.runWorker(false);
     if (!t0 || !t1) {
-        std::printf("%-34s thread times unavailable\n", name);
+        std::printf("%-30s thread times unavailable\n", name);
         return;
     }
     std::printf(
-        "%-34s worker CPU %6.3f %% of a core, %7.1f wake-ups/s, %5.2f keep-alive polls/s, "
-        "link lost %d\n",
+        "%-30s worker CPU %6.3f %% of a core, %6.1f wake-ups/s, %3d keep-alive polls "
+        "(every %5.1f ms), link lost %d\n",
         name, 100.0 * (t1->cpuSeconds - t0->cpuSeconds) / wall,
-        static_cast<double>(t1->wakeUps - t0->wakeUps) / wall, polls / wall, sink.count(LinkLost));
+        static_cast<double>(t1->wakeUps - t0->wakeUps) / wall, polls, interval,
+        sink.count(LinkLost));
 }
 
 }  // namespace
@@ -165,7 +199,7 @@ int main(int argc, char** argv) {
         std::thread serving([&] { server.run(service); });
         WiFiDevice port;
         (void)port.setPeer("127.0.0.1", server.port());
-        RecordingSink sink;
+        TimingSink sink;
         BenchLink link;
         link.port = &port;
         link.ownerWindow = &sink;
@@ -179,7 +213,7 @@ int main(int argc, char** argv) {
         sim::EscSimulator device;
         sim::FakeHidAdapter adapter(device, SteadyClock::instance());
         USBDevice port(adapter);
-        RecordingSink sink;
+        TimingSink sink;
         BenchLink link;
         link.port = &port;
         link.ownerWindow = &sink;
@@ -192,7 +226,7 @@ int main(int argc, char** argv) {
         sim::FakeHidAdapter adapter(device, SteadyClock::instance());
         adapter.unplug();
         USBDevice port(adapter);
-        RecordingSink sink;
+        TimingSink sink;
         BenchLink link;
         link.port = &port;
         link.ownerWindow = &sink;
