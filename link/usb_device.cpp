@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstring>
 
+#include "platform/hid_hidraw.h"
 #include "platform/hid_report_descriptor.h"
 
 namespace torvik {
@@ -25,6 +26,8 @@ std::string hex4(uint16_t id) {
 }
 
 }  // namespace
+
+USBDevice::USBDevice() : USBDevice(HidrawTransport::instance()) {}
 
 USBDevice::USBDevice(HidTransport& transport) : transport_(transport) {
     keepAliveEnabled = true;

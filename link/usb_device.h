@@ -30,6 +30,8 @@ class USBDevice final : public PortBase {
     // Smallest output report that carries a byte: ID, count, one payload byte.
     static constexpr uint16_t kMinOutputReportLength = 3;
 
+    // On the system's HID interfaces (hidraw).
+    USBDevice();
     // The transport must outlive the port.
     explicit USBDevice(HidTransport& transport);
     ~USBDevice() override;
