@@ -2,6 +2,8 @@
 // datagram socket pair (it keeps report boundaries as a hidraw node does), the HID_ID property,
 // the report descriptor file and the checks of the libudev transport.
 #include <gtest/gtest.h>
+
+#include <algorithm>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -53,8 +55,8 @@ TEST(Hidraw, UnnumberedReportsGetAZeroInFront) {
     pair.sendFromDevice(report);
     Bytes buffer(65, 0xEE);
     ASSERT_EQ(connection.readReport(buffer.data(), buffer.size(), 50), 65);
-    Bytes expected = {0};
-    expected.insert(expected.end(), report.begin(), report.end());
+    Bytes expected(report.size() + 1, 0);  // a zero in front of the report
+    std::copy(report.begin(), report.end(), expected.begin() + 1);
     EXPECT_EQ(buffer, expected);
 
     // Writes go out as they are: hidraw takes the report ID (0 here) from byte 0.
