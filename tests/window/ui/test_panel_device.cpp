@@ -57,65 +57,100 @@ std::string logText(const CTorvikPanelDlg& dlg) {
     return text;
 }
 
-TEST(PanelDevice, EscSetupReadsTheBlocksAndSaveWritesTheEdit) {
+// The Zentra XL tables behind the fake adapter; ESC Setup has read both blocks.
+class PanelDevice : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        sim::setUpDemoDevice(esc, demo::DemoModel::ZentraXL);
+        dlg.installEventFilter(&spy);
+        dlg.show();
+
+        // The worker opens the adapter, completes the handshake and identifies the ESC.
+        ASSERT_TRUE(pumpUntil([&] { return spy.seen(IdentityReceived); }));
+        // Stand in for the identification handling, which stops further identity reports; the
+        // worker is parked meanwhile, so no report is being written.
+        dlg.link().holdWorker();
+        dlg.link().reportIdentity = false;
+        EXPECT_EQ(dlg.identity().modelCode, 'j');
+        dlg.link().releaseWorker();
+
+        dlg.OnEscSetup();
+        ASSERT_TRUE(pumpUntil([&] { return logHas(dlg, u"Getting AttribTable... Done."); }))
+            << logText(dlg);
+        PanelFixture::pump();
+    }
+
+    [[nodiscard]] const ParamControl& row(const QString& name) {
+        for (size_t r = 0; r < dlg.pages().rowCount(); ++r)
+            if (dlg.pages().row(r).label->text() == name)
+                return dlg.pages().row(r);
+        ADD_FAILURE() << name.toStdString();
+        return dlg.pages().row(0);
+    }
+
+    // The data of the next parameter block the ESC accepts.
+    std::vector<uint8_t> awaitWrite() {
+        std::vector<uint8_t> written;
+        EXPECT_TRUE(pumpUntil([&] {
+            adapter.withDevice([&](sim::EscSimulator& device) {
+                if (const auto* block = device.lastWrite(CmdWriteParamsExt))
+                    written = *block;
+            });
+            return !written.empty();
+        }));
+        return written;
+    }
+
     // Real time: the requests' 500 ms claim of the idle link must not be eaten up by the worker
     // sleeping on a shared manual clock. Nothing here waits for time to pass.
     SteadyClock& clock = SteadyClock::instance();
     sim::EscSimulator esc;
-    sim::setUpDemoDevice(esc, demo::DemoModel::ZentraXL);
-    sim::FakeHidAdapter adapter(esc, clock);
+    sim::FakeHidAdapter adapter{esc, clock};
     ScriptedPrompter prompter;
     LinkEventSpy spy;
-    CTorvikPanelDlg dlg(adapter, prompter, clock);
-    dlg.installEventFilter(&spy);
-    dlg.show();
+    CTorvikPanelDlg dlg{adapter, prompter, clock};
+};
 
-    // The worker opens the adapter, completes the handshake and identifies the ESC.
-    ASSERT_TRUE(pumpUntil([&] { return spy.seen(IdentityReceived); }));
-    // Stand in for the identification handling, which stops further identity reports; the worker
-    // is parked meanwhile, so no report is being written.
-    dlg.link().holdWorker();
-    dlg.link().reportIdentity = false;
-    EXPECT_EQ(dlg.identity().modelCode, 'j');
-    dlg.link().releaseWorker();
-
-    dlg.OnEscSetup();
-    ASSERT_TRUE(pumpUntil([&] { return logHas(dlg, u"Getting AttribTable... Done."); }))
-        << logText(dlg);
-    PanelFixture::pump();
+TEST_F(PanelDevice, EscSetupBuildsThePagesAndSaveWritesTheEdit) {
     EXPECT_TRUE(dlg.flags().extendedParams);
     EXPECT_TRUE(dlg.flags().deviceReady);
     EXPECT_EQ(dlg.link().paramBlock.data, demo::demoParamBlock(demo::DemoModel::ZentraXL));
-
-    auto* list = static_cast<QComboBox*>(dlg.control(kProfileList));
-    EXPECT_EQ(list->count(), 9);
+    EXPECT_EQ(static_cast<QComboBox*>(dlg.control(kProfileList))->count(), 9);
     EXPECT_EQ(dlg.pages().tabs().tabBar().count(), 5);
     // A connected ESC offers Save and Reset Profile beside the profile list.
     for (const int id : {kProfileGroup, kProfileList, kSave, kResetProfile})
         EXPECT_TRUE(dlg.control(id)->isVisible()) << id;
     EXPECT_FALSE(dlg.control(kEscSetup)->isVisible());
+    EXPECT_FALSE(dlg.control(kSave)->isEnabled());
 
     // Profile 0 stores Forward Power 100 (parameter 2); an edit enables Save.
-    size_t forward = 0;
-    for (size_t r = 0; r < dlg.pages().rowCount(); ++r)
-        if (dlg.pages().row(r).label->text() == QStringLiteral("Forward Power"))
-            forward = r;
-    dlg.pages().row(forward).slider->setValue(80);
+    row(QStringLiteral("Forward Power")).slider->setValue(80);
     PanelFixture::pump();
     EXPECT_TRUE(dlg.control(kSave)->isEnabled());
 
     static_cast<QAbstractButton*>(dlg.control(kSave))->click();
-    std::vector<uint8_t> written;
-    ASSERT_TRUE(pumpUntil([&] {
-        adapter.withDevice([&](sim::EscSimulator& device) {
-            if (const auto* block = device.lastWrite(CmdWriteParamsExt))
-                written = *block;
-        });
-        return !written.empty();
-    }));
+    const std::vector<uint8_t> written = awaitWrite();
     ASSERT_GT(written.size(), 12u + 2u);
     EXPECT_EQ(written[12 + 2], 80);
     EXPECT_EQ(written, dlg.model().workingCopy());
+}
+
+TEST_F(PanelDevice, ProfileChoiceShowsItsValuesAndResetAsksForThatProfile) {
+    // Profile 2 stores Brake PWM 0xFF, above the row's range: it shows the highest choice, and
+    // the replacement, like the changed active profile, is a pending change.
+    dlg.SelectProfile(2);
+    PanelFixture::pump();
+    EXPECT_EQ(row(QStringLiteral("Brake PWM")).valueText->text().toStdString(), "6.4kHz");
+    EXPECT_EQ(row(QStringLiteral("Brake PWM")).slider->value(), 3);
+    EXPECT_TRUE(dlg.model().HasPendingChanges());
+    EXPECT_TRUE(dlg.control(kSave)->isEnabled());
+
+    static_cast<QAbstractButton*>(dlg.control(kResetProfile))->click();
+    PanelFixture::pump();
+    EXPECT_FALSE(dlg.control(kResetProfile)->isEnabled());
+    const std::vector<uint8_t> written = awaitWrite();
+    ASSERT_GT(written.size(), 11u);
+    EXPECT_EQ(written[11], 0x32);
 }
 
 }  // namespace
