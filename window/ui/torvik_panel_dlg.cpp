@@ -261,10 +261,10 @@ void CTorvikPanelDlg::postUiCommand(UiCommand code, intptr_t lParam) {
 bool CTorvikPanelDlg::event(QEvent* e) {
     if (e->type() == PostedMessageEvent::eventType()) {
         const auto* message = static_cast<PostedMessageEvent*>(e);
-        if (message->message == kLinkEventMessage) {
-            (void)OnLinkEvent(message->wParam, message->lParam);
-        } else if (message->message == kUiCommandMessage) {
-            (void)OnUiCommand(message->wParam, message->lParam);
+        if (message->message() == kLinkEventMessage) {
+            (void)OnLinkEvent(message->wParam(), message->lParam());
+        } else if (message->message() == kUiCommandMessage) {
+            (void)OnUiCommand(message->wParam(), message->lParam());
         }
         return true;
     }
