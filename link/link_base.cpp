@@ -1,6 +1,7 @@
 #include "link/link_base.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 
 namespace torvik {
@@ -46,7 +47,8 @@ std::optional<uint32_t> elapsedSince(uint32_t since, uint32_t now) {
 
 }  // namespace
 
-LinkBase::LinkBase(Clock& clock) : clock_(clock) {}
+LinkBase::LinkBase(Clock& clock)
+    : clock_(clock), realClock_(dynamic_cast<SteadyClock*>(&clock) != nullptr) {}
 
 LinkBase::~LinkBase() {
     runWorker(false);
@@ -87,6 +89,8 @@ bool LinkBase::runWorker(bool start) {
         });
     }
     // Every wait inside a pass is bounded, so the join is too; no thread is ever killed.
+    worker_.setRunning(false);
+    wakeWorker();
     worker_.stop();
     return true;
 }
@@ -131,7 +135,8 @@ void LinkBase::workerPass() {
         return;
     switch (port->state.load()) {
         case Closed:
-            clock_.sleep(1);
+            // Once the link is reset there is nothing to do until the window changes the port.
+            waitForWake(linkState.load() == Reset ? kMaxReadWaitMs : 1, 1);
             if (linkState.load() != Reset) {
                 std::scoped_lock lock(portMutex, stateMutex);
                 port->close();
@@ -146,6 +151,9 @@ void LinkBase::workerPass() {
                 if (port->hasHandle())
                     step = 0;
             }
+            // A port that did not open waits for the window, or for the next attempt.
+            if (!port->hasHandle())
+                waitForWake(kMaxReadWaitMs, 0);
             return;
         case Open:
         case Identified:
@@ -224,6 +232,26 @@ uint32_t LinkBase::readWaitLimit() const {
             dueAt(lastRxTime, kReadWarningMs);
     }
     return wait;
+}
+
+void LinkBase::waitForWake(uint32_t ms, uint32_t testClockMs) {
+    if (!realClock_) {
+        if (testClockMs > 0)
+            clock_.sleep(testClockMs);
+        return;
+    }
+    std::unique_lock lock(wakeMutex_);
+    wakeChanged_.wait_for(lock, std::chrono::milliseconds(ms),
+                          [this] { return wakePending_ || !worker_.running(); });
+    wakePending_ = false;
+}
+
+void LinkBase::wakeWorker() {
+    {
+        std::lock_guard lock(wakeMutex_);
+        wakePending_ = true;
+    }
+    wakeChanged_.notify_all();
 }
 
 void LinkBase::sendQueued() {
@@ -723,6 +751,7 @@ bool LinkBase::openPort() {
     if (!port || !port->open())
         return false;
     step = 0;
+    wakeWorker();
     return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <mutex>
 #include <optional>
@@ -109,6 +110,9 @@ class LinkBase {
     // The window's hold of the worker: parks it between passes until releaseWorker().
     void holdWorker();
     void releaseWorker();
+    // Ends the worker's pause while the port is closed or did not open; the window calls it
+    // after it changes the port's state (openPort() does so itself).
+    void wakeWorker();
 
     // The worker routine's parts, public so that tests drive the engine without a thread.
     void workerStart();
@@ -189,9 +193,17 @@ class LinkBase {
     void takeNextBlock();
     void sendQueued();
     [[nodiscard]] uint32_t readWaitLimit() const;
+    // The pause of a pass without a usable port: up to `ms` on the real clock, ended early by
+    // wakeWorker() or a stop. A test clock, whose time moves only when slept on, sleeps
+    // `testClockMs` on it instead.
+    void waitForWake(uint32_t ms, uint32_t testClockMs);
     [[nodiscard]] uint32_t now() const { return clock_.now(); }
 
     Clock& clock_;
+    const bool realClock_;
+    std::mutex wakeMutex_;
+    std::condition_variable wakeChanged_;
+    bool wakePending_ = false;
     WorkerThread worker_;
 };
 
