@@ -97,5 +97,39 @@ TEST(UsbWorker, AdapterThatFailsToOpenIsRetriedUntilItOpens) {
     EXPECT_GE(u.adapter.opens(), 1);
 }
 
+// On the real clock a worker without an adapter sleeps on a wake-up signal; the window's open
+// (openPort) ends the sleep, and a stop ends it too.
+TEST(UsbWorker, ArrivalWakesTheWorkerThatWaitsWithoutAnAdapter) {
+    sim::EscSimulator device;
+    sim::FakeHidAdapter adapter(device, SteadyClock::instance());
+    adapter.unplug();
+    USBDevice port(adapter);
+    RecordingSink sink;
+    testing::TestLink link(SteadyClock::instance());
+    link.port = &port;
+    link.ownerWindow = &sink;
+    link.resetLink();
+    link.reportIdentity = true;
+    ASSERT_TRUE(link.runWorker(true));
+
+    adapter.plug();
+    // The window's arrival handling: the path from the notification, then the open.
+    {
+        std::lock_guard lock(link.portMutex);
+        port.devicePath = sim::FakeHidAdapter::kAdapterPath;
+    }
+    ASSERT_TRUE(link.openPort());
+    ASSERT_TRUE(sink.waitFor(IdentityReceived));
+    const Codes codes = sink.linkCodes();
+    ASSERT_GE(codes.size(), 3u);
+    EXPECT_EQ(Codes(codes.begin(), codes.begin() + 3),
+              (Codes{DeviceAnnounced, IdentifyStarted, IdentityReceived}));
+
+    adapter.unplug();
+    port.state = Closed;
+    ASSERT_TRUE(sink.waitFor(LinkLost));
+    EXPECT_TRUE(link.runWorker(false));
+}
+
 }  // namespace
 }  // namespace torvik
