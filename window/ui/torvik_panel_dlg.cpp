@@ -11,6 +11,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QSocketNotifier>
 
 #include <array>
 
@@ -92,6 +93,7 @@ CTorvikPanelDlg::CTorvikPanelDlg(HidTransport& transport, Prompter& prompter, Cl
 }
 
 CTorvikPanelDlg::~CTorvikPanelDlg() {
+    deviceNotifier_.reset();
     // The rows are children of the page dialog; drop them while it still exists.
     pages_->DestroyControls();
     // Stop the worker before the sink it posts through goes away.
@@ -200,6 +202,12 @@ void CTorvikPanelDlg::OnInitDialog() {
     setWindowIcon(appIcon_);
     // The firmware database is fetched by another part of the program; nothing to do yet.
     link_->ownerWindow = &sink_;
+    if (link_->usbPort.registerNotifications()) {
+        deviceNotifier_ = std::make_unique<QSocketNotifier>(link_->usbPort.notifyHandle->fd(),
+                                                            QSocketNotifier::Read);
+        connect(deviceNotifier_.get(), &QSocketNotifier::activated, this,
+                [this] { onDeviceNotification(); });
+    }
     clearStatusLog();
     upgradeFilePath_ = kUpgradeFileText;
     link_->resetLink();
@@ -343,6 +351,47 @@ void CTorvikPanelDlg::setMenuEnabled(int id, bool enabled) {
 void CTorvikPanelDlg::setLight(QLabel* light, int& current, int iconId) {
     current = iconId;
     light->setPixmap(lights_[iconId]);
+}
+
+// ---- device arrival and removal ------------------------------------------------------------
+
+void CTorvikPanelDlg::onDeviceNotification() {
+    HidMonitor* monitor = link_->usbPort.notifyHandle.get();
+    if (!monitor)
+        return;
+    while (const auto change = monitor->receive())
+        OnDeviceChange(*change);
+}
+
+void CTorvikPanelDlg::OnDeviceChange(const HidDeviceChange& change) {
+    USBDevice& usb = link_->usbPort;
+    if (change.change == HidChange::Added) {
+        if (usb.state.load() != Closed)
+            return;
+        {
+            // The worker reads the path when it retries an open.
+            const std::lock_guard lock(link_->portMutex);
+            usb.devicePath = change.path;
+        }
+        (void)link_->openPort();
+        if (usb.state.load() == Open) {
+            appendStatusLog(u"USB Interface detected.");
+            appendStatusLog(u"Waiting ESC...");
+        } else {
+            usb.state = OpenPending;
+        }
+        return;
+    }
+    bool adapterRemoved = false;
+    {
+        const std::lock_guard lock(link_->portMutex);
+        adapterRemoved = usb.state.load() != Closed && usb.isDevicePath(change.path);
+    }
+    // The worker sees the closed port, resets the link and reports the loss.
+    if (adapterRemoved)
+        usb.state = Closed;
+    clearStatusLog();
+    appendStatusLog(u"USB Interface removed.");
 }
 
 // ---- buttons, menu, close ------------------------------------------------------------------

@@ -30,6 +30,7 @@ class QListWidget;
 class QMenuBar;
 class QProgressBar;
 class QPushButton;
+class QSocketNotifier;
 
 namespace torvik {
 
@@ -90,6 +91,9 @@ class CTorvikPanelDlg : public QDialog {
     void OnDemoMode(uint8_t modelCode);
     // Loads the demo "BIN" items of a model into the link's two blocks; false when missing.
     bool LoadDemoTables(uint8_t modelCode);
+
+    // Arrival and removal of a HID interface (the device-change notification).
+    void OnDeviceChange(const HidDeviceChange& change);
 
     void OnEscSetup();
     void SaveParams();
@@ -160,6 +164,7 @@ class CTorvikPanelDlg : public QDialog {
     void setMenuEnabled(int id, bool enabled);
     void applyOuterSize();
     void startRead(DataBlock& block, uint8_t code);
+    void onDeviceNotification();
 
     Prompter& prompter_;
     Clock& clock_;
@@ -198,6 +203,8 @@ class CTorvikPanelDlg : public QDialog {
     // A parameter write runs: the worker reads paramBlock until WriteDone or WriteFailed.
     bool paramWriteRunning_ = false;
     std::function<void(intptr_t)> firmwareChosenHandler_;
+    // Watches the USB port's notification handle; declared after the link, so it goes first.
+    std::unique_ptr<QSocketNotifier> deviceNotifier_;
 };
 
 }  // namespace torvik

@@ -153,5 +153,21 @@ TEST_F(PanelDevice, ProfileChoiceShowsItsValuesAndResetAsksForThatProfile) {
     EXPECT_EQ(written[11], 0x32);
 }
 
+TEST(PanelDeviceChange, ArrivalOpensThePortAndRemovalClosesIt) {
+    PanelFixture f;  // the adapter starts unplugged
+    USBDevice& usb = f.dlg->link().usbPort;
+    ASSERT_EQ(usb.state.load(), Closed);
+
+    f.adapter.plug();
+    ASSERT_TRUE(pumpUntil([&] { return logHas(*f.dlg, u"Waiting ESC..."); }));
+    EXPECT_EQ(f.log(), (std::vector<std::string>{"USB Interface detected.", "Waiting ESC..."}));
+    EXPECT_NE(usb.state.load(), Closed);
+
+    f.adapter.unplug();
+    ASSERT_TRUE(pumpUntil([&] { return logHas(*f.dlg, u"USB Interface removed."); }));
+    EXPECT_EQ(f.log(), (std::vector<std::string>{"USB Interface removed."}));
+    EXPECT_EQ(usb.state.load(), Closed);
+}
+
 }  // namespace
 }  // namespace torvik::test
