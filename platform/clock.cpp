@@ -23,7 +23,10 @@ SteadyClock& SteadyClock::instance() {
 void ManualClock::sleep(uint32_t ms) {
     ticks_.fetch_add(ms);
     // Let the other thread of a threaded test run; time itself does not depend on this.
-    std::this_thread::yield();
+    if (const uint32_t pace = realPace_.load(); pace != 0 && ms != 0)
+        std::this_thread::sleep_for(std::chrono::microseconds(uint64_t{ms} * pace));
+    else
+        std::this_thread::yield();
 }
 
 }  // namespace torvik

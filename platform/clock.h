@@ -32,9 +32,14 @@ class ManualClock final : public Clock {
     void sleep(uint32_t ms) override;
     void advance(uint32_t ms) { ticks_.fetch_add(ms); }
     void set(uint32_t ticks) { ticks_.store(ticks); }
+    // With several threads on the clock, each sleeping millisecond also takes this many real
+    // microseconds, so that no thread runs through another's time limit before that one runs at
+    // all (a starved worker would otherwise see a request give up on it in no real time).
+    void setRealPace(uint32_t microsPerMs) { realPace_.store(microsPerMs); }
 
   private:
     std::atomic<uint32_t> ticks_;
+    std::atomic<uint32_t> realPace_{0};
 };
 
 // Milliseconds from `start` to `now`, or nullopt-like sentinel handling is left to callers:

@@ -25,6 +25,7 @@ struct Connected {
     ~Connected() { link.runWorker(false); }
 
     void start() {
+        clock.setRealPace(40);
         link.ownerWindow = &sink;
         link.resetLink();
         ASSERT_TRUE(link.runWorker(true));

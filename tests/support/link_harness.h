@@ -32,6 +32,9 @@ class TestLink final : public LinkBase {
     int identityCalls = 0;
 };
 
+// Real microseconds per manual millisecond in tests that run the worker thread.
+inline constexpr uint32_t kThreadedPace = 40;
+
 // The engine joined to the simulator through the in-memory port, on a manual clock.
 // Without threads: tests call pass()/runUntil(); with threads: start().
 struct LinkHarness {
@@ -49,6 +52,7 @@ struct LinkHarness {
         link.reportIdentity = true;
     }
     void startThread() {
+        clock.setRealPace(kThreadedPace);
         link.runWorker(true);
         link.reportIdentity = true;
     }

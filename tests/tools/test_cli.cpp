@@ -21,6 +21,7 @@ namespace fs = std::filesystem;
 struct Cli : ::testing::Test {
     Cli() : dir(fs::temp_directory_path() / ("torvik-cli-" + std::to_string(::getpid()))) {
         fs::create_directories(dir);
+        clock.setRealPace(40);  // the tool's worker and its requests share the manual clock
         device.setBlock(CmdReadParams, bytes(100, 1));
         device.setBlock(CmdReadParamsExt, bytes(120, 2));
         device.setBlock(CmdReadAttribTable, bytes(300, 3));
