@@ -24,6 +24,7 @@
 #include "platform/clock.h"
 #include "platform/event_sink.h"
 #include "platform/tcp_server.h"
+#include "sim/esc_service.h"
 #include "sim/esc_simulator.h"
 #include "sim/fake_hid_adapter.h"
 
@@ -73,35 +74,7 @@ class TimingSink final : public EventSink {
     std::vector<Steady::time_point> polls_;
 };
 
-// The simulator as a Wi-Fi adapter, as torvik-esc-sim serves it.
-class EscService final : public TcpServer::Handler {
-  public:
-    explicit EscService(sim::EscSimulator& device) : device_(device) {}
-    std::vector<uint8_t> onConnect(const std::string&) override {
-        device_.powerUp();
-        return output();
-    }
-    std::vector<uint8_t> onReceive(const uint8_t* data, size_t size) override {
-        device_.receive(data, size);
-        return output();
-    }
-    [[nodiscard]] int tickMs() const override { return 50; }
-    std::vector<uint8_t> onTick() override {
-        if (device_.awaitingHandshake() && Steady::now() - last_ >= std::chrono::milliseconds(200))
-            device_.repeatAnnouncement();
-        return output();
-    }
-
-  private:
-    std::vector<uint8_t> output() {
-        auto out = device_.takeOutput();
-        if (!out.empty())
-            last_ = Steady::now();
-        return out;
-    }
-    sim::EscSimulator& device_;
-    Steady::time_point last_ = Steady::now();
-};
+using sim::EscService;
 
 std::set<int> threadIds() {
     std::set<int> ids;

@@ -15,18 +15,15 @@
 #include "link/link_base.h"
 #include "platform/tcp_server.h"
 #include "sim/demo_device.h"
+#include "sim/esc_service.h"
 #include "sim/esc_simulator.h"
 
 namespace {
 
 using namespace torvik;
-using Clock = std::chrono::steady_clock;
 
 constexpr const char* kAddress = "127.0.0.1";
 constexpr uint16_t kDefaultPort = 8800;
-// An ESC repeats an unanswered announcement.
-constexpr auto kReannounce = std::chrono::milliseconds(200);
-constexpr int kTickMs = 50;
 
 const char* const kUsage =
     "usage: torvik-esc-sim [options]\n"
@@ -72,106 +69,11 @@ std::optional<uint8_t> parseCode(std::string_view text) {
     return std::nullopt;
 }
 
-std::string hex(const uint8_t* data, size_t size) {
-    std::string text;
-    char byte[4];
-    for (size_t i = 0; i < size; ++i) {
-        std::snprintf(byte, sizeof byte, i ? " %02X" : "%02X", data[i]);
-        text += byte;
-    }
-    return text;
-}
-
 std::string versionText(uint8_t letter, uint8_t number) {
     char text[16];
     std::snprintf(text, sizeof text, "%c%0.1f", letter, number / 10.0);
     return text;
 }
-
-class EscService final : public TcpServer::Handler {
-  public:
-    EscService(sim::EscSimulator& device, bool verbose) : device_(device), verbose_(verbose) {}
-
-    std::vector<uint8_t> onConnect(const std::string& peer) override {
-        std::printf("client %s connected; the ESC announces itself\n", peer.c_str());
-        identifyLogged_ = false;
-        device_.powerUp();
-        return output();
-    }
-
-    std::vector<uint8_t> onReceive(const uint8_t* data, size_t size) override {
-        if (verbose_)
-            std::printf("host -> ESC: %s\n", hex(data, size).c_str());
-        const Counters before = counters();
-        device_.receive(data, size);
-        report(before);
-        return output();
-    }
-
-    [[nodiscard]] int tickMs() const override { return kTickMs; }
-    std::vector<uint8_t> onTick() override {
-        if (device_.awaitingHandshake() && Clock::now() - lastOutput_ >= kReannounce)
-            device_.repeatAnnouncement();
-        return output();
-    }
-
-    void onDisconnect() override { std::printf("client disconnected\n"); }
-    void onRejected(const std::string& peer) override {
-        std::printf("refused %s: a client is already connected\n", peer.c_str());
-    }
-
-  private:
-    struct Counters {
-        int identifications = 0;
-        int accepted = 0;
-        int rejected = 0;
-        std::vector<int> reads;
-    };
-    static constexpr uint8_t kReadCodes[] = {CmdReadParams,      CmdReadParamsExt,
-                                             CmdReadAttribTable, CmdReadBlackBoxHead,
-                                             CmdResetBlackBox,   CmdReadBlackBoxData};
-
-    Counters counters() const {
-        Counters c{
-            device_.identifyRequests(), device_.acceptedBlocks(), device_.rejectedBlocks(), {}};
-        for (uint8_t code : kReadCodes)
-            c.reads.push_back(device_.readRequests(code));
-        return c;
-    }
-
-    void report(const Counters& before) {
-        const Counters now = counters();
-        if (now.identifications > before.identifications && (!identifyLogged_ || verbose_)) {
-            std::printf("identification requested (later keep-alive polls are not shown)\n");
-            identifyLogged_ = true;
-        }
-        for (size_t i = 0; i < now.reads.size(); ++i) {
-            if (now.reads[i] > before.reads[i])
-                std::printf("read of block 0x%02X\n", kReadCodes[i]);
-        }
-        if (now.accepted > before.accepted)
-            std::printf("block accepted (%d in all)\n", now.accepted);
-        if (now.rejected > before.rejected)
-            std::printf("block rejected (%d in all)\n", now.rejected);
-        std::fflush(stdout);
-    }
-
-    std::vector<uint8_t> output() {
-        auto out = device_.takeOutput();
-        if (!out.empty()) {
-            lastOutput_ = Clock::now();
-            if (verbose_)
-                std::printf("ESC -> host: %s\n", hex(out.data(), out.size()).c_str());
-        }
-        std::fflush(stdout);
-        return out;
-    }
-
-    sim::EscSimulator& device_;
-    bool verbose_;
-    bool identifyLogged_ = false;
-    Clock::time_point lastOutput_ = Clock::now();
-};
 
 TcpServer* g_server = nullptr;
 
@@ -315,7 +217,7 @@ int main(int argc, char** argv) {
         kAddress, server.port());
     std::fflush(stdout);
 
-    EscService service(device, verbose);
+    sim::EscService service(device, stdout, verbose);
     const bool ok = server.run(service);
     g_server = nullptr;
     if (!ok) {

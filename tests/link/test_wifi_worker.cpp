@@ -8,45 +8,14 @@
 #include "../support/link_harness.h"
 #include "link/wifi_device.h"
 #include "platform/tcp_server.h"
+#include "sim/esc_service.h"
 
 namespace torvik {
 namespace {
 
 using Codes = std::vector<uint32_t>;
 
-// What torvik-esc-sim serves: the device announces itself on every new connection and repeats
-// the announcement every 200 ms until the host answers it.
-class EscService final : public TcpServer::Handler {
-  public:
-    explicit EscService(sim::EscSimulator& device) : device_(device) {}
-    std::vector<uint8_t> onConnect(const std::string&) override {
-        ++connections;
-        device_.powerUp();
-        return output();
-    }
-    std::vector<uint8_t> onReceive(const uint8_t* data, size_t size) override {
-        device_.receive(data, size);
-        return output();
-    }
-    [[nodiscard]] int tickMs() const override { return 50; }
-    std::vector<uint8_t> onTick() override {
-        if (device_.awaitingHandshake() &&
-            std::chrono::steady_clock::now() - lastOutput_ >= std::chrono::milliseconds(200))
-            device_.repeatAnnouncement();
-        return output();
-    }
-    int connections = 0;  // read after the server thread has ended
-
-  private:
-    std::vector<uint8_t> output() {
-        auto out = device_.takeOutput();
-        if (!out.empty())
-            lastOutput_ = std::chrono::steady_clock::now();
-        return out;
-    }
-    sim::EscSimulator& device_;
-    std::chrono::steady_clock::time_point lastOutput_;
-};
+using sim::EscService;
 
 TEST(WifiWorker, IdentifiesThroughTheSimulatorServer) {
     sim::EscSimulator device({.modelCode = 'M', .versionNumber = 30});
@@ -79,7 +48,7 @@ TEST(WifiWorker, IdentifiesThroughTheSimulatorServer) {
     EXPECT_EQ(link.words[0], 'M' | (0xA8 << 8));
     EXPECT_EQ(port.state.load(), Closed);
     EXPECT_EQ(sink.count(LinkLost), 1);
-    EXPECT_EQ(service.connections, 1);
+    EXPECT_EQ(service.connections(), 1);
 }
 
 }  // namespace

@@ -1,0 +1,103 @@
+#include "sim/esc_service.h"
+
+#include <cstdarg>
+
+#include "link/data_block.h"
+
+namespace torvik::sim {
+
+namespace {
+
+constexpr uint8_t kReadCodes[] = {CmdReadParams,       CmdReadParamsExt, CmdReadAttribTable,
+                                  CmdReadBlackBoxHead, CmdResetBlackBox, CmdReadBlackBoxData};
+
+std::string hex(const uint8_t* data, size_t size) {
+    std::string text;
+    char byte[4];
+    for (size_t i = 0; i < size; ++i) {
+        std::snprintf(byte, sizeof byte, i ? " %02X" : "%02X", data[i]);
+        text += byte;
+    }
+    return text;
+}
+
+}  // namespace
+
+void EscService::print(const char* format, ...) {
+    if (!log_)
+        return;
+    va_list args;
+    va_start(args, format);
+    std::vfprintf(log_, format, args);
+    va_end(args);
+    std::fflush(log_);
+}
+
+std::vector<uint8_t> EscService::onConnect(const std::string& peer) {
+    ++connections_;
+    print("client %s connected; the ESC announces itself\n", peer.c_str());
+    identifyLogged_ = false;
+    device_.powerUp();
+    return output();
+}
+
+std::vector<uint8_t> EscService::onReceive(const uint8_t* data, size_t size) {
+    if (verbose_)
+        print("host -> ESC: %s\n", hex(data, size).c_str());
+    const Counters before = counters();
+    device_.receive(data, size);
+    report(before);
+    return output();
+}
+
+std::vector<uint8_t> EscService::onTick() {
+    if (device_.awaitingHandshake() &&
+        std::chrono::steady_clock::now() - lastOutput_ >= kReannounce)
+        device_.repeatAnnouncement();
+    return output();
+}
+
+void EscService::onDisconnect() {
+    print("client disconnected\n");
+}
+
+void EscService::onRejected(const std::string& peer) {
+    print("refused %s: a client is already connected\n", peer.c_str());
+}
+
+EscService::Counters EscService::counters() const {
+    Counters c{device_.identifyRequests(), device_.acceptedBlocks(), device_.rejectedBlocks(), {}};
+    for (uint8_t code : kReadCodes)
+        c.reads.push_back(device_.readRequests(code));
+    return c;
+}
+
+void EscService::report(const Counters& before) {
+    if (!log_)
+        return;
+    const Counters now = counters();
+    if (now.identifications > before.identifications && (!identifyLogged_ || verbose_)) {
+        print("identification requested (later keep-alive polls are not shown)\n");
+        identifyLogged_ = true;
+    }
+    for (size_t i = 0; i < now.reads.size(); ++i) {
+        if (now.reads[i] > before.reads[i])
+            print("read of block 0x%02X\n", kReadCodes[i]);
+    }
+    if (now.accepted > before.accepted)
+        print("block accepted (%d in all)\n", now.accepted);
+    if (now.rejected > before.rejected)
+        print("block rejected (%d in all)\n", now.rejected);
+}
+
+std::vector<uint8_t> EscService::output() {
+    auto out = device_.takeOutput();
+    if (!out.empty()) {
+        lastOutput_ = std::chrono::steady_clock::now();
+        if (verbose_)
+            print("ESC -> host: %s\n", hex(out.data(), out.size()).c_str());
+    }
+    return out;
+}
+
+}  // namespace torvik::sim
