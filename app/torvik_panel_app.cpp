@@ -15,9 +15,10 @@ CTorvikPanelApp::CTorvikPanelApp(int& argc, char** argv) : QApplication(argc, ar
     QGuiApplication::setDesktopFileName(QString::fromLatin1(kDesktopFileName));
 }
 
-int CTorvikPanelApp::InitInstance() {
+int CTorvikPanelApp::InitInstance(const PanelOptions& options) {
     QtPrompter prompter;
-    CTorvikPanelDlg dialog(HidrawTransport::instance(), prompter);
+    CTorvikPanelDlg dialog(HidrawTransport::instance(), prompter, SteadyClock::instance(),
+                           ScaleFactor(), nullptr, options.tcpAdapter);
     dialog.exec();
     return 0;
 }

@@ -2,6 +2,8 @@
 
 #include <QApplication>
 
+#include "app/command_line.h"
+
 namespace torvik {
 
 // The application object: the program's identity and the modal run of the main window.
@@ -16,7 +18,7 @@ class CTorvikPanelApp final : public QApplication {
     CTorvikPanelApp(int& argc, char** argv);
 
     // Runs the main window modally; the program ends when it closes.
-    int InitInstance();
+    int InitInstance(const PanelOptions& options = {});
 };
 
 }  // namespace torvik

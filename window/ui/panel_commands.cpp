@@ -19,50 +19,6 @@ constexpr intptr_t kProgressRangeMask = 0xFFFF;
 
 }  // namespace
 
-// ---- link events ---------------------------------------------------------------------------
-
-intptr_t CTorvikPanelDlg::OnLinkEvent(uintptr_t code, intptr_t argument) {
-    const bool paramWrite = argument == CmdWriteParams || argument == CmdWriteParamsExt;
-    if (((code == WriteDone || code == WriteFailed) && paramWrite) || code == LinkLost || code == 0)
-        paramWriteRunning_ = false;
-    switch (code) {
-        case ReadDone:
-            postUiCommand(UiCommand::ActivityLightOrange);
-            OnReadDone(static_cast<uint8_t>(argument));
-            break;
-        default:
-            break;
-    }
-    return 0;
-}
-
-void CTorvikPanelDlg::OnReadDone(uint8_t code) {
-    switch (code) {
-        case CmdReadParamsExt:
-            flags_.extendedParams = 1;
-            [[fallthrough]];
-        case CmdReadParams:
-            if (link_->paramBlock.data.empty()) {
-                appendStatusLog(u"Fail to get Parameters!");
-                return;
-            }
-            appendStatusLog(u"Getting Parameters... Done.");
-            appendStatusLog(u"Getting AttribTable...");
-            flags_.deviceReady = 1;
-            link_->reportIdentity = false;
-            postUiCommand(UiCommand::ParamBlockArrived);
-            startRead(link_->attribTableBlock, CmdReadAttribTable);
-            break;
-        case CmdReadAttribTable:
-            appendStatusLog(u"Getting AttribTable... Done.");
-            postUiCommand(UiCommand::AttribTableArrived);
-            postUiCommand(UiCommand::EnableSetupButton);
-            break;
-        default:
-            break;
-    }
-}
-
 // ---- UI commands ---------------------------------------------------------------------------
 
 intptr_t CTorvikPanelDlg::OnUiCommand(uintptr_t code, intptr_t argument) {
@@ -313,8 +269,9 @@ void CTorvikPanelDlg::SelectProfile(int index) {
 }
 
 void CTorvikPanelDlg::SaveParams() {
-    // The worker reads the block while it writes it; a second save must wait for the end.
-    if (paramWriteRunning_)
+    // The worker reads the block while it writes it and fills it while it reads it; a save must
+    // wait for the end of either.
+    if (paramBlockBusy())
         return;
     if (!model_.SaveParams(link_->paramBlock, flags_))
         return;
@@ -322,7 +279,7 @@ void CTorvikPanelDlg::SaveParams() {
 }
 
 void CTorvikPanelDlg::ResetProfile() {
-    if (paramWriteRunning_)
+    if (paramBlockBusy())
         return;
     if (model_.ResetProfile(link_->paramBlock, flags_, identity().featureLevel))
         paramWriteRunning_ = link_->beginWrite(link_->paramBlock);

@@ -6,6 +6,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QListWidget>
+#include <QLoggingCategory>
 #include <QMenu>
 #include <QMenuBar>
 #include <QProgressBar>
@@ -21,6 +22,9 @@
 namespace torvik {
 
 using namespace panel_id;
+
+// Every status log line also goes to standard error, for a panel started from a terminal.
+Q_LOGGING_CATEGORY(lcStatus, "torvik.status", QtInfoMsg)
 
 namespace {
 
@@ -77,13 +81,15 @@ QString qs(std::u16string_view text) {
 }  // namespace
 
 CTorvikPanelDlg::CTorvikPanelDlg(HidTransport& transport, Prompter& prompter, Clock& clock,
-                                 float scaleFactor, QWidget* parent)
+                                 float scaleFactor, QWidget* parent,
+                                 std::optional<TcpAdapter> tcpAdapter)
     : QDialog(parent),
       prompter_(prompter),
       clock_(clock),
       scaleFactor_(scaleFactor),
       sink_(*this),
-      link_(std::make_unique<TorvikLinkCore>(transport, clock)) {
+      link_(std::make_unique<TorvikLinkCore>(transport, clock)),
+      tcpAdapter_(std::move(tcpAdapter)) {
     appIcon_ = QIcon(QStringLiteral(":/icons/%1.svg").arg(kAppIcon));
     setWindowTitle(QStringLiteral("Torvik Panel"));
     setFont(dialogFont(kTemplateFontPoints));
@@ -202,7 +208,14 @@ void CTorvikPanelDlg::OnInitDialog() {
     setWindowIcon(appIcon_);
     // The firmware database is fetched by another part of the program; nothing to do yet.
     link_->ownerWindow = &sink_;
-    if (link_->usbPort.registerNotifications()) {
+    if (tcpAdapter_) {
+        // The worker connects when it starts. Polls as over USB, so a silent adapter is noticed.
+        if (link_->useWifiPort(tcpAdapter_->host, tcpAdapter_->port))
+            link_->wifiPort.keepAliveEnabled = true;
+        else
+            qCWarning(lcStatus).noquote()
+                << "not an IPv4 address:" << QString::fromStdString(tcpAdapter_->host);
+    } else if (link_->usbPort.registerNotifications()) {
         deviceNotifier_ = std::make_unique<QSocketNotifier>(link_->usbPort.notifyHandle->fd(),
                                                             QSocketNotifier::Read);
         connect(deviceNotifier_.get(), &QSocketNotifier::activated, this,
@@ -246,10 +259,6 @@ void CTorvikPanelDlg::OnInitDialog() {
 
 QPixmap CTorvikPanelDlg::iconPixmap(int id, int size) {
     return QIcon(QStringLiteral(":/icons/%1.svg").arg(id)).pixmap(size, size);
-}
-
-DeviceIdentity CTorvikPanelDlg::identity() const {
-    return DeviceIdentity::FromInfo(link_->paramBlock.info);
 }
 
 QWidget* CTorvikPanelDlg::control(int id) const {
@@ -323,7 +332,9 @@ void CTorvikPanelDlg::setStatusLine(std::u16string_view text) {
 
 void CTorvikPanelDlg::appendStatusLog(std::u16string_view text) {
     status_.appendLog(text);
-    statusLog_->addItem(qs(status_.log().back()));
+    const QString line = qs(status_.log().back());
+    statusLog_->addItem(line);
+    qCInfo(lcStatus).noquote() << line;
 }
 
 void CTorvikPanelDlg::clearStatusLog() {
@@ -366,19 +377,20 @@ void CTorvikPanelDlg::onDeviceNotification() {
 void CTorvikPanelDlg::OnDeviceChange(const HidDeviceChange& change) {
     USBDevice& usb = link_->usbPort;
     if (change.change == HidChange::Added) {
-        if (usb.state.load() != Closed)
+        if (link_->port != &usb || usb.state.load() != Closed)
             return;
         {
             // The worker reads the path when it retries an open.
             const std::lock_guard lock(link_->portMutex);
             usb.devicePath = change.path;
         }
-        (void)link_->openPort();
-        if (usb.state.load() == Open) {
+        if (link_->openPort() && usb.state.load() == Open) {
             appendStatusLog(u"USB Interface detected.");
             appendStatusLog(u"Waiting ESC...");
         } else {
+            // The worker retries the open.
             usb.state = OpenPending;
+            link_->wakeWorker();
         }
         return;
     }
@@ -397,12 +409,18 @@ void CTorvikPanelDlg::OnDeviceChange(const HidDeviceChange& change) {
 // ---- buttons, menu, close ------------------------------------------------------------------
 
 void CTorvikPanelDlg::OnEscSetup() {
+    // The worker is still moving the block; its outcome arrives as an event.
+    if (paramBlockBusy())
+        return;
     startRead(link_->paramBlock, CmdReadParamsExt);
     flags_.setupActive = 1;
     postUiCommand(UiCommand::RefreshPages);
 }
 
 void CTorvikPanelDlg::startRead(DataBlock& block, uint8_t code) {
+    // Every start ends in ReadDone, ReadFailed or a lost link, which clear the mark.
+    if (&block == &link_->paramBlock)
+        paramReadRunning_ = true;
     block.code = code;
     // With a busy or absent device the request gives up after 500 ms and reports ReadDone.
     (void)link_->beginRead(block);

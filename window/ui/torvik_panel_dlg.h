@@ -8,8 +8,11 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string_view>
+#include <vector>
 
+#include "firmware/model/firmware_db_entry.h"
 #include "link/torvik_link_core.h"
 #include "pages/model/settings_model.h"
 #include "pages/ui/settings_pages.h"
@@ -20,6 +23,7 @@
 #include "window/model/device_identity.h"
 #include "window/model/status_outputs.h"
 #include "window/model/window_flags.h"
+#include "window/ui/tcp_adapter.h"
 #include "window/ui/ui_command.h"
 
 class QAction;
@@ -74,12 +78,15 @@ class CTorvikPanelDlg : public QDialog {
   public:
     static constexpr int kLightSize = 17;
     static constexpr int kCaptionGap = 100;  // ms the initialisation waits before the pages
+    // How long the link worker is held after a profile reset at feature level 254 or 255.
+    static constexpr int kResetHoldMs = 800;
 
     // The transport reaches the USB link adapter; the clock drives the link's waits; the
-    // prompter shows every message box.
+    // prompter shows every message box. With a TCP adapter the link uses it instead of the USB
+    // adapter and USB arrivals are not watched.
     CTorvikPanelDlg(HidTransport& transport, Prompter& prompter,
                     Clock& clock = SteadyClock::instance(), float scaleFactor = ScaleFactor(),
-                    QWidget* parent = nullptr);
+                    QWidget* parent = nullptr, std::optional<TcpAdapter> tcpAdapter = std::nullopt);
     ~CTorvikPanelDlg() override;
 
     // Handlers of the two message channels (run when the posted events are delivered).
@@ -113,7 +120,10 @@ class CTorvikPanelDlg : public QDialog {
     [[nodiscard]] TorvikLinkCore& link() { return *link_; }
     [[nodiscard]] SettingsModel& model() { return model_; }
     [[nodiscard]] SettingsPages& pages() { return *pages_; }
-    [[nodiscard]] DeviceIdentity identity() const;
+    // The identity of the last identified device, taken when IdentityReceived arrived.
+    [[nodiscard]] DeviceIdentity identity() const { return identity_; }
+    // While the worker is held after a profile reset.
+    [[nodiscard]] bool linkHeld() const { return linkHeld_; }
     [[nodiscard]] QWidget* control(int id) const;
     [[nodiscard]] QAction* menuItem(int id) const;
     [[nodiscard]] int connectionLightIcon() const { return connectionIcon_; }
@@ -136,6 +146,15 @@ class CTorvikPanelDlg : public QDialog {
     void setFirmwareChosenHandler(std::function<void(intptr_t)> handler) {
         firmwareChosenHandler_ = std::move(handler);
     }
+    // The BlackBox data block (0x95) has been read after its head block: the DataLog dialog
+    // installs its summary here (head, data); without one the blocks are only kept.
+    using BlackBoxSummaryHandler = std::function<void(const DataBlock&, const DataBlock&)>;
+    void setBlackBoxSummaryHandler(BlackBoxSummaryHandler handler) {
+        blackBoxSummaryHandler_ = std::move(handler);
+    }
+
+    // The firmware database: row 0 is the header row and never names a model.
+    std::vector<FirmwareDbEntry> firmwareDb;
 
   public:
     void reject() override;
@@ -152,7 +171,13 @@ class CTorvikPanelDlg : public QDialog {
     void buildMenu();
     void OnInitDialog();
     void finalClose();
+    void OnLinkLost();
+    void OnIdentityReceived();
     void OnReadDone(uint8_t code);
+    void OnWriteDone(uint8_t code);
+    void OnReadTimeout(intptr_t argument);
+    void holdLinkAfterReset();
+    [[nodiscard]] bool paramBlockBusy() const { return paramReadRunning_ || paramWriteRunning_; }
     void onParamBlockArrived();
     void onAttribTableArrived();
     void onRefreshPages();
@@ -176,6 +201,8 @@ class CTorvikPanelDlg : public QDialog {
     QtEventSink sink_;
     std::unique_ptr<TorvikLinkCore> link_;
     SettingsModel model_;
+    std::optional<TcpAdapter> tcpAdapter_;
+    DeviceIdentity identity_;
 
     QMenuBar* menuBar_ = nullptr;
     QWidget* client_ = nullptr;
@@ -202,7 +229,11 @@ class CTorvikPanelDlg : public QDialog {
     QSize appliedFrame_;
     // A parameter write runs: the worker reads paramBlock until WriteDone or WriteFailed.
     bool paramWriteRunning_ = false;
+    // A parameter read runs: the worker fills paramBlock until ReadDone or ReadFailed.
+    bool paramReadRunning_ = false;
+    bool linkHeld_ = false;
     std::function<void(intptr_t)> firmwareChosenHandler_;
+    BlackBoxSummaryHandler blackBoxSummaryHandler_;
     // Watches the USB port's notification handle; declared after the link, so it goes first.
     std::unique_ptr<QSocketNotifier> deviceNotifier_;
 };

@@ -1,8 +1,14 @@
-// The window against the simulated ESC behind the fake USB adapter, through the real worker:
-// ESC Setup reads both blocks and builds the pages; Save writes the edited block.
+// The window against the simulated ESC behind the fake USB adapter, through the real worker and
+// USBDevice: arrival and identification, ESC Setup, Save, Reset Profile, the close prompt and
+// removal.
+//
+// Real time: the requests' 500 ms claim of the idle link must not be eaten up by the worker
+// sleeping on a shared manual clock. Nothing here waits for time to pass except the hold after a
+// profile reset, which is real time by design.
 #include <QAction>
 
 #include <chrono>
+#include <functional>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -14,11 +20,12 @@ namespace torvik::test {
 namespace {
 
 using namespace panel_id;
+using Lines = std::vector<std::string>;
 
 // Delivers events until `done` holds; the guard (real time) only stops a hang.
 template <typename Pred>
-bool pumpUntil(Pred done) {
-    const auto guard = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+bool pumpUntil(Pred done, std::chrono::milliseconds guardTime = std::chrono::seconds(20)) {
+    const auto guard = std::chrono::steady_clock::now() + guardTime;
     while (!done()) {
         if (std::chrono::steady_clock::now() > guard)
             return false;
@@ -28,19 +35,28 @@ bool pumpUntil(Pred done) {
     return true;
 }
 
-bool logHas(const CTorvikPanelDlg& dlg, std::u16string_view line) {
-    const auto& log = dlg.statusOutputs().log();
-    return std::find(log.begin(), log.end(), line) != log.end();
+// Delivers events for a stretch of real time.
+void pumpFor(std::chrono::milliseconds time) {
+    (void)pumpUntil([] { return false; }, time);
 }
 
-// Counts the link events delivered to the window, as the window sees them.
+// Counts the link events delivered to the window, as the window sees them, and can make one
+// arrive twice in a row.
 class LinkEventSpy : public QObject {
   public:
-    bool eventFilter(QObject*, QEvent* event) override {
+    bool eventFilter(QObject* receiver, QEvent* event) override {
         if (event->type() == PostedMessageEvent::eventType()) {
             const auto* message = static_cast<PostedMessageEvent*>(event);
-            if (message->message() == kLinkEventMessage)
+            if (message->message() == kLinkEventMessage) {
                 codes.push_back(message->wParam());
+                if (repeatOnce && repeatOnce->first == message->wParam() &&
+                    repeatOnce->second == message->lParam()) {
+                    repeatOnce.reset();
+                    QCoreApplication::postEvent(
+                        receiver, new PostedMessageEvent(kLinkEventMessage, message->wParam(),
+                                                         message->lParam()));
+                }
+            }
         }
         return false;
     }
@@ -48,125 +64,302 @@ class LinkEventSpy : public QObject {
         return std::find(codes.begin(), codes.end(), code) != codes.end();
     }
     std::vector<uintptr_t> codes;
+    std::optional<std::pair<uintptr_t, intptr_t>> repeatOnce;
 };
 
-std::string logText(const CTorvikPanelDlg& dlg) {
-    std::string text;
-    for (const auto& line : dlg.statusOutputs().log())
-        text += QString::fromStdU16String(line).toStdString() + "\n";
-    return text;
-}
-
-// The Zentra XL tables behind the fake adapter; ESC Setup has read both blocks.
-class PanelDevice : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        sim::setUpDemoDevice(esc, demo::DemoModel::ZentraXL);
-        dlg.installEventFilter(&spy);
-        dlg.show();
-
-        // The worker opens the adapter, completes the handshake and identifies the ESC.
-        ASSERT_TRUE(pumpUntil([&] { return spy.seen(IdentityReceived); }));
-        // Stand in for the identification handling, which stops further identity reports; the
-        // worker is parked meanwhile, so no report is being written.
-        dlg.link().holdWorker();
-        dlg.link().reportIdentity = false;
-        EXPECT_EQ(dlg.identity().modelCode, 'j');
-        dlg.link().releaseWorker();
-
-        dlg.OnEscSetup();
-        ASSERT_TRUE(pumpUntil([&] { return logHas(dlg, u"Getting AttribTable... Done."); }))
-            << logText(dlg);
-        PanelFixture::pump();
+// The real window, link and USBDevice; the ESC behind the fake adapter is set up by the test
+// before the worker starts.
+class DeviceRig {
+  public:
+    explicit DeviceRig(const std::function<void(sim::EscSimulator&)>& setUp, bool plugged = true) {
+        setUp(esc);
+        if (!plugged)
+            adapter.unplug();
+        dlg = std::make_unique<CTorvikPanelDlg>(adapter, prompter, clock);
+        dlg->installEventFilter(&spy);
+        dlg->show();
     }
+    ~DeviceRig() { dlg.reset(); }
 
-    [[nodiscard]] const ParamControl& row(const QString& name) {
-        for (size_t r = 0; r < dlg.pages().rowCount(); ++r)
-            if (dlg.pages().row(r).label->text() == name)
-                return dlg.pages().row(r);
+    [[nodiscard]] Lines log() const {
+        Lines lines;
+        for (const auto& line : dlg->statusOutputs().log())
+            lines.push_back(QString::fromStdU16String(line).toStdString());
+        return lines;
+    }
+    [[nodiscard]] size_t logCount(const std::string& line) const {
+        const Lines lines = log();
+        return static_cast<size_t>(std::count(lines.begin(), lines.end(), line));
+    }
+    [[nodiscard]] bool logHas(const std::string& line) const { return logCount(line) > 0; }
+    [[nodiscard]] std::string statusLine() const {
+        return QString::fromStdU16String(dlg->statusOutputs().statusLine()).toStdString();
+    }
+    [[nodiscard]] QWidget* control(int id) const { return dlg->control(id); }
+    void click(int id) const { static_cast<QAbstractButton*>(control(id))->click(); }
+
+    [[nodiscard]] const ParamControl& row(const QString& name) const {
+        for (size_t r = 0; r < dlg->pages().rowCount(); ++r)
+            if (dlg->pages().row(r).label->text() == name)
+                return dlg->pages().row(r);
         ADD_FAILURE() << name.toStdString();
-        return dlg.pages().row(0);
+        return dlg->pages().row(0);
     }
 
-    // The data of the next parameter block the ESC accepts.
-    std::vector<uint8_t> awaitWrite() {
+    template <typename T>
+    T device(const std::function<T(sim::EscSimulator&)>& read) {
+        T value{};
+        adapter.withDevice([&](sim::EscSimulator& d) { value = read(d); });
+        return value;
+    }
+    // The data of the next block of `code` the ESC accepts.
+    std::vector<uint8_t> awaitWrite(uint8_t code) {
         std::vector<uint8_t> written;
         EXPECT_TRUE(pumpUntil([&] {
-            adapter.withDevice([&](sim::EscSimulator& device) {
-                if (const auto* block = device.lastWrite(CmdWriteParamsExt))
-                    written = *block;
+            written = device<std::vector<uint8_t>>([&](sim::EscSimulator& d) {
+                const auto* block = d.lastWrite(code);
+                return block ? *block : std::vector<uint8_t>{};
             });
             return !written.empty();
         }));
         return written;
     }
+    int readRequests(uint8_t code) {
+        return device<int>([&](sim::EscSimulator& d) { return d.readRequests(code); });
+    }
 
-    // Real time: the requests' 500 ms claim of the idle link must not be eaten up by the worker
-    // sleeping on a shared manual clock. Nothing here waits for time to pass.
+    // Identified, then ESC Setup has read both blocks and the pages are shown.
+    void setUpPages() {
+        ASSERT_TRUE(pumpUntil([&] { return dlg->flags().deviceReady == 1; })) << text();
+        dlg->OnEscSetup();
+        ASSERT_TRUE(pumpUntil([&] { return logHas("Getting AttribTable... Done."); })) << text();
+        PanelFixture::pump();
+        ASSERT_TRUE(control(kSave)->isVisible());
+    }
+    [[nodiscard]] std::string text() const {
+        std::string all = "status line: " + statusLine() + "\n";
+        for (const auto& line : log())
+            all += line + "\n";
+        return all;
+    }
+
     SteadyClock& clock = SteadyClock::instance();
     sim::EscSimulator esc;
     sim::FakeHidAdapter adapter{esc, clock};
     ScriptedPrompter prompter;
     LinkEventSpy spy;
-    CTorvikPanelDlg dlg{adapter, prompter, clock};
+    std::unique_ptr<CTorvikPanelDlg> dlg;
 };
 
-TEST_F(PanelDevice, EscSetupBuildsThePagesAndSaveWritesTheEdit) {
-    EXPECT_TRUE(dlg.flags().extendedParams);
-    EXPECT_TRUE(dlg.flags().deviceReady);
-    EXPECT_EQ(dlg.link().paramBlock.data, demo::demoParamBlock(demo::DemoModel::ZentraXL));
-    EXPECT_EQ(static_cast<QComboBox*>(dlg.control(kProfileList))->count(), 9);
-    EXPECT_EQ(dlg.pages().tabs().tabBar().count(), 5);
-    // A connected ESC offers Save and Reset Profile beside the profile list.
-    for (const int id : {kProfileGroup, kProfileList, kSave, kResetProfile})
-        EXPECT_TRUE(dlg.control(id)->isVisible()) << id;
-    EXPECT_FALSE(dlg.control(kEscSetup)->isVisible());
-    EXPECT_FALSE(dlg.control(kSave)->isEnabled());
-
-    // Profile 0 stores Forward Power 100 (parameter 2); an edit enables Save.
-    row(QStringLiteral("Forward Power")).slider->setValue(80);
-    PanelFixture::pump();
-    EXPECT_TRUE(dlg.control(kSave)->isEnabled());
-
-    static_cast<QAbstractButton*>(dlg.control(kSave))->click();
-    const std::vector<uint8_t> written = awaitWrite();
-    ASSERT_GT(written.size(), 12u + 2u);
-    EXPECT_EQ(written[12 + 2], 80);
-    EXPECT_EQ(written, dlg.model().workingCopy());
+void zentraXl(sim::EscSimulator& esc) {
+    sim::setUpDemoDevice(esc, demo::DemoModel::ZentraXL);
 }
 
-TEST_F(PanelDevice, ProfileChoiceShowsItsValuesAndResetAsksForThatProfile) {
-    // Profile 2 stores Brake PWM 0xFF, above the row's range: it shows the highest choice, and
-    // the replacement, like the changed active profile, is a pending change.
-    dlg.SelectProfile(2);
-    PanelFixture::pump();
-    EXPECT_EQ(row(QStringLiteral("Brake PWM")).valueText->text().toStdString(), "6.4kHz");
-    EXPECT_EQ(row(QStringLiteral("Brake PWM")).slider->value(), 3);
-    EXPECT_TRUE(dlg.model().HasPendingChanges());
-    EXPECT_TRUE(dlg.control(kSave)->isEnabled());
-
-    static_cast<QAbstractButton*>(dlg.control(kResetProfile))->click();
-    PanelFixture::pump();
-    EXPECT_FALSE(dlg.control(kResetProfile)->isEnabled());
-    const std::vector<uint8_t> written = awaitWrite();
-    ASSERT_GT(written.size(), 11u);
-    EXPECT_EQ(written[11], 0x32);
-}
-
-TEST(PanelDeviceChange, ArrivalOpensThePortAndRemovalClosesIt) {
-    PanelFixture f;  // the adapter starts unplugged
-    USBDevice& usb = f.dlg->link().usbPort;
+TEST(PanelDevice, ArrivalIdentifiesTheEscAndRemovalTakesThePanelOffline) {
+    // 'Z', 'V' 21, level 12.
+    DeviceRig rig(
+        [](sim::EscSimulator& esc) { sim::loadDemoBlocks(esc, demo::DemoModel::ZentraGT); },
+        /*plugged=*/false);
+    USBDevice& usb = rig.dlg->link().usbPort;
     ASSERT_EQ(usb.state.load(), Closed);
 
-    f.adapter.plug();
-    ASSERT_TRUE(pumpUntil([&] { return logHas(*f.dlg, u"Waiting ESC..."); }));
-    EXPECT_EQ(f.log(), (std::vector<std::string>{"USB Interface detected.", "Waiting ESC..."}));
-    EXPECT_NE(usb.state.load(), Closed);
+    rig.adapter.plug();
+    ASSERT_TRUE(pumpUntil([&] { return rig.logHas("Zentra GT V2.1 connected."); })) << rig.text();
+    PanelFixture::pump();
+    EXPECT_EQ(rig.log(),
+              (Lines{"USB Interface detected.", "Waiting ESC...", "Zentra GT V2.1 connected."}));
+    EXPECT_EQ(rig.statusLine(), "ESC Online Zentra GT V2.1");
+    EXPECT_EQ(rig.dlg->connectionLightIcon(), kLightGreen);
+    EXPECT_TRUE(rig.control(kEscSetup)->isEnabled());
+    EXPECT_TRUE(rig.control(kFirmwareUpdate)->isEnabled());
+    EXPECT_TRUE(rig.dlg->menuItem(kMenuDataLog)->isEnabled());  // level 12
+    EXPECT_FALSE(rig.dlg->menuItem(kMenuZentraGt)->isEnabled());
 
-    f.adapter.unplug();
-    ASSERT_TRUE(pumpUntil([&] { return logHas(*f.dlg, u"USB Interface removed."); }));
-    EXPECT_EQ(f.log(), (std::vector<std::string>{"USB Interface removed."}));
+    // ESC Setup from the button, then the adapter goes away with the pages shown.
+    rig.click(kEscSetup);
+    ASSERT_TRUE(pumpUntil([&] { return rig.logHas("Getting AttribTable... Done."); }))
+        << rig.text();
+    rig.adapter.unplug();
+    ASSERT_TRUE(pumpUntil([&] { return rig.logHas("Device disconnected."); })) << rig.text();
+    pumpFor(std::chrono::milliseconds(200));
+    EXPECT_EQ(rig.log(), (Lines{"USB Interface removed.", "Device disconnected."}));
     EXPECT_EQ(usb.state.load(), Closed);
+    EXPECT_EQ(rig.statusLine(), "Device Offline");
+    EXPECT_EQ(rig.dlg->connectionLightIcon(), kLightRed);
+    EXPECT_EQ(rig.dlg->windowSize(), QSize(590, 170));
+    for (const int id : {kEscSetup, kFirmwareUpdate}) {
+        EXPECT_TRUE(rig.control(id)->isVisible()) << id;
+        EXPECT_FALSE(rig.control(id)->isEnabled()) << id;
+    }
+    for (const int id : {kProfileGroup, kSave, kResetProfile})
+        EXPECT_FALSE(rig.control(id)->isVisible()) << id;
+    EXPECT_TRUE(rig.dlg->menuItem(kMenuZentraGt)->isEnabled());
+    EXPECT_FALSE(rig.dlg->menuItem(kMenuDataLog)->isEnabled());
+}
+
+TEST(PanelDevice, AnotherInterfaceComingAndGoingKeepsTheLink) {
+    DeviceRig rig(zentraXl);
+    ASSERT_TRUE(pumpUntil([&] { return rig.dlg->flags().deviceReady == 1; })) << rig.text();
+    const uint32_t state = rig.dlg->link().usbPort.state.load();
+
+    rig.dlg->OnDeviceChange({HidChange::Added, "/sys/devices/virtual/hidraw/hidraw7"});
+    rig.dlg->OnDeviceChange({HidChange::Removed, "/sys/devices/virtual/hidraw/hidraw7"});
+    pumpFor(std::chrono::milliseconds(100));
+    EXPECT_EQ(rig.log(), (Lines{"USB Interface removed."}));
+    EXPECT_EQ(rig.dlg->link().usbPort.state.load(), state);
+    EXPECT_EQ(rig.statusLine(), "ESC Online Zentra XL C3.4");
+}
+
+TEST(PanelDevice, UnsupportedEscIsReportedAgainAtEveryPoll) {
+    DeviceRig rig(
+        [](sim::EscSimulator& esc) { esc.setIdentity({.modelCode = 'M', .featureLevel = 0xFF}); });
+    ASSERT_TRUE(pumpUntil([&] { return rig.logCount("Connected ESC not in support list.") >= 2; }))
+        << rig.text();
+    EXPECT_EQ(rig.statusLine(), "Device Offline");
+    EXPECT_EQ(rig.dlg->flags().deviceReady, 0u);
+    EXPECT_FALSE(rig.control(kFirmwareUpdate)->isEnabled());
+    EXPECT_FALSE(rig.control(kEscSetup)->isEnabled());
+}
+
+TEST(PanelDevice, SaveWritesTheEditAndTheReReadKeepsThePages) {
+    DeviceRig rig(zentraXl);
+    rig.setUpPages();
+    EXPECT_TRUE(rig.dlg->flags().extendedParams);
+    EXPECT_EQ(rig.dlg->link().paramBlock.data, demo::demoParamBlock(demo::DemoModel::ZentraXL));
+    EXPECT_EQ(static_cast<QComboBox*>(rig.control(kProfileList))->count(), 9);
+    EXPECT_EQ(rig.dlg->pages().tabs().tabBar().count(), 5);
+    EXPECT_FALSE(rig.control(kEscSetup)->isVisible());
+    EXPECT_FALSE(rig.control(kSave)->isEnabled());
+
+    // Forward Power (parameter 2 of profile 0, byte 14) is on the first tab; look at another
+    // tab while the block goes out and comes back.
+    const std::vector<uint8_t> before = rig.dlg->link().paramBlock.data;
+    rig.row(QStringLiteral("Forward Power")).slider->setValue(80);
+    PanelFixture::pump();
+    EXPECT_TRUE(rig.control(kSave)->isEnabled());
+    rig.dlg->pages().tabs().tabBar().setCurrentIndex(2);
+    const unsigned generation = rig.dlg->model().pagesGeneration();
+
+    rig.click(kSave);
+    const std::vector<uint8_t> written = rig.awaitWrite(CmdWriteParamsExt);
+    ASSERT_EQ(written.size(), before.size());
+    for (size_t i = 0; i < before.size(); ++i)
+        EXPECT_EQ(written[i], i == 14 ? 80 : before[i]) << i;
+    EXPECT_TRUE(rig.device<bool>([](sim::EscSimulator& d) { return d.lastWriteCrcOk(); }));
+
+    // Save is followed by a fresh read of both blocks.
+    ASSERT_TRUE(pumpUntil([&] { return rig.logCount("Getting AttribTable... Done.") == 2; }))
+        << rig.text();
+    PanelFixture::pump();
+    EXPECT_EQ(rig.readRequests(CmdReadParamsExt), 2);
+    EXPECT_EQ(rig.dlg->link().paramBlock.data, written);
+    EXPECT_EQ(rig.row(QStringLiteral("Forward Power")).slider->value(), 80);
+    EXPECT_FALSE(rig.control(kSave)->isEnabled());
+    EXPECT_TRUE(rig.control(kResetProfile)->isEnabled());
+    EXPECT_EQ(rig.dlg->model().pagesGeneration(), generation);
+    EXPECT_EQ(rig.dlg->pages().tabs().tabBar().currentIndex(), 2);
+    const Lines log = rig.log();
+    EXPECT_NE(std::find(log.begin(), log.end(), "Updating Parameters to ESC..."), log.end());
+    EXPECT_NE(std::find(log.begin(), log.end(), "Save Parameters... Done."), log.end());
+}
+
+TEST(PanelDevice, WithoutTheExtendedReadTheBlockIsReadAndWrittenPlain) {
+    DeviceRig rig([](sim::EscSimulator& esc) {
+        zentraXl(esc);
+        esc.faults().noAnswerCodes = {CmdReadParamsExt};
+    });
+    // A stall warning that was already queued when the window replaced the read must not
+    // abandon the replacement.
+    rig.spy.repeatOnce = {{ReadTimeout, CmdReadParamsExt}};
+    rig.setUpPages();
+    EXPECT_FALSE(rig.dlg->flags().extendedParams);
+    EXPECT_EQ(rig.readRequests(CmdReadParams), 1);
+    EXPECT_FALSE(rig.logHas("Read operation Fail!"));
+
+    rig.row(QStringLiteral("Forward Power")).slider->setValue(90);
+    PanelFixture::pump();
+    rig.click(kSave);
+    const std::vector<uint8_t> written = rig.awaitWrite(CmdWriteParams);
+    ASSERT_GT(written.size(), 14u);
+    EXPECT_EQ(written[14], 90);
+    // The re-read after the save asks with the plain code straight away.
+    ASSERT_TRUE(pumpUntil([&] { return rig.logCount("Getting AttribTable... Done.") == 2; }));
+    EXPECT_EQ(rig.readRequests(CmdReadParams), 2);
+    EXPECT_EQ(rig.readRequests(CmdReadParamsExt), 1);
+}
+
+TEST(PanelDevice, ResetProfileAtLevel254HoldsTheLinkAndReadsNothing) {
+    DeviceRig rig([](sim::EscSimulator& esc) {
+        zentraXl(esc);
+        sim::SimIdentity id = sim::demoIdentity(demo::DemoModel::ZentraXL);
+        id.featureLevel = 254;
+        esc.setIdentity(id);
+    });
+    rig.setUpPages();
+    // Profile 2 stores Brake PWM 0xFF, above the row's range: it shows the highest choice.
+    rig.dlg->SelectProfile(2);
+    PanelFixture::pump();
+    EXPECT_EQ(rig.row(QStringLiteral("Brake PWM")).valueText->text().toStdString(), "6.4kHz");
+
+    // At levels 240 and above the identification enables neither ESC Setup nor Reset Profile;
+    // the button's handler runs directly.
+    rig.dlg->ResetProfile();
+    PanelFixture::pump();
+    EXPECT_FALSE(rig.control(kResetProfile)->isEnabled());
+    const std::vector<uint8_t> written = rig.awaitWrite(CmdWriteParamsExt);
+    ASSERT_GT(written.size(), 11u);
+    EXPECT_EQ(written[11], 0x32);
+
+    ASSERT_TRUE(pumpUntil([&] { return rig.dlg->linkHeld(); })) << rig.text();
+    const auto heldAt = std::chrono::steady_clock::now();
+    const long bytes = rig.device<long>([](sim::EscSimulator& d) { return d.bytesSent(); });
+    const size_t events = rig.spy.codes.size();
+    pumpFor(std::chrono::milliseconds(600));
+    // Nothing moved: the worker neither polled nor read.
+    EXPECT_TRUE(rig.dlg->linkHeld());
+    EXPECT_EQ(rig.device<long>([](sim::EscSimulator& d) { return d.bytesSent(); }), bytes);
+    EXPECT_EQ(rig.spy.codes.size(), events);
+
+    ASSERT_TRUE(pumpUntil([&] { return !rig.dlg->linkHeld(); }));
+    EXPECT_GE(std::chrono::steady_clock::now() - heldAt, std::chrono::milliseconds(700));
+    // The worker goes on (polls again), and no re-read follows.
+    ASSERT_TRUE(pumpUntil([&] {
+        return rig.device<long>([](sim::EscSimulator& d) { return d.bytesSent(); }) > bytes;
+    }));
+    pumpFor(std::chrono::milliseconds(100));
+    EXPECT_EQ(rig.readRequests(CmdReadParamsExt), 1);
+    EXPECT_FALSE(rig.control(kResetProfile)->isEnabled());
+    EXPECT_EQ(rig.dlg->flags().holdLinkAfterSave, 0u);
+}
+
+TEST(PanelDevice, ResetProfileBelowLevel254ReadsTheResetValuesBack) {
+    DeviceRig rig(zentraXl);
+    rig.setUpPages();
+    rig.click(kResetProfile);
+    const std::vector<uint8_t> written = rig.awaitWrite(CmdWriteParamsExt);
+    ASSERT_GT(written.size(), 11u);
+    EXPECT_EQ(written[11], 0x10);  // profile 0
+    ASSERT_TRUE(pumpUntil([&] { return rig.logCount("Getting AttribTable... Done.") == 2; }));
+    PanelFixture::pump();
+    EXPECT_FALSE(rig.dlg->linkHeld());
+    EXPECT_TRUE(rig.control(kResetProfile)->isEnabled());
+}
+
+TEST(PanelDevice, YesInTheClosePromptSavesReadsBackAndCloses) {
+    DeviceRig rig(zentraXl);
+    rig.setUpPages();
+    rig.row(QStringLiteral("Forward Power")).slider->setValue(70);
+    PanelFixture::pump();
+
+    rig.prompter.answerNext(Prompter::Answer::Yes);
+    rig.click(kExit);
+    EXPECT_EQ(rig.prompter.questions().size(), 1u);
+    EXPECT_TRUE(rig.dlg->isVisible());
+    ASSERT_TRUE(pumpUntil([&] { return !rig.dlg->isVisible(); })) << rig.text();
+    EXPECT_EQ(rig.awaitWrite(CmdWriteParamsExt).at(14), 70);
+    EXPECT_EQ(rig.readRequests(CmdReadParamsExt), 2);
+    EXPECT_EQ(rig.readRequests(CmdReadAttribTable), 2);
+    EXPECT_EQ(rig.prompter.questions().size(), 1u);
 }
 
 }  // namespace

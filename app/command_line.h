@@ -1,0 +1,35 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "window/ui/tcp_adapter.h"
+
+namespace torvik {
+
+// What the command line of torvik-panel asks for.
+struct PanelOptions {
+    // --adapter tcp:HOST[:PORT]: the link adapter is reached over TCP instead of USB.
+    std::optional<TcpAdapter> tcpAdapter;
+    bool help = false;
+
+    bool operator==(const PanelOptions&) const = default;
+};
+
+// Exit status of a command line that cannot be used.
+inline constexpr int kUsageExitStatus = 2;
+
+[[nodiscard]] std::string_view PanelUsage();
+
+// "tcp:HOST[:PORT]" with an IPv4 address and a port from 1 to 65535 (the Wi-Fi adapter's port
+// when none is given); nullopt for anything else.
+[[nodiscard]] std::optional<TcpAdapter> ParseTcpAdapter(std::string_view value);
+
+// The arguments after the program name, once Qt has taken its own. nullopt with `error` set when
+// an argument is not understood.
+[[nodiscard]] std::optional<PanelOptions> ParsePanelArguments(const std::vector<std::string>& args,
+                                                              std::string& error);
+
+}  // namespace torvik
