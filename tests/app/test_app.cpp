@@ -2,14 +2,21 @@
 #include <QAction>
 #include <QDesktopServices>
 #include <QLabel>
+#include <QProcess>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
 
+#include <chrono>
+#include <thread>
+
 #include <gtest/gtest.h>
 
 #include "app/torvik_panel_app.h"
+#include "platform/tcp_server.h"
+#include "sim/demo_device.h"
+#include "sim/esc_service.h"
 #include "sim/fake_hid_adapter.h"
 #include "torvik/build_config.h"
 #include "window/ui/about_dlg.h"
@@ -104,6 +111,116 @@ TEST(AboutBox, HelpShowsItModallyWhileTheLinkRuns) {
     EXPECT_EQ(shownTitle.toStdString(), "About Torvik Panel");
     EXPECT_TRUE(workerRan);
     EXPECT_TRUE(dlg.isVisible());
+}
+
+// The simulated Zentra GT ('Z', 'V' 21) served as a Wi-Fi adapter on a free loopback port, as
+// torvik-esc-sim serves it.
+class SimulatorServer {
+  public:
+    SimulatorServer() {
+        sim::loadDemoBlocks(esc_, demo::DemoModel::ZentraGT);
+        listening_ = server_.listen("127.0.0.1", 0);
+        if (listening_)
+            thread_ = std::thread([this] { (void)server_.run(service_); });
+    }
+    ~SimulatorServer() {
+        server_.stop();
+        if (thread_.joinable())
+            thread_.join();
+    }
+    [[nodiscard]] bool listening() const { return listening_; }
+    [[nodiscard]] std::string error() const { return server_.error(); }
+    [[nodiscard]] uint16_t port() const { return server_.port(); }
+
+  private:
+    sim::EscSimulator esc_;
+    sim::EscService service_{esc_};
+    TcpServer server_;
+    bool listening_ = false;
+    std::thread thread_;
+};
+
+template <typename Pred>
+bool pumpUntil(Pred done) {
+    const auto guard = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > guard)
+            return false;
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return true;
+}
+
+TEST(PanelOverTcp, IdentifiesAndReadsTheEscBehindTheTcpAdapter) {
+    SimulatorServer server;
+    ASSERT_TRUE(server.listening()) << server.error();
+    // The USB side has nothing plugged in and is not watched.
+    sim::EscSimulator unused;
+    sim::FakeHidAdapter usb(unused, SteadyClock::instance());
+    usb.unplug();
+    ScriptedPrompter prompter;
+    CTorvikPanelDlg dlg(usb, prompter, SteadyClock::instance(), 1.0f, nullptr,
+                        TcpAdapter{"127.0.0.1", server.port()});
+    dlg.show();
+    EXPECT_EQ(dlg.link().port, &dlg.link().wifiPort);
+
+    const auto statusLine = [&] {
+        return QString::fromStdU16String(dlg.statusOutputs().statusLine()).toStdString();
+    };
+    ASSERT_TRUE(pumpUntil([&] { return statusLine() == "ESC Online Zentra GT V2.1"; }))
+        << statusLine();
+    EXPECT_TRUE(dlg.control(panel_id::kEscSetup)->isEnabled());
+
+    dlg.OnEscSetup();
+    const auto& log = dlg.statusOutputs().log();
+    ASSERT_TRUE(pumpUntil([&] {
+        return std::find(log.begin(), log.end(), u"Getting AttribTable... Done.") != log.end();
+    }));
+    EXPECT_EQ(dlg.link().paramBlock.data, demo::demoParamBlock(demo::DemoModel::ZentraGT));
+}
+
+// The executable itself: the option, the TCP port and the status log on standard error.
+TEST(PanelExecutable, ConnectsThroughTheTcpOptionAndLogsOnStandardError) {
+    SimulatorServer server;
+    ASSERT_TRUE(server.listening()) << server.error();
+    QProcess panel;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    panel.setProcessEnvironment(env);
+    panel.start(
+        QStringLiteral(TORVIK_PANEL_EXE),
+        {QStringLiteral("--adapter"), QStringLiteral("tcp:127.0.0.1:%1").arg(server.port())});
+    ASSERT_TRUE(panel.waitForStarted()) << panel.errorString().toStdString();
+
+    QByteArray err;
+    const auto guard = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!err.contains("torvik.status: Zentra GT V2.1 connected.") &&
+           std::chrono::steady_clock::now() < guard && panel.state() == QProcess::Running) {
+        (void)panel.waitForReadyRead(100);
+        err += panel.readAllStandardError();
+    }
+    EXPECT_TRUE(err.contains("torvik.status: Zentra GT V2.1 connected.")) << err.toStdString();
+    panel.terminate();
+    if (!panel.waitForFinished(5000)) {
+        panel.kill();
+        (void)panel.waitForFinished(5000);
+    }
+}
+
+TEST(PanelExecutable, ABadAdapterValueIsAUsageError) {
+    for (const char* value : {"tcp:", "tcp:localhost", "serial"}) {
+        QProcess panel;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        panel.setProcessEnvironment(env);
+        panel.start(QStringLiteral(TORVIK_PANEL_EXE),
+                    {QStringLiteral("--adapter"), QString::fromLatin1(value)});
+        ASSERT_TRUE(panel.waitForFinished(20000)) << value;
+        EXPECT_EQ(panel.exitStatus(), QProcess::NormalExit) << value;
+        EXPECT_EQ(panel.exitCode(), 2) << value;
+        EXPECT_TRUE(panel.readAllStandardError().contains("usage: torvik-panel")) << value;
+    }
 }
 
 }  // namespace

@@ -1,0 +1,69 @@
+// The command line of torvik-panel.
+#include <gtest/gtest.h>
+
+#include "app/command_line.h"
+
+namespace torvik::test {
+namespace {
+
+using Args = std::vector<std::string>;
+
+TEST(PanelCommandLine, AdapterChoices) {
+    struct Case {
+        Args args;
+        std::optional<TcpAdapter> tcp;
+    };
+    const Case cases[] = {
+        {{}, std::nullopt},
+        {{"--adapter", "usb"}, std::nullopt},
+        {{"--adapter", "tcp:127.0.0.1"}, TcpAdapter{"127.0.0.1", 8800}},
+        {{"--adapter", "tcp:192.168.4.1:9000"}, TcpAdapter{"192.168.4.1", 9000}},
+        {{"--adapter=tcp:10.0.0.2:65535"}, TcpAdapter{"10.0.0.2", 65535}},
+        // The last choice counts.
+        {{"--adapter", "tcp:127.0.0.1:1", "--adapter", "usb"}, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        const auto options = ParsePanelArguments(c.args, error);
+        ASSERT_TRUE(options) << c.args.size() << " " << error;
+        EXPECT_EQ(options->tcpAdapter, c.tcp) << (c.args.empty() ? "" : c.args.back());
+        EXPECT_FALSE(options->help);
+    }
+}
+
+TEST(PanelCommandLine, RejectsWhatItCannotUse) {
+    const Args cases[] = {
+        {"--adapter"},
+        {"--adapter", "serial"},
+        {"--adapter", "tcp:"},
+        {"--adapter", "tcp:localhost"},  // an IPv4 address, not a name
+        {"--adapter", "tcp:127.0.0.1:"},
+        {"--adapter", "tcp:127.0.0.1:0"},
+        {"--adapter", "tcp:127.0.0.1:65536"},
+        {"--adapter", "tcp:127.0.0.1:80x"},
+        {"--adapter", "tcp:127.0.0.1:8800:1"},
+        {"--adapter", "tcp:127.0.0.256"},
+        {"--adapter", "TCP:127.0.0.1"},
+        {"--adapter="},
+        {"--adapterx"},
+        {"--verbose"},
+        {"extra"},
+    };
+    for (const Args& args : cases) {
+        std::string error;
+        EXPECT_FALSE(ParsePanelArguments(args, error)) << args.back();
+        EXPECT_FALSE(error.empty()) << args.back();
+    }
+}
+
+TEST(PanelCommandLine, HelpAndUsage) {
+    std::string error;
+    const auto options = ParsePanelArguments({"--help"}, error);
+    ASSERT_TRUE(options);
+    EXPECT_TRUE(options->help);
+    EXPECT_NE(PanelUsage().find("--adapter usb|tcp:HOST[:PORT]"), std::string_view::npos);
+    EXPECT_EQ(kUsageExitStatus, 2);
+}
+
+}  // namespace
+}  // namespace torvik::test
