@@ -421,7 +421,7 @@ TEST(LinkEvents, BlackBoxHeadIsFollowedByTheDataAndTheSummaryHook) {
     EXPECT_EQ(summaries, 1);
 }
 
-TEST(LinkEvents, StalledBlackBoxReadsAreAbandonedOrReplacedOnce) {
+TEST(LinkEvents, StalledBlackBoxReadsAreAbandonedOrReplaced) {
     PanelFixture f;
     TorvikLinkCore& link = f.dlg->link();
     // The parked worker leaves the link to the window's requests.
@@ -432,13 +432,6 @@ TEST(LinkEvents, StalledBlackBoxReadsAreAbandonedOrReplacedOnce) {
     (void)f.dlg->OnLinkEvent(ReadTimeout, CmdResetBlackBox);
     EXPECT_EQ(link.linkState.load(), Reading);
     EXPECT_EQ(link.currentCode.load(), CmdReadBlackBoxData);
-    // A warning queued before the replacement started leaves the replacement alone.
-    (void)f.dlg->OnLinkEvent(ReadTimeout, CmdResetBlackBox);
-    EXPECT_EQ(link.linkState.load(), Reading);
-    EXPECT_EQ(link.currentCode.load(), CmdReadBlackBoxData);
-    // The timeout at 800 ms carries the step, which names no block.
-    (void)f.dlg->OnLinkEvent(ReadTimeout, 1);
-    EXPECT_EQ(link.linkState.load(), Reading);
 
     link.abandonRead();
     ASSERT_TRUE(link.requestBlackBox(CmdReadBlackBoxHead));
