@@ -117,9 +117,9 @@ TEST(AboutBox, HelpShowsItModallyWhileTheLinkRuns) {
 // torvik-esc-sim serves it.
 class SimulatorServer {
   public:
-    SimulatorServer() {
+    explicit SimulatorServer(uint16_t port = 0) {
         sim::loadDemoBlocks(esc_, demo::DemoModel::ZentraGT);
-        listening_ = server_.listen("127.0.0.1", 0);
+        listening_ = server_.listen("127.0.0.1", port);
         if (listening_)
             thread_ = std::thread([this] { (void)server_.run(service_); });
     }
@@ -178,6 +178,41 @@ TEST(PanelOverTcp, IdentifiesAndReadsTheEscBehindTheTcpAdapter) {
         return std::find(log.begin(), log.end(), u"Getting AttribTable... Done.") != log.end();
     }));
     EXPECT_EQ(dlg.link().paramBlock.data, demo::demoParamBlock(demo::DemoModel::ZentraGT));
+}
+
+TEST(PanelOverTcp, ConnectsOnceTheAdapterListensAndAgainAfterItWentAway) {
+    // A port nobody listens on any more.
+    uint16_t port = 0;
+    {
+        SimulatorServer probe;
+        ASSERT_TRUE(probe.listening()) << probe.error();
+        port = probe.port();
+    }
+    sim::EscSimulator unused;
+    sim::FakeHidAdapter usb(unused, SteadyClock::instance());
+    usb.unplug();
+    ScriptedPrompter prompter;
+    CTorvikPanelDlg dlg(usb, prompter, SteadyClock::instance(), 1.0f, nullptr,
+                        TcpAdapter{"127.0.0.1", port});
+    dlg.show();
+    const auto statusLine = [&] {
+        return QString::fromStdU16String(dlg.statusOutputs().statusLine()).toStdString();
+    };
+    const auto settle = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
+    (void)pumpUntil([&] { return std::chrono::steady_clock::now() > settle; });
+    EXPECT_EQ(statusLine(), "Device Offline");
+
+    for (int round = 0; round < 2; ++round) {
+        {
+            SimulatorServer server(port);
+            ASSERT_TRUE(server.listening()) << server.error();
+            ASSERT_TRUE(pumpUntil([&] { return statusLine() == "ESC Online Zentra GT V2.1"; }))
+                << round << " " << statusLine();
+        }
+        ASSERT_TRUE(pumpUntil([&] { return statusLine() == "Device Offline"; })) << round;
+    }
+    const auto& log = dlg.statusOutputs().log();
+    EXPECT_EQ(std::count(log.begin(), log.end(), u"Device disconnected."), 2);
 }
 
 // The executable itself: the option, the TCP port and the status log on standard error.

@@ -168,6 +168,12 @@ void CTorvikPanelDlg::OnLinkLost() {
     DestroyControls();
     postUiCommand(UiCommand::ResetToOffline);
     postUiCommand(UiCommand::HideProgress);
+    // A TCP adapter has no arrival notice: the worker connects again as soon as it answers.
+    WiFiDevice& tcp = link_->wifiPort;
+    if (link_->port == &tcp && tcp.state.load() == Closed) {
+        tcp.state = OpenPending;
+        link_->wakeWorker();
+    }
 }
 
 void CTorvikPanelDlg::OnIdentityReceived() {

@@ -209,12 +209,16 @@ void CTorvikPanelDlg::OnInitDialog() {
     // The firmware database is fetched by another part of the program; nothing to do yet.
     link_->ownerWindow = &sink_;
     if (tcpAdapter_) {
-        // The worker connects when it starts. Polls as over USB, so a silent adapter is noticed.
-        if (link_->useWifiPort(tcpAdapter_->host, tcpAdapter_->port))
+        if (link_->useWifiPort(tcpAdapter_->host, tcpAdapter_->port)) {
+            // The worker connects, and keeps trying until the adapter answers; it polls as over
+            // USB, so a silent adapter is noticed.
             link_->wifiPort.keepAliveEnabled = true;
-        else
+            link_->wifiPort.manualOpen = false;
+            link_->wifiPort.state = OpenPending;
+        } else {
             qCWarning(lcStatus).noquote()
                 << "not an IPv4 address:" << QString::fromStdString(tcpAdapter_->host);
+        }
     } else if (link_->usbPort.registerNotifications()) {
         deviceNotifier_ = std::make_unique<QSocketNotifier>(link_->usbPort.notifyHandle->fd(),
                                                             QSocketNotifier::Read);
