@@ -1,7 +1,6 @@
 #include "link/link_base.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstring>
 
 namespace torvik {
@@ -47,8 +46,7 @@ std::optional<uint32_t> elapsedSince(uint32_t since, uint32_t now) {
 
 }  // namespace
 
-LinkBase::LinkBase(Clock& clock)
-    : clock_(clock), realClock_(dynamic_cast<SteadyClock*>(&clock) != nullptr) {}
+LinkBase::LinkBase(Clock& clock) : clock_(clock) {}
 
 LinkBase::~LinkBase() {
     runWorker(false);
@@ -136,7 +134,7 @@ void LinkBase::workerPass() {
     switch (port->state.load()) {
         case Closed:
             // Once the link is reset there is nothing to do until the window changes the port.
-            waitForWake(linkState.load() == Reset ? kMaxReadWaitMs : 1, 1);
+            waitForWake(linkState.load() == Reset ? kMaxReadWaitMs : 1);
             if (linkState.load() != Reset) {
                 std::scoped_lock lock(portMutex, stateMutex);
                 port->close();
@@ -153,7 +151,7 @@ void LinkBase::workerPass() {
             }
             // A port that did not open waits for the window, or for the next attempt.
             if (!port->hasHandle())
-                waitForWake(kMaxReadWaitMs, 0);
+                waitForWake(kMaxReadWaitMs);
             return;
         case Open:
         case Identified:
@@ -234,24 +232,8 @@ uint32_t LinkBase::readWaitLimit() const {
     return wait;
 }
 
-void LinkBase::waitForWake(uint32_t ms, uint32_t testClockMs) {
-    if (!realClock_) {
-        if (testClockMs > 0)
-            clock_.sleep(testClockMs);
-        return;
-    }
-    std::unique_lock lock(wakeMutex_);
-    wakeChanged_.wait_for(lock, std::chrono::milliseconds(ms),
-                          [this] { return wakePending_ || !worker_.running(); });
-    wakePending_ = false;
-}
-
 void LinkBase::wakeWorker() {
-    {
-        std::lock_guard lock(wakeMutex_);
-        wakePending_ = true;
-    }
-    wakeChanged_.notify_all();
+    wake_.notify();
 }
 
 void LinkBase::sendQueued() {

@@ -2,7 +2,6 @@
 
 #include <array>
 #include <atomic>
-#include <condition_variable>
 #include <cstdint>
 #include <mutex>
 #include <optional>
@@ -193,17 +192,12 @@ class LinkBase {
     void takeNextBlock();
     void sendQueued();
     [[nodiscard]] uint32_t readWaitLimit() const;
-    // The pause of a pass without a usable port: up to `ms` on the real clock, ended early by
-    // wakeWorker() or a stop. A test clock, whose time moves only when slept on, sleeps
-    // `testClockMs` on it instead.
-    void waitForWake(uint32_t ms, uint32_t testClockMs);
+    // The pause of a pass without a usable port, ended early by wakeWorker() or a stop.
+    void waitForWake(uint32_t ms) { clock_.waitForWake(wake_, ms); }
     [[nodiscard]] uint32_t now() const { return clock_.now(); }
 
     Clock& clock_;
-    const bool realClock_;
-    std::mutex wakeMutex_;
-    std::condition_variable wakeChanged_;
-    bool wakePending_ = false;
+    WakeSignal wake_;
     WorkerThread worker_;
 };
 

@@ -3,6 +3,8 @@
 #include <atomic>
 #include <cstdint>
 
+#include "platform/wake_signal.h"
+
 namespace torvik {
 
 // The 32-bit millisecond tick count and sleeping, behind an interface so that tests drive time.
@@ -13,6 +15,12 @@ class Clock {
     // count.
     [[nodiscard]] virtual uint32_t now() const = 0;
     virtual void sleep(uint32_t ms) = 0;
+    // Waits up to `ms` with nothing to do, ended early by `signal`. Clocks whose time moves only
+    // when slept on just sleep.
+    virtual void waitForWake(WakeSignal& signal, uint32_t ms) {
+        (void)signal;
+        sleep(ms);
+    }
 };
 
 // Real time from std::chrono::steady_clock.
@@ -20,6 +28,7 @@ class SteadyClock final : public Clock {
   public:
     [[nodiscard]] uint32_t now() const override;
     void sleep(uint32_t ms) override;
+    void waitForWake(WakeSignal& signal, uint32_t ms) override { signal.waitFor(ms); }
     static SteadyClock& instance();
 };
 
