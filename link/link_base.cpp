@@ -35,13 +35,11 @@ uint32_t timerStamp(uint32_t now) {
     return now == 0 ? 1 : now;
 }
 
-// Milliseconds since `since`, or nothing when the tick count went back (the caller restarts).
+// Milliseconds since a timer stamp, or nothing when the tick count wrapped (the caller restarts).
 std::optional<uint32_t> elapsedSince(uint32_t since, uint32_t now) {
     if (now + 1 == since)
         return 0;  // a stamp taken at tick 0 reads 1
-    if (now < since)
-        return std::nullopt;
-    return now - since;
+    return ticksSince(since, now);
 }
 
 }  // namespace
@@ -669,9 +667,10 @@ LinkBase::Claim LinkBase::claimLink(uint32_t wanted, uint8_t code,
             return Claim::Claimed;
         }
         const uint32_t t = now();
-        if (t < start) {
+        const auto waited = ticksSince(start, t);
+        if (!waited) {
             start = t;
-        } else if (t - start > kClaimWaitMs) {
+        } else if (*waited > kClaimWaitMs) {
             lock.unlock();
             return Claim::TimedOut;
         }

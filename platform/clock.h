@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <optional>
 
 #include "platform/wake_signal.h"
 
@@ -51,10 +52,12 @@ class ManualClock final : public Clock {
     std::atomic<uint32_t> realPace_{0};
 };
 
-// Milliseconds from `start` to `now`, or nullopt-like sentinel handling is left to callers:
-// a tick count that went backwards (it wrapped) means the caller restarts its measurement.
-[[nodiscard]] inline bool tickWentBack(uint32_t start, uint32_t now) {
-    return now < start;
+// Milliseconds from `start` to `now`, or nothing when the tick count went back (it wrapped):
+// the caller then restarts its measurement rather than ending the wait.
+[[nodiscard]] inline std::optional<uint32_t> ticksSince(uint32_t start, uint32_t now) {
+    if (now < start)
+        return std::nullopt;
+    return now - start;
 }
 
 }  // namespace torvik

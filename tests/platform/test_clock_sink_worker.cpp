@@ -14,10 +14,11 @@ TEST(Clock, ManualClockWrapsAndSleepAdvances) {
     ManualClock clock(0xFFFFFFF0u);
     clock.sleep(0x20);
     EXPECT_EQ(clock.now(), 0x10u);
-    EXPECT_TRUE(tickWentBack(0xFFFFFFF0u, clock.now()));
+    EXPECT_EQ(ticksSince(0xFFFFFFF0u, clock.now()), std::nullopt);  // wrapped: restart
+    EXPECT_EQ(ticksSince(100, 350), 250u);
     const uint32_t a = SteadyClock::instance().now();
     const uint32_t b = SteadyClock::instance().now();
-    EXPECT_FALSE(tickWentBack(a, b));
+    EXPECT_TRUE(ticksSince(a, b).has_value());
 }
 
 TEST(RecordingSink, KeepsOrderAcrossThreads) {
