@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "window/ui/tcp_adapter.h"
+#include "link/tcp_adapter.h"
 
 namespace torvik {
 
@@ -21,11 +21,7 @@ struct PanelOptions {
 // Exit status of a command line that cannot be used.
 inline constexpr int kUsageExitStatus = 2;
 
-[[nodiscard]] std::string_view PanelUsage();
-
-// "tcp:HOST[:PORT]" with an IPv4 address and a port from 1 to 65535 (the Wi-Fi adapter's port
-// when none is given); nullopt for anything else.
-[[nodiscard]] std::optional<TcpAdapter> ParseTcpAdapter(std::string_view value);
+[[nodiscard]] const std::string& PanelUsage();
 
 // The arguments after the program name, once Qt has taken its own. nullopt with `error` set when
 // an argument is not understood.

@@ -1,9 +1,12 @@
-# torvik_add_test(NAME name SOURCES ... LIBS ... [LABELS ...])
+# torvik_add_test(NAME name SOURCES ... LIBS ... [LABELS ...] [QT])
 # One CTest entry per test executable. Label "threaded" marks tests that run the link worker;
-# the ThreadSanitizer pass runs exactly those.
+# the ThreadSanitizer pass runs exactly those. QT switches on Qt's code generators.
 function(torvik_add_test)
-  cmake_parse_arguments(T "" "NAME" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(T "QT" "NAME" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
+  if(T_QT)
+    torvik_use_qt(${T_NAME})
+  endif()
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads)
   add_test(NAME ${T_NAME} COMMAND ${T_NAME})
   set(env "QT_QPA_PLATFORM=offscreen" "XDG_RUNTIME_DIR=${CMAKE_BINARY_DIR}/xdg-runtime"

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/command_line.h"
+#include "link/tcp_adapter.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);
@@ -19,6 +20,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const auto options = torvik::ParsePanelArguments(args, error);
     if (options && options->tcpAdapter && options->tcpAdapter->port == 0)
         __builtin_trap();
-    (void)torvik::ParseTcpAdapter(text);
+    (void)torvik::parseTcpAdapter(text);
     return 0;
 }

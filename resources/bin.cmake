@@ -1,5 +1,5 @@
 # "BIN" data items: the demo tables, encoded at build time from their readable source in
-# window/demo/ and written to ${TORVIK_BIN_DIR}/<id>.bin.
+# demo/ and written to ${TORVIK_BIN_DIR}/<id>.bin.
 #
 # For the Qt program: ${TORVIK_BIN_QRC} lists every item under the alias "bin/<id>", so that it
 # reads as QFile(":/bin/<id>"). Linking the INTERFACE target torvik_bin_resources adds that

@@ -3,7 +3,7 @@
 if(TORVIK_GUI)
   # An object library, so the resource's registration is linked into every user.
   add_library(torvik_gui_resources OBJECT ${CMAKE_CURRENT_LIST_DIR}/gui.qrc)
-  set_target_properties(torvik_gui_resources PROPERTIES AUTORCC ON)
+  torvik_use_qt(torvik_gui_resources)
   target_link_libraries(torvik_gui_resources PUBLIC Qt6::Core)
 
   include(GNUInstallDirs)

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "demo/demo_tables.h"
 #include "sim/esc_simulator.h"
-#include "window/demo/demo_tables.h"
 
 namespace torvik::sim {
 

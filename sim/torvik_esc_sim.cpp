@@ -13,6 +13,7 @@
 
 #include "link/data_block.h"
 #include "link/link_base.h"
+#include "link/tcp_adapter.h"
 #include "platform/tcp_server.h"
 #include "sim/demo_device.h"
 #include "sim/esc_service.h"
@@ -23,29 +24,30 @@ namespace {
 using namespace torvik;
 
 constexpr const char* kAddress = "127.0.0.1";
-constexpr uint16_t kDefaultPort = 8800;
-
-const char* const kUsage =
-    "usage: torvik-esc-sim [options]\n"
-    "Serves a simulated ESC as a Wi-Fi link adapter on 127.0.0.1.\n"
-    "\n"
-    "  --port N                  TCP port (default 8800; 0 picks a free one)\n"
-    "  --table gt|mini|xl        demo model whose identity and settings blocks the ESC has\n"
-    "                            (default gt, the Zentra GT)\n"
-    "  --model CHAR|0xNN         model code\n"
-    "  --version LETTER NUMBER   firmware version, e.g. V 21 for V2.1\n"
-    "  --feature-level N         feature level\n"
-    "  --direct-handshake        announce with 0xA3 instead of 0x13\n"
-    "  --additive-check          answer reads with the additive check word\n"
-    "  --verbose                 print every byte in both directions\n"
-    "faults:\n"
-    "  --reject-first-blocks N   reject the first N block writes\n"
-    "  --reject-all              reject every block write\n"
-    "  --silent-after N          send nothing more after N bytes\n"
-    "  --wrong-check-words       damage the check word of every read answer\n"
-    "  --announce-instead-of-count  answer the next identification with 0x13\n"
-    "  --no-answer CODE          never answer reads of this block code (repeatable)\n"
-    "  --header-answer BYTE      answer write headers with BYTE instead of 0xA3\n";
+std::string usage() {
+    return "usage: torvik-esc-sim [options]\n"
+           "Serves a simulated ESC as a Wi-Fi link adapter on 127.0.0.1.\n"
+           "\n"
+           "  --port N                  TCP port (default " +
+           std::to_string(defaultTcpPort()) +
+           "; 0 picks a free one)\n"
+           "  --table gt|mini|xl        demo model whose identity and settings blocks the ESC has\n"
+           "                            (default gt, the Zentra GT)\n"
+           "  --model CHAR|0xNN         model code\n"
+           "  --version LETTER NUMBER   firmware version, e.g. V 21 for V2.1\n"
+           "  --feature-level N         feature level\n"
+           "  --direct-handshake        announce with 0xA3 instead of 0x13\n"
+           "  --additive-check          answer reads with the additive check word\n"
+           "  --verbose                 print every byte in both directions\n"
+           "faults:\n"
+           "  --reject-first-blocks N   reject the first N block writes\n"
+           "  --reject-all              reject every block write\n"
+           "  --silent-after N          send nothing more after N bytes\n"
+           "  --wrong-check-words       damage the check word of every read answer\n"
+           "  --announce-instead-of-count  answer the next identification with 0x13\n"
+           "  --no-answer CODE          never answer reads of this block code (repeatable)\n"
+           "  --header-answer BYTE      answer write headers with BYTE instead of 0xA3\n";
+}
 
 // Numbers in decimal or 0x hexadecimal, within [0, max].
 std::optional<long> parseNumber(std::string_view text, long max) {
@@ -83,14 +85,14 @@ void onSignal(int) {
 }
 
 int usageError(const std::string& message) {
-    std::fprintf(stderr, "torvik-esc-sim: %s\n%s", message.c_str(), kUsage);
+    std::fprintf(stderr, "torvik-esc-sim: %s\n%s", message.c_str(), usage().c_str());
     return 2;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    uint16_t port = kDefaultPort;
+    uint16_t port = defaultTcpPort();
     demo::DemoModel table = demo::DemoModel::ZentraGT;
     std::optional<uint8_t> model;
     std::optional<std::pair<uint8_t, uint8_t>> version;
@@ -113,7 +115,7 @@ int main(int argc, char** argv) {
             return v ? parseNumber(*v, max) : std::nullopt;
         };
         if (a == "--help" || a == "-h") {
-            std::printf("%s", kUsage);
+            std::printf("%s", usage().c_str());
             return 0;
         } else if (a == "--port") {
             const auto n = number(0xFFFF);

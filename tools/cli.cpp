@@ -9,15 +9,15 @@
 #include <optional>
 #include <sstream>
 
+#include "link/device_identity.h"
+#include "link/tcp_adapter.h"
 #include "link/torvik_link_core.h"
 #include "platform/event_sink.h"
-#include "window/model/device_identity.h"
 
 namespace torvik::cli {
 
 namespace {
 
-constexpr uint16_t kDefaultTcpPort = 8800;
 constexpr int kDefaultTimeoutSeconds = 5;
 constexpr uint32_t kReopenIntervalMs = 250;
 // Longest wait for the outcome of one transfer (the link's own limits end every transfer
@@ -37,7 +37,7 @@ const char* const kUsage =
     "                                unless --force)\n";
 
 struct Options {
-    std::optional<std::pair<std::string, uint16_t>> tcp;
+    std::optional<TcpAdapter> tcp;
     int timeoutSeconds = kDefaultTimeoutSeconds;
     std::string command;
     std::vector<std::string> operands;
@@ -87,25 +87,10 @@ std::optional<Options> parse(const std::vector<std::string>& args, std::ostream&
                 break;
             if (*v == "usb") {
                 o.tcp.reset();
-            } else if (v->rfind("tcp:", 0) == 0) {
-                std::string host = v->substr(4);
-                uint16_t port = kDefaultTcpPort;
-                if (const auto colon = host.rfind(':'); colon != std::string::npos) {
-                    const auto p = number(host.substr(colon + 1), 65535);
-                    if (!p || *p == 0) {
-                        err << "torvik-cli: bad port in --adapter " << *v << "\n";
-                        return std::nullopt;
-                    }
-                    port = static_cast<uint16_t>(*p);
-                    host.resize(colon);
-                }
-                if (host.empty()) {
-                    err << "torvik-cli: --adapter tcp: needs a host\n";
-                    return std::nullopt;
-                }
-                o.tcp = {{host, port}};
+            } else if (auto tcp = parseTcpAdapter(*v)) {
+                o.tcp = std::move(tcp);
             } else {
-                err << "torvik-cli: --adapter takes usb or tcp:HOST[:PORT]\n";
+                err << "torvik-cli: --adapter takes usb or tcp:HOST[:PORT] with an IPv4 HOST\n";
                 return std::nullopt;
             }
         } else if (a == "--timeout") {
@@ -147,8 +132,8 @@ class Session {
     ~Session() { link_.runWorker(false); }
 
     int run() {
-        if (options_.tcp && !link_.useWifiPort(options_.tcp->first, options_.tcp->second)) {
-            env_.err << "torvik-cli: " << options_.tcp->first << " is not an IPv4 address\n";
+        if (options_.tcp && !link_.useWifiPort(options_.tcp->host, options_.tcp->port)) {
+            env_.err << "torvik-cli: " << options_.tcp->host << " is not an IPv4 address\n";
             return Usage;
         }
         if (const int status = connect(); status != Ok)

@@ -29,7 +29,7 @@
 #include "pages/model/attrib_table.h"
 #include "pages/model/param_block.h"
 #include "pages/model/value_format.h"
-#include "window/model/window_flags.h"
+#include "pages/model/window_flags.h"
 
 namespace torvik {
 

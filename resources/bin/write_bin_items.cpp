@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "window/demo/demo_tables.h"
+#include "demo/demo_tables.h"
 
 namespace {
 

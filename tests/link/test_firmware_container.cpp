@@ -4,10 +4,10 @@
 #include <filesystem>
 #include <fstream>
 
-#include "../support/firmware_images.h"
 #include "link/torvik_link_core.h"
 #include "sim/esc_simulator.h"
 #include "sim/fake_hid_adapter.h"
+#include "tests/support/firmware_images.h"
 
 namespace torvik {
 namespace {

@@ -2,10 +2,10 @@
 // simulator, on a manual clock.
 #include <gtest/gtest.h>
 
-#include "../support/firmware_images.h"
 #include "link/torvik_link_core.h"
 #include "sim/esc_simulator.h"
 #include "sim/fake_hid_adapter.h"
+#include "tests/support/firmware_images.h"
 
 namespace torvik {
 namespace {

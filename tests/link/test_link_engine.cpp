@@ -3,8 +3,8 @@
 
 #include <numeric>
 
-#include "../support/link_harness.h"
 #include "link/crc.h"
+#include "tests/support/link_harness.h"
 
 namespace torvik {
 namespace {

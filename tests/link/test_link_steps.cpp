@@ -1,7 +1,7 @@
 // The step routines fed byte by byte in every link state, without a port or a thread.
 #include <gtest/gtest.h>
 
-#include "../support/link_harness.h"
+#include "tests/support/link_harness.h"
 
 namespace torvik {
 namespace {

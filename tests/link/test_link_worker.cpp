@@ -2,7 +2,7 @@
 // clock, which the worker's own waits advance; the test thread only waits for posted events.
 #include <gtest/gtest.h>
 
-#include "../support/link_harness.h"
+#include "tests/support/link_harness.h"
 
 namespace torvik {
 namespace {

@@ -2,9 +2,9 @@
 // adapter's waits advance it, the test thread only waits for posted events.
 #include <gtest/gtest.h>
 
-#include "../support/link_harness.h"
 #include "link/usb_device.h"
 #include "sim/fake_hid_adapter.h"
+#include "tests/support/link_harness.h"
 
 namespace torvik {
 namespace {

@@ -6,8 +6,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include "../support/link_harness.h"
 #include "link/wifi_device.h"
+#include "tests/support/link_harness.h"
 #include "torvik/build_config.h"
 
 namespace torvik {

@@ -5,10 +5,10 @@
 #include <chrono>
 #include <thread>
 
-#include "../support/link_harness.h"
 #include "link/wifi_device.h"
 #include "platform/tcp_server.h"
 #include "sim/esc_service.h"
+#include "tests/support/link_harness.h"
 
 namespace torvik {
 namespace {

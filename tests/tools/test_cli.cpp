@@ -7,10 +7,10 @@
 #include <fstream>
 #include <sstream>
 
-#include "../support/firmware_images.h"
 #include "link/data_block.h"
 #include "sim/esc_simulator.h"
 #include "sim/fake_hid_adapter.h"
+#include "tests/support/firmware_images.h"
 #include "tools/cli.h"
 
 namespace torvik {
@@ -30,7 +30,8 @@ struct Cli : ::testing::Test {
 
     static std::vector<uint8_t> bytes(size_t n, uint8_t seed) {
         std::vector<uint8_t> v(n);
-        for (size_t i = 0; i < n; ++i) v[i] = static_cast<uint8_t>(seed + i * 3);
+        for (size_t i = 0; i < n; ++i)
+            v[i] = static_cast<uint8_t>(seed + i * 3);
         return v;
     }
     int run(std::vector<std::string> args) {
@@ -46,8 +47,8 @@ struct Cli : ::testing::Test {
         return {std::istreambuf_iterator<char>(f), {}};
     }
     static void save(const std::string& p, const std::vector<uint8_t>& data) {
-        std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(data.data()),
-                                                 static_cast<long>(data.size()));
+        std::ofstream(p, std::ios::binary)
+            .write(reinterpret_cast<const char*>(data.data()), static_cast<long>(data.size()));
     }
 
     fs::path dir;
@@ -58,12 +59,18 @@ struct Cli : ::testing::Test {
 };
 
 TEST_F(Cli, IdentifyPrintsEveryField) {
-    device.setIdentity({.modelCode = 'Z', .versionLetter = 'V', .versionNumber = 21, .featureLevel = 17,
-                        .hasSubVersion = true, .subVersionLetter = 'b', .subVersionNumber = 5});
+    device.setIdentity({.modelCode = 'Z',
+                        .versionLetter = 'V',
+                        .versionNumber = 21,
+                        .featureLevel = 17,
+                        .hasSubVersion = true,
+                        .subVersionLetter = 'b',
+                        .subVersionNumber = 5});
     ASSERT_EQ(run({"identify"}), 0) << err.str();
-    EXPECT_EQ(out.str(),
-              "modelCode=0x5A\nidentityMarker=0xA8\nversionLetter=V\nversionNumber=21\nfeatureLevel=17\n"
-              "subVersionLetter=b\nsubVersionNumber=5\nversion=V2.1\nlongVersion=V21b05\n");
+    EXPECT_EQ(
+        out.str(),
+        "modelCode=0x5A\nidentityMarker=0xA8\nversionLetter=V\nversionNumber=21\nfeatureLevel=17\n"
+        "subVersionLetter=b\nsubVersionNumber=5\nversion=V2.1\nlongVersion=V21b05\n");
 }
 
 TEST_F(Cli, ReadsFallBackToTheBasicParameterBlock) {

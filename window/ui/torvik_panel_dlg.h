@@ -13,17 +13,17 @@
 #include <vector>
 
 #include "firmware/model/firmware_db_entry.h"
+#include "link/device_identity.h"
+#include "link/tcp_adapter.h"
 #include "link/torvik_link_core.h"
 #include "pages/model/settings_model.h"
+#include "pages/model/window_flags.h"
 #include "pages/ui/settings_pages.h"
 #include "platform/clock.h"
 #include "platform/hid_transport.h"
 #include "platform/qt/prompter.h"
 #include "platform/qt/qt_event_sink.h"
-#include "window/model/device_identity.h"
 #include "window/model/status_outputs.h"
-#include "window/model/window_flags.h"
-#include "window/ui/tcp_adapter.h"
 #include "window/ui/ui_command.h"
 
 class QAction;

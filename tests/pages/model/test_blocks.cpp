@@ -2,9 +2,9 @@
 
 #include <chrono>
 
+#include "block_builder.h"
 #include "pages/model/attrib_table.h"
 #include "pages/model/param_block.h"
-#include "tests/pages/model/block_builder.h"
 
 namespace torvik {
 namespace {

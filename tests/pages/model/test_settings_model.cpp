@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "block_builder.h"
 #include "pages/model/settings_model.h"
-#include "tests/pages/model/block_builder.h"
 
 namespace torvik {
 namespace {

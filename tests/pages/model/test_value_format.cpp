@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "block_builder.h"
 #include "pages/model/ansi_text.h"
 #include "pages/model/value_format.h"
-#include "tests/pages/model/block_builder.h"
 
 namespace torvik {
 namespace {

@@ -3,9 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include "demo/table_encoder.h"
 #include "pages/model/settings_model.h"
 #include "pages/ui/settings_pages.h"
-#include "window/demo/table_encoder.h"
 
 namespace torvik::test {
 namespace {

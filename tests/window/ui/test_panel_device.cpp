@@ -14,7 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "sim/demo_device.h"
-#include "tests/window/ui/panel_fixture.h"
+#include "tests/support/panel_fixture.h"
 
 namespace torvik::test {
 namespace {

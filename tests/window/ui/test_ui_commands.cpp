@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/window/ui/panel_fixture.h"
+#include "tests/support/panel_fixture.h"
 
 namespace torvik::test {
 namespace {

@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "../../support/link_harness.h"
 #include "sim/demo_device.h"
+#include "tests/support/link_harness.h"
 
 namespace torvik::demo {
 namespace {

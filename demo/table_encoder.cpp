@@ -1,4 +1,4 @@
-#include "window/demo/table_encoder.h"
+#include "demo/table_encoder.h"
 
 #include <algorithm>
 #include <map>

@@ -1,7 +1,7 @@
 // Zentra GT: 29 rows on five pages, twelve profiles of 30 bytes.
 
-#include "window/demo/demo_models.h"
-#include "window/demo/demo_texts.h"
+#include "demo/demo_models.h"
+#include "demo/demo_texts.h"
 
 namespace torvik::demo::models {
 

@@ -1,4 +1,4 @@
-#include "window/model/device_identity.h"
+#include "link/device_identity.h"
 
 #include <cstdio>
 

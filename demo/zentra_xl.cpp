@@ -1,7 +1,7 @@
 // Zentra XL: 23 rows on five pages, nine profiles of 28 bytes.
 
-#include "window/demo/demo_models.h"
-#include "window/demo/demo_texts.h"
+#include "demo/demo_models.h"
+#include "demo/demo_texts.h"
 
 namespace torvik::demo::models {
 

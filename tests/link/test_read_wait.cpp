@@ -3,7 +3,7 @@
 // link sleeps, while the silence limits and the keep-alive interval keep their timing.
 #include <gtest/gtest.h>
 
-#include "../support/link_harness.h"
+#include "tests/support/link_harness.h"
 
 namespace torvik {
 namespace {

@@ -1,4 +1,4 @@
-#include "window/demo/demo_texts.h"
+#include "demo/demo_texts.h"
 
 #include <algorithm>
 

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "window/demo/table_encoder.h"
+#include "demo/table_encoder.h"
 
 namespace torvik::demo {
 

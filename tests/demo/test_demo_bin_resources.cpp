@@ -5,7 +5,7 @@
 #include <QFile>
 #include <QString>
 
-#include "window/demo/demo_tables.h"
+#include "demo/demo_tables.h"
 
 namespace torvik::demo {
 namespace {

@@ -5,9 +5,9 @@
 
 #include <functional>
 
+#include "demo/table_encoder.h"
 #include "pages/model/attrib_table.h"
 #include "pages/model/param_block.h"
-#include "window/demo/table_encoder.h"
 
 namespace torvik::demo {
 namespace {

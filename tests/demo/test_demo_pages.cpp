@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "demo/demo_tables.h"
 #include "pages/model/settings_model.h"
-#include "window/demo/demo_tables.h"
 
 namespace torvik::demo {
 namespace {

@@ -1,8 +1,8 @@
 // Zentra Mini: 19 rows on four pages, six profiles of 27 bytes. Its text table is laid out like
 // the Zentra GT's.
 
-#include "window/demo/demo_models.h"
-#include "window/demo/demo_texts.h"
+#include "demo/demo_models.h"
+#include "demo/demo_texts.h"
 
 namespace torvik::demo::models {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "window/demo/table_encoder.h"
+#include "demo/table_encoder.h"
 
 // The descriptions of the three demo models' settings blocks.
 namespace torvik::demo::models {

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "demo/demo_tables.h"
 #include "pages/model/attrib_table.h"
-#include "window/demo/demo_tables.h"
 
 namespace torvik::demo::expected {
 

@@ -5,10 +5,10 @@
 #include <algorithm>
 #include <set>
 
+#include "demo/demo_tables.h"
 #include "expected_tables.h"
 #include "pages/model/attrib_table.h"
 #include "pages/model/param_block.h"
-#include "window/demo/demo_tables.h"
 
 namespace torvik::demo {
 namespace {

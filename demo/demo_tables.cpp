@@ -1,9 +1,9 @@
-#include "window/demo/demo_tables.h"
+#include "demo/demo_tables.h"
 
 #include <cstdio>
 #include <string>
 
-#include "window/demo/demo_models.h"
+#include "demo/demo_models.h"
 
 namespace torvik::demo {
 

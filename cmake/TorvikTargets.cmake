@@ -1,0 +1,22 @@
+# torvik_export_headers(target folder)
+# A target's headers are reached as "folder/file.h" through a directory in the build tree that
+# holds only a link to its own folder. Users see it through target_link_libraries, so a target
+# sees the headers of what it links and nothing else: an include of a folder it does not link
+# fails to build.
+function(torvik_export_headers target folder)
+  set(root ${CMAKE_BINARY_DIR}/include/${target})
+  get_filename_component(parent ${root}/${folder} DIRECTORY)
+  file(MAKE_DIRECTORY ${parent})
+  file(CREATE_LINK ${PROJECT_SOURCE_DIR}/${folder} ${root}/${folder} SYMBOLIC)
+  get_target_property(type ${target} TYPE)
+  if(type STREQUAL "INTERFACE_LIBRARY")
+    target_include_directories(${target} INTERFACE ${root})
+  else()
+    target_include_directories(${target} PUBLIC ${root})
+  endif()
+endfunction()
+
+# torvik_use_qt(target...): Qt's code generators (moc, rcc) for targets that use Qt.
+function(torvik_use_qt)
+  set_target_properties(${ARGN} PROPERTIES AUTOMOC ON AUTORCC ON)
+endfunction()
