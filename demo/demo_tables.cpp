@@ -10,9 +10,10 @@ namespace torvik::demo {
 namespace {
 
 constexpr std::array<DemoModelInfo, 3> kInfo = {{
-    {DemoModel::ZentraGT, 'Z', kBinGtAttribTable, kBinGtParamBlock, "Zentra GT", "gt"},
-    {DemoModel::ZentraMini, 'X', kBinMiniAttribTable, kBinMiniParamBlock, "Zentra Mini", "mini"},
-    {DemoModel::ZentraXL, 'j', kBinXlAttribTable, kBinXlParamBlock, "Zentra XL", "xl"},
+    {DemoModel::ZentraGT, 'Z', '[', kBinGtAttribTable, kBinGtParamBlock, "Zentra GT", "gt"},
+    {DemoModel::ZentraMini, 'X', 'Y', kBinMiniAttribTable, kBinMiniParamBlock, "Zentra Mini",
+     "mini"},
+    {DemoModel::ZentraXL, 'j', 'k', kBinXlAttribTable, kBinXlParamBlock, "Zentra XL", "xl"},
 }};
 
 size_t indexOf(DemoModel model) {
@@ -67,6 +68,13 @@ DemoModel demoModelForCode(uint8_t modelCode) {
     if (modelCode == 'j')
         return DemoModel::ZentraXL;
     return DemoModel::ZentraGT;
+}
+
+std::optional<DemoModel> demoModelOfDevice(uint8_t modelCode) {
+    for (const auto& info : kInfo)
+        if (info.modelCode == modelCode || info.alternateCode == modelCode)
+            return info.model;
+    return std::nullopt;
 }
 
 std::optional<DemoModel> demoModelFromKey(std::string_view key) {

@@ -33,6 +33,7 @@ inline constexpr std::array<int, 6> kDemoBinIds = {kBinGtAttribTable, kBinGtPara
 struct DemoModelInfo {
     DemoModel model;
     uint8_t modelCode;      // the code the demo menu item passes
+    uint8_t alternateCode;  // the model's second code, which a device may identify with
     int attribTableId;      // "BIN" item of the AttribTable
     int paramBlockId;       // "BIN" item of the ParamBlock
     std::string_view name;  // "Zentra GT", ...
@@ -42,6 +43,8 @@ struct DemoModelInfo {
 [[nodiscard]] const DemoModelInfo& demoModelInfo(DemoModel model);
 // The model whose tables a model code selects: 'X' the Mini, 'j' the XL, any other the GT.
 [[nodiscard]] DemoModel demoModelForCode(uint8_t modelCode);
+// The model a device identifies as with either of its codes; nothing for any other code.
+[[nodiscard]] std::optional<DemoModel> demoModelOfDevice(uint8_t modelCode);
 // "gt", "mini" or "xl"; nothing for any other text.
 [[nodiscard]] std::optional<DemoModel> demoModelFromKey(std::string_view key);
 

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "window/model/identification.h"
 #include "window/ui/torvik_panel_dlg.h"
 
 namespace torvik {
@@ -13,56 +14,12 @@ using namespace panel_id;
 
 namespace {
 
-// Feature levels (unsigned byte comparisons).
-constexpr uint8_t kLevelUnsupported = 0xFF;
-constexpr uint8_t kLevelRecoveryMode = 0xF8;
-constexpr uint8_t kLevelRecovering = 0xF0;
-constexpr uint8_t kLevelCurrent = 17;  // below it the firmware needs an update
-constexpr uint8_t kLevelDataLogFirst = 12;
-constexpr uint8_t kLevelDataLogLast = 239;
-// Below kLevelCurrent at 0xF8: the recovery firmware itself needs an update.
-constexpr uint8_t kRecoveryCurrentVersion = 17;
-
-// Devices the window names itself.
-constexpr uint8_t kModelCordex = 0xB1;
-constexpr uint8_t kModelSkyvane = 0xB3;
-constexpr uint8_t kModelRecovery = 0xFE;
-
-struct ZentraModel {
-    uint8_t code;
-    uint8_t alternateCode;
-    std::u16string_view name;
-};
-
-constexpr ZentraModel kZentraModels[] = {
-    {'X', 'Y', u"Zentra Mini"},
-    {'Z', '[', u"Zentra GT"},
-    {'j', 'k', u"Zentra XL"},
-};
-
-const ZentraModel* zentraModel(uint8_t code) {
-    for (const ZentraModel& m : kZentraModels) {
-        if (m.code == code || m.alternateCode == code)
-            return &m;
-    }
-    return nullptr;
-}
-
-bool isAdapterOrRecovery(uint8_t code) {
-    return code == kModelCordex || code == kModelSkyvane || code == kModelRecovery;
-}
-
 bool isParamRead(intptr_t code) {
     return code == CmdReadParams || code == CmdReadParamsExt;
 }
 
 bool isParamWrite(intptr_t code) {
     return code == CmdWriteParams || code == CmdWriteParamsExt;
-}
-
-// The version number alone, "%0.1f".
-std::u16string versionNumberText(const DeviceIdentity& id) {
-    return id.shortVersion().substr(1);
 }
 
 }  // namespace
@@ -155,8 +112,7 @@ void CTorvikPanelDlg::OnLinkLost() {
     paramReadRunning_ = false;
     paramWriteRunning_ = false;
     // The firmware update dialog, once the window has one, is hidden here first.
-    for (const int id : {kMenuZentraGt, kMenuZentraMini, kMenuZentraXl})
-        setMenuEnabled(id, true);
+    setDemoMenuEnabled(true);
     setMenuEnabled(kMenuDataLog, false);
     // reportIdentity is clear only while a device identified since the last loss is connected.
     if (!link_->reportsIdentity())
@@ -176,95 +132,41 @@ void CTorvikPanelDlg::OnIdentityReceived() {
     using C = UiCommand;
     // With an unsupported device the worker writes the identity words again at every poll.
     identity_ = link_->identity();
-    const DeviceIdentity& id = identity_;
 
-    for (const int menu : {kMenuZentraGt, kMenuZentraMini, kMenuZentraXl})
-        setMenuEnabled(menu, false);
+    setDemoMenuEnabled(false);
     flags_.settingsBlocked = 0;
     flags_.demoMode = 0;
     flags_.upgradeInProgress = 0;
     postUiCommand(C::ActivityLightOrange);
     postUiCommand(C::ConnectLightGreen);
 
-    if (id.identityMarker != DeviceIdentity::kValidMarker) {
+    const IdentifyOutcome outcome = identifyDevice(identity_, firmwareDb, flags_.updateAccepted);
+    if (outcome.kind == IdentifyOutcome::Kind::Rejected) {
         link_->rejectIdentity();
         return;
     }
     postUiCommand(C::DisableResetProfile);
     postUiCommand(C::EnableFirmwareButton);
-
-    const std::u16string version = id.shortVersion();
-    const ZentraModel* zentra = zentraModel(id.modelCode);
-    if (isAdapterOrRecovery(id.modelCode)) {
-        if (id.modelCode == kModelCordex) {
-            setStatusLine(u"Device Online Cordex V" + versionNumberText(id));
-            appendStatusLog(u"Cordex " + version + u" connected.");
-        } else if (id.modelCode == kModelSkyvane) {
-            setStatusLine(id.featureLevel == kLevelRecoveryMode
-                              ? u"Device Recovery Mode (" + version + u")"
-                              : u"Device Online Skyvane " + version);
-            appendStatusLog(u"Skyvane " + version + u" connected.");
-        } else {
-            setStatusLine(u"ESC Recovery Mode (" + version + u")");
-            appendStatusLog(u"ESC connected.");
-        }
-        flags_.deviceReady = 1;
-        link_->setReportIdentity(false);
-        DestroyControls();
-        flags_.settingsBlocked = 1;
-    } else if (!zentra && id.featureLevel == kLevelUnsupported) {
-        // reportIdentity stays set: the link reports the device again at its next poll.
-        appendStatusLog(u"Connected ESC not in support list.");
+    if (!outcome.statusLine.empty())
+        setStatusLine(outcome.statusLine);
+    appendStatusLog(outcome.logLine);
+    if (!outcome.firmwareEnabled)
         postUiCommand(C::DisableFirmwareButton);
-    } else {
-        // A Zentra model, else the first database row from row 1 on, else a new model.
-        std::u16string name;
-        if (zentra) {
-            name = zentra->name;
-        } else {
-            for (size_t row = 1; row < firmwareDb.size() && name.empty(); ++row) {
-                if (firmwareDb[row].modelCode == id.modelCode)
-                    name = firmwareDb[row].name;
-            }
-        }
-        if (!name.empty()) {
-            appendStatusLog(name + u" " + version + u" connected.");
-        } else {
-            name = u"New Model";
-            appendStatusLog(u"ESC New Model " + version + u" connected.");
-        }
-        std::u16string status = u"ESC Online " + name + u" ";
-        status += !zentra && id.hasSubVersion() ? id.longVersion() : version;
-        if (id.featureLevel == kLevelRecoveryMode) {
-            status = u"ESC Recovery Mode (" + version + u")";
-            flags_.settingsBlocked = 1;
-        } else if (id.featureLevel == kLevelRecovering) {
-            // The second-stage image is written by the firmware update flow.
-            status = u"ESC Firmware Recovering...";
-            flags_.settingsBlocked = 1;
-        }
-        setStatusLine(status);
+    // An unsupported device stays announced: the link reports it again at its next poll.
+    if (outcome.deviceReady) {
         flags_.deviceReady = 1;
         link_->setReportIdentity(false);
-        if (id.featureLevel >= kLevelDataLogFirst && id.featureLevel <= kLevelDataLogLast)
-            setMenuEnabled(kMenuDataLog, true);
-
-        // Outdated firmware: the update notice and the automatic update belong to the firmware
-        // update flow. Until it offers them here, the offer counts as declined, which leaves the
-        // settings available only at levels 12 to 239.
-        const bool needsUpdate =
-            id.featureLevel == kLevelUnsupported || id.featureLevel < kLevelCurrent ||
-            (id.featureLevel == kLevelRecoveryMode && id.versionNumber < kRecoveryCurrentVersion);
-        if (needsUpdate) {
-            DestroyControls();
-            flags_.updateAccepted = 0;
-            flags_.settingsBlocked =
-                id.featureLevel < kLevelDataLogFirst || id.featureLevel > kLevelDataLogLast;
-        }
     }
+    if (outcome.dataLogEnabled)
+        setMenuEnabled(kMenuDataLog, true);
+    if (outcome.destroyControls)
+        DestroyControls();
+    if (outcome.updateDeclined)
+        flags_.updateAccepted = 0;
+    flags_.settingsBlocked = outcome.settingsBlocked ? 1 : 0;
 
     postUiCommand(C::DisableSetupButton);
-    if (!flags_.settingsBlocked && id.featureLevel < kLevelRecovering && !flags_.updateAccepted) {
+    if (outcome.settingsOffered) {
         DestroyControls();
         postUiCommand(C::RefreshPages);
         flags_.extendedParams = 0;

@@ -1,7 +1,6 @@
 // The main window's UI command dispatcher, its read completion and the settings-page glue.
 #include <QAction>
 #include <QComboBox>
-#include <QFile>
 #include <QProgressBar>
 #include <QSignalBlocker>
 
@@ -284,72 +283,6 @@ void CTorvikPanelDlg::ResetProfile() {
     if (model_.ResetProfile(link_->paramBlock, flags_, identity().featureLevel))
         paramWriteRunning_ = link_->beginWrite(link_->paramBlock);
     postUiCommand(UiCommand::DisableResetProfile);
-}
-
-// ---- demo mode -----------------------------------------------------------------------------
-
-namespace {
-
-struct DemoItems {
-    int attribTable;
-    int paramBlock;
-};
-
-DemoItems demoItemsFor(uint8_t modelCode) {
-    switch (modelCode) {
-        case 'X':
-            return {141, 143};
-        case 'j':
-            return {140, 142};
-        default:
-            return {133, 134};
-    }
-}
-
-bool loadItem(int id, DataBlock& block) {
-    QFile file(QStringLiteral(":/bin/%1").arg(id));
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray bytes = file.readAll();
-    if (bytes.isEmpty() || bytes.size() > std::numeric_limits<uint16_t>::max())
-        return false;
-    block.data.assign(bytes.begin(), bytes.end());
-    block.length = static_cast<uint16_t>(bytes.size());
-    return true;
-}
-
-}  // namespace
-
-bool CTorvikPanelDlg::LoadDemoTables(uint8_t modelCode) {
-    const DemoItems items = demoItemsFor(modelCode);
-    return loadItem(items.attribTable, link_->attribTableBlock) &&
-           loadItem(items.paramBlock, link_->paramBlock);
-}
-
-void CTorvikPanelDlg::OnDemoMode(uint8_t modelCode) {
-    if (!LoadDemoTables(modelCode)) {
-        appendStatusLog(u"Demo tables missing.");
-        return;
-    }
-    postUiCommand(UiCommand::ParamBlockArrived);
-    postUiCommand(UiCommand::AttribTableArrived);
-    flags_.demoMode = 1;
-    // No device answers: the read gives up after 500 ms and reports ReadDone, and the window
-    // carries on as after a real read with the blocks it already holds.
-    startRead(link_->paramBlock, CmdReadParamsExt);
-    flags_.setupActive = 1;
-    postUiCommand(UiCommand::RefreshPages);
-    switch (modelCode) {
-        case 'X':
-            setStatusLine(u"Demo Mode - Zentra Mini");
-            break;
-        case 'j':
-            setStatusLine(u"Demo Mode - Zentra XL");
-            break;
-        default:
-            setStatusLine(u"Demo Mode - Zentra GT");
-            break;
-    }
 }
 
 }  // namespace torvik

@@ -108,17 +108,11 @@ CTorvikPanelDlg::~CTorvikPanelDlg() {
 
 void CTorvikPanelDlg::buildMenu() {
     menuBar_ = new QMenuBar(this);
-    QMenu* demo = menuBar_->addMenu(QStringLiteral("Demo Mode"));
+    buildDemoMenu(*menuBar_->addMenu(QStringLiteral("Demo Mode")));
     const auto add = [this](QAction* action, int id) {
         action->setData(id);
         menuItems_[id] = action;
     };
-    add(demo->addAction(QStringLiteral("Zentra GT"), this, [this] { OnDemoMode('Z'); }),
-        kMenuZentraGt);
-    add(demo->addAction(QStringLiteral("Zentra Mini"), this, [this] { OnDemoMode('X'); }),
-        kMenuZentraMini);
-    add(demo->addAction(QStringLiteral("Zentra XL"), this, [this] { OnDemoMode('j'); }),
-        kMenuZentraXl);
     // The Firmware Update dialog is another part of the program; the item only greys here.
     add(menuBar_->addAction(QStringLiteral("Firmware Update")), kMenuFirmwareUpdate);
     QAction* dataLog = menuBar_->addAction(QStringLiteral("DataLog"));

@@ -31,6 +31,7 @@ class QComboBox;
 class QGroupBox;
 class QLabel;
 class QListWidget;
+class QMenu;
 class QMenuBar;
 class QProgressBar;
 class QPushButton;
@@ -169,6 +170,8 @@ class CTorvikPanelDlg : public QDialog {
   private:
     void buildTemplate();
     void buildMenu();
+    void buildDemoMenu(QMenu& menu);
+    void setDemoMenuEnabled(bool enabled);
     void OnInitDialog();
     void finalClose();
     void OnLinkLost();
