@@ -56,7 +56,7 @@ Certificate HttpClientTest::trusted;
 HttpsTestServer* HttpClientTest::server = nullptr;
 HttpsTestServer* HttpClientTest::stranger = nullptr;
 
-TEST_F(HttpClientTest, TrustsTheCaFileNamedByTheEnvironmentOnTopOfTheSystemStore) {
+TEST_F(HttpClientTest, TrustsTheCaFilesItIsGiven) {
     {
         CurlHttpClient plain(HttpOptions{});
         const HttpResponse r = plain.get(server->url("image.bin"), 100, later());
@@ -71,6 +71,11 @@ TEST_F(HttpClientTest, TrustsTheCaFileNamedByTheEnvironmentOnTopOfTheSystemStore
     EXPECT_EQ(r.status, 200);
     EXPECT_EQ(r.body, "0123456789abcdefghij");
     EXPECT_FALSE(r.truncated);
+
+    // Files add up: a second one does not replace the first.
+    CurlHttpClient both(HttpOptions{.extraCaFiles = {dir->file("untrusted.pem"), trusted.pem}});
+    EXPECT_TRUE(both.get(server->url("image.bin"), 100, later()).reachable());
+    EXPECT_TRUE(both.get(stranger->url("image.bin"), 100, later()).reachable());
 
     CurlHttpClient missingCa(HttpOptions{.extraCaFiles = {dir->file("none.pem")}});
     EXPECT_NE(missingCa.get(server->url("image.bin"), 100, later()).error.find("none.pem"),
@@ -149,6 +154,19 @@ TEST_F(HttpClientTest, BoundedWhenNothingAnswers) {
 
     const HttpResponse late = client.get(server->url("image.bin"), 100, HttpClock::now());
     EXPECT_TRUE(late.timedOut);
+
+    // A host that drops the connection request: the connect time-out ends it long before the
+    // deadline.
+    SilentListener dropping(true);
+    HttpOptions shortConnect = trusting();
+    shortConnect.connectTimeout = std::chrono::milliseconds(200);
+    CurlHttpClient impatient(shortConnect);
+    const auto start = HttpClock::now();
+    const HttpResponse dropped =
+        impatient.get("https://127.0.0.1:" + std::to_string(dropping.port()) + "/db.csv", 100,
+                      start + std::chrono::seconds(60));
+    EXPECT_TRUE(dropped.timedOut);
+    EXPECT_LT(HttpClock::now() - start, std::chrono::seconds(30));
 
     // A closed port fails at once rather than waiting.
     const HttpResponse refused = client.get("https://127.0.0.1:1/db.csv", 100,

@@ -157,21 +157,32 @@ class HttpsTestServer {
 };
 
 // Listens on 127.0.0.1 and never accepts: the kernel completes the TCP handshake, then nothing
-// answers.
+// answers. With `dropConnects` the accept queue is filled first, so the kernel drops further
+// connection requests like a host that does not answer at all.
 class SilentListener {
   public:
-    SilentListener() {
+    explicit SilentListener(bool dropConnects = false) {
         fd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         sockaddr_in addr{};
         addr.sin_family = AF_INET;
         addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         socklen_t len = sizeof addr;
         if (fd_ < 0 || bind(fd_, reinterpret_cast<sockaddr*>(&addr), len) != 0 ||
-            listen(fd_, 8) != 0 || getsockname(fd_, reinterpret_cast<sockaddr*>(&addr), &len) != 0)
+            listen(fd_, dropConnects ? 0 : 8) != 0 ||
+            getsockname(fd_, reinterpret_cast<sockaddr*>(&addr), &len) != 0)
             return;
         port_ = ntohs(addr.sin_port);
+        for (int i = 0; dropConnects && i < kQueueFillers; ++i) {
+            const int c = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+            if (c < 0)
+                continue;
+            fillers_.push_back(c);
+            (void)connect(c, reinterpret_cast<sockaddr*>(&addr), len);
+        }
     }
     ~SilentListener() {
+        for (int c : fillers_)
+            close(c);
         if (fd_ >= 0)
             close(fd_);
     }
@@ -180,8 +191,11 @@ class SilentListener {
     [[nodiscard]] uint16_t port() const { return port_; }
 
   private:
+    // A backlog of 0 queues one connection; the others wait for a place that never comes.
+    static constexpr int kQueueFillers = 3;
     int fd_ = -1;
     uint16_t port_ = 0;
+    std::vector<int> fillers_;
 };
 
 }  // namespace torvik::testing
