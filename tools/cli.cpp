@@ -13,6 +13,7 @@
 #include "link/tcp_adapter.h"
 #include "link/torvik_link_core.h"
 #include "platform/event_sink.h"
+#include "tools/cli_firmware_db.h"
 
 namespace torvik::cli {
 
@@ -34,7 +35,9 @@ const char* const kUsage =
     "  read-attrib FILE              read the attribute table into FILE\n"
     "  write-params FILE [--basic]   write FILE as the parameter block (0xA2; 0xA1 with --basic)\n"
     "  flash FILE [--force]          upload a firmware container (refused for another model\n"
-    "                                unless --force)\n";
+    "                                unless --force)\n"
+    "  firmware-db [--db URL]        fetch the online firmware database as the panel does and\n"
+    "                                print its rows with the model code probed from each image\n";
 
 struct Options {
     std::optional<TcpAdapter> tcp;
@@ -426,6 +429,8 @@ class Session {
 }  // namespace
 
 int run(const std::vector<std::string>& args, const Environment& env) {
+    if (!args.empty() && args[0] == "firmware-db")
+        return firmwareDbCommand(args, env.out, env.err);
     const auto options = parse(args, env.err);
     if (!options)
         return Usage;

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "pages/model/ansi_text.h"
+#include "platform/ansi_text.h"
 
 namespace torvik {
 

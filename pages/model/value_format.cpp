@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "pages/model/ansi_text.h"
+#include "platform/ansi_text.h"
 
 namespace torvik {
 

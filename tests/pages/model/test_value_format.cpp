@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "block_builder.h"
-#include "pages/model/ansi_text.h"
+#include "platform/ansi_text.h"
 #include "pages/model/value_format.h"
 
 namespace torvik {

@@ -1,4 +1,4 @@
-#include "pages/model/ansi_text.h"
+#include "platform/ansi_text.h"
 
 #include <array>
 #include <cstdint>

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cstdint>
+
+namespace torvik {
+
+class TorvikLinkCore;
+
+// The embedded image an automatic update writes, and whether it is a stage-one image after which
+// the device needs its second, final image.
+struct EmbeddedChoice {
+    uint16_t imageId = 0;
+    bool setsSecondStage = false;
+
+    bool operator==(const EmbeddedChoice&) const = default;
+};
+
+// Feature levels from this one on take the two-stage update ('X', 'Y' and 'Z' devices).
+inline constexpr uint8_t kTwoStageFeatureLevel = 13;
+
+// Chooses the embedded image for a device from its model code and feature level and the
+// window's secondStage flag.
+[[nodiscard]] EmbeddedChoice chooseEmbeddedFirmware(uint8_t modelCode, uint8_t featureLevel,
+                                                    bool secondStage);
+
+// Loads the chosen embedded image into link.embeddedImage and sets secondStage (the window
+// flag) when the image is a stage-one image. Returns the id of the image loaded.
+uint16_t LoadEmbeddedFirmware(TorvikLinkCore& link, uint8_t modelCode, uint8_t featureLevel,
+                              uint32_t& secondStage);
+
+}  // namespace torvik
