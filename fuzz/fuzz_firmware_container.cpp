@@ -14,6 +14,9 @@ public:
     std::unique_ptr<torvik::HidConnection> open(const std::string&) override { return nullptr; }
     std::unique_ptr<torvik::HidMonitor> monitor() override { return nullptr; }
     std::string lastError() const override { return {}; }
+    torvik::HidOpenFailure lastOpenFailure() const override {
+        return torvik::HidOpenFailure::NotFound;
+    }
 };
 
 }  // namespace
