@@ -25,14 +25,16 @@ std::string accessDeniedFix(const UdevRuleStatus& rule) {
         case UdevRuleState::Installed:
             break;
     }
-    return reload + "; if access is still denied, log out and in again (uaccess gives access to "
-                    "the user of the active local session)";
+    return reload +
+           "; if access is still denied, log out and in again (uaccess gives access to "
+           "the user of the active local session)";
 }
 
 AccessNotice accessDeniedNotice(const UdevRuleStatus& rule, const std::string& node) {
     AccessNotice notice;
     notice.title = "USB adapter not accessible";
-    const std::string what = node.empty() ? "The USB link adapter" : "The USB link adapter (" + node + ")";
+    const std::string what =
+        node.empty() ? "The USB link adapter" : "The USB link adapter (" + node + ")";
     std::string text = what + " is plugged in, but this user is not allowed to open it.\n\n";
     std::string ruleFact;
     switch (rule.state) {
@@ -56,9 +58,10 @@ AccessNotice accessDeniedNotice(const UdevRuleStatus& rule, const std::string& n
             break;
     }
     text += std::string("    ") + kReloadRulesCommand + "\n    " + kTriggerRulesCommand + "\n\n";
-    text += "If access is still denied, log out and log in again: the rule gives access (uaccess) "
-            "only to the user of the active local session.\n\n"
-            "The panel keeps trying and connects as soon as access is granted.";
+    text +=
+        "If access is still denied, log out and log in again: the rule gives access (uaccess) "
+        "only to the user of the active local session.\n\n"
+        "The panel keeps trying and connects as soon as access is granted.";
     notice.text = std::move(text);
     notice.logLine = "USB adapter " + (node.empty() ? std::string() : node + " ") +
                      "found but access denied (" + ruleFact + "); fix: " + accessDeniedFix(rule);

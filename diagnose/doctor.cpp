@@ -94,7 +94,8 @@ DoctorLine sessionLine(const SeatSession& session) {
         case SeatAccess::Root:
             return ok(DoctorCheck::Session, "running as root: no seat session needed");
         case SeatAccess::ActiveSeat:
-            return ok(DoctorCheck::Session, "active session at seat " + seats + " (uaccess applies)");
+            return ok(DoctorCheck::Session,
+                      "active session at seat " + seats + " (uaccess applies)");
         case SeatAccess::InactiveSeat:
             return problem(DoctorCheck::Session,
                            "your session at seat " + seats + " is not the active one",
@@ -132,8 +133,7 @@ void tcpLines(const DoctorEnv& env, std::vector<DoctorLine>& lines) {
             lines.push_back(ok(DoctorCheck::TcpEsc, "an ESC announced itself"));
             break;
         case TcpProbeOutcome::Closed:
-            lines.push_back(problem(DoctorCheck::TcpEsc,
-                                    "the adapter closed the connection" + why,
+            lines.push_back(problem(DoctorCheck::TcpEsc, "the adapter closed the connection" + why,
                                     "close any other program connected to the adapter (it "
                                     "serves one at a time), then try again"));
             break;
@@ -185,11 +185,11 @@ std::vector<DoctorLine> runDoctor(const DoctorEnv& env) {
         listError = "no HID layer";
     }
     if (adapters.empty()) {
-        lines.push_back(problem(
-            DoctorCheck::Adapter,
-            std::string("no USB link adapter found (vendor ") + kAdapterVendor + ", product " +
-                kAdapterProduct + ")" + (listError.empty() ? "" : " (" + listError + ")"),
-            "plug the adapter in; 'lsusb -d 10c4:fca7' should list it"));
+        lines.push_back(problem(DoctorCheck::Adapter,
+                                std::string("no USB link adapter found (vendor ") + kAdapterVendor +
+                                    ", product " + kAdapterProduct + ")" +
+                                    (listError.empty() ? "" : " (" + listError + ")"),
+                                "plug the adapter in; 'lsusb -d 10c4:fca7' should list it"));
     }
     for (const auto& path : adapters) {
         lines.push_back(ok(DoctorCheck::Adapter,

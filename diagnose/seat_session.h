@@ -23,11 +23,11 @@ struct LogindUser {
 // Whether the udev "uaccess" tag can give this user access: it adds the user of the active
 // session at a local seat to the node's access list.
 enum class SeatAccess {
-    Root,         // root opens the node anyway
-    ActiveSeat,   // the user's session is the active one at a seat
-    InactiveSeat, // the user has a session at a seat, but another session is in front
-    NoSeat,       // no session at a seat (remote login, or none at all)
-    NoLogind,     // systemd-logind is not running: nobody gets access through uaccess
+    Root,          // root opens the node anyway
+    ActiveSeat,    // the user's session is the active one at a seat
+    InactiveSeat,  // the user has a session at a seat, but another session is in front
+    NoSeat,        // no session at a seat (remote login, or none at all)
+    NoLogind,      // systemd-logind is not running: nobody gets access through uaccess
 };
 
 struct SeatSession {

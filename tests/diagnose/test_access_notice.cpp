@@ -37,7 +37,9 @@ struct RuleFolders {
     }
     ~RuleFolders() { fs::remove_all(root); }
     fs::path rule(size_t folder) const { return fs::path(folders[folder]) / kUdevRuleFileName; }
-    void write(size_t folder, const std::string& text) const { std::ofstream(rule(folder)) << text; }
+    void write(size_t folder, const std::string& text) const {
+        std::ofstream(rule(folder)) << text;
+    }
 
     fs::path root;
     std::vector<std::string> folders;
@@ -167,10 +169,10 @@ TEST(AccessDenied, RuleLookupFollowsUdevPrecedence) {
 TEST(AccessDenied, NoticeSaysWhatIsWrongAndWhatToDo) {
     UdevRuleStatus missing;
     missing.searched = {"/etc/udev/rules.d", "/usr/lib/udev/rules.d"};
-    const UdevRuleStatus installed{UdevRuleState::Installed,
-                                   "/usr/lib/udev/rules.d/70-torvik-adapter.rules", {}};
-    const UdevRuleStatus masked{UdevRuleState::Masked,
-                                "/etc/udev/rules.d/70-torvik-adapter.rules", {}};
+    const UdevRuleStatus installed{
+        UdevRuleState::Installed, "/usr/lib/udev/rules.d/70-torvik-adapter.rules", {}};
+    const UdevRuleStatus masked{
+        UdevRuleState::Masked, "/etc/udev/rules.d/70-torvik-adapter.rules", {}};
     const struct {
         UdevRuleStatus rule;
         std::string fact;  // in the notice and the log line

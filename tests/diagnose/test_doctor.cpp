@@ -233,9 +233,9 @@ TEST(Doctor, TcpAddressThatDoesNotAnswer) {
     const auto lines = tcpDoctor(port, clock);
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0].check, DoctorCheck::TcpAddress);
-    EXPECT_NE(lines[0].format().find("PROBLEM  127.0.0.1:" + std::to_string(port) +
-                                     " does not answer"),
-              std::string::npos)
+    EXPECT_NE(
+        lines[0].format().find("PROBLEM  127.0.0.1:" + std::to_string(port) + " does not answer"),
+        std::string::npos)
         << lines[0].format();
     EXPECT_NE(lines[0].text.find("refused"), std::string::npos) << lines[0].text;
     EXPECT_EQ(doctorExitStatus(lines), 1);

@@ -3,10 +3,10 @@
 // the report descriptor file and the checks of the libudev transport.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -145,10 +145,14 @@ TEST(Hidraw, OpenFailureKindFromErrno) {
         int error;
         HidOpenFailure kind;
     } cases[] = {
-        {0, HidOpenFailure::None},           {EACCES, HidOpenFailure::AccessDenied},
-        {EPERM, HidOpenFailure::AccessDenied}, {EBUSY, HidOpenFailure::Busy},
-        {ENODEV, HidOpenFailure::Gone},      {ENXIO, HidOpenFailure::Gone},
-        {ENOENT, HidOpenFailure::Gone},      {EIO, HidOpenFailure::Other},
+        {0, HidOpenFailure::None},
+        {EACCES, HidOpenFailure::AccessDenied},
+        {EPERM, HidOpenFailure::AccessDenied},
+        {EBUSY, HidOpenFailure::Busy},
+        {ENODEV, HidOpenFailure::Gone},
+        {ENXIO, HidOpenFailure::Gone},
+        {ENOENT, HidOpenFailure::Gone},
+        {EIO, HidOpenFailure::Other},
         {EMFILE, HidOpenFailure::Other},
     };
     for (const auto& c : cases)
