@@ -58,6 +58,7 @@ std::unique_ptr<HidConnection> USBDevice::openMatching() {
     auto connection = transport_.open(devicePath);
     if (!connection) {
         lastError_ = transport_.lastError();
+        noteOpenFailure(transport_.lastOpenFailure());
         return nullptr;
     }
     const HidAttributes attributes = connection->attributes();
@@ -69,12 +70,19 @@ std::unique_ptr<HidConnection> USBDevice::openMatching() {
     return connection;
 }
 
+void USBDevice::noteOpenFailure(HidOpenFailure kind) {
+    // Denied access is what the user can act on, so it outranks whatever else failed.
+    if (openFailure_ == HidOpenFailure::NotFound || kind == HidOpenFailure::AccessDenied)
+        openFailure_ = kind;
+}
+
 bool USBDevice::open() {
     if (state.load() == Open)
         return true;
     if (hasHandle())
         close();
 
+    openFailure_ = HidOpenFailure::NotFound;
     for (int index = 0; findInterface(index); ++index) {
         auto candidate = openMatching();
         if (!candidate) {
@@ -84,6 +92,7 @@ bool USBDevice::open() {
         const auto descriptor = candidate->reportDescriptor();
         if (!descriptor) {
             lastError_ = candidate->lastError();
+            noteOpenFailure(HidOpenFailure::Other);
             devicePath.clear();
             continue;
         }
@@ -109,6 +118,7 @@ bool USBDevice::open() {
             inputReportLength = before[0];
             outputReportLength = before[1];
             featureReportLength = before[2];
+            noteOpenFailure(HidOpenFailure::Other);
             devicePath.clear();
             continue;
         }
@@ -117,8 +127,10 @@ bool USBDevice::open() {
     }
     if (!connection_) {
         handle = kNoHandle;
+        lastOpenFailure_ = openFailure_;
         return false;
     }
+    lastOpenFailure_ = HidOpenFailure::None;
     handle = connection_->handle();
 
     ioBufSize = outputReportLength;

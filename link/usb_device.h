@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -54,6 +55,10 @@ class USBDevice final : public PortBase {
     [[nodiscard]] bool isDevicePath(const std::string& path) const;
     // The last failure, with the system call's name and errno text.
     [[nodiscard]] const std::string& lastError() const { return lastError_; }
+    // Why the last open() failed: None after a success, NotFound when no adapter interface was
+    // there, else the transport's kind for the adapter (AccessDenied before any other kind when
+    // several adapters failed; Other for one that opened but is unusable). Safe from any thread.
+    [[nodiscard]] HidOpenFailure lastOpenFailure() const { return lastOpenFailure_.load(); }
 
     uint8_t startByte = 1;
     uint8_t reportId = kDataReportId;
@@ -64,6 +69,7 @@ class USBDevice final : public PortBase {
     uint16_t featureReportLength = 0;
 
   private:
+    void noteOpenFailure(HidOpenFailure kind);
     [[nodiscard]] bool unnumberedLayout() const {
         return inputReportLength == kUnnumberedReportLength &&
                outputReportLength == kUnnumberedReportLength;
@@ -72,6 +78,9 @@ class USBDevice final : public PortBase {
     HidTransport& transport_;
     std::unique_ptr<HidConnection> connection_;
     std::string lastError_;
+    std::atomic<HidOpenFailure> lastOpenFailure_{HidOpenFailure::None};
+    // Failure of the adapter interfaces tried during the current open().
+    HidOpenFailure openFailure_ = HidOpenFailure::NotFound;
 };
 
 }  // namespace torvik

@@ -89,6 +89,25 @@ std::optional<HidAttributes> parseHidId(std::string_view text) {
     return HidAttributes{static_cast<uint16_t>(*vendor), static_cast<uint16_t>(*product)};
 }
 
+HidOpenFailure hidOpenFailureFromErrno(int error) {
+    switch (error) {
+        case 0:
+            return HidOpenFailure::None;
+        case EACCES:
+        case EPERM:
+            return HidOpenFailure::AccessDenied;
+        case EBUSY:
+            return HidOpenFailure::Busy;
+        // The node is listed but its device is being removed (or the node went with it).
+        case ENODEV:
+        case ENXIO:
+        case ENOENT:
+            return HidOpenFailure::Gone;
+        default:
+            return HidOpenFailure::Other;
+    }
+}
+
 std::optional<std::vector<uint8_t>> readReportDescriptorFile(const std::string& syspath,
                                                              std::string& error) {
     const std::string file = syspath + "/device/report_descriptor";
@@ -229,11 +248,14 @@ std::vector<std::string> HidrawTransport::presentInterfaces() {
 }
 
 std::unique_ptr<HidConnection> HidrawTransport::open(const std::string& path) {
-    if (!udev_)
+    if (!udev_) {
+        lastOpenFailure_ = HidOpenFailure::Other;
         return nullptr;
+    }
     UdevDevicePtr device(udev_device_new_from_syspath(udev_, path.c_str()));
     if (!device) {
         lastError_ = sysError("udev_device_new_from_syspath " + path);
+        lastOpenFailure_ = HidOpenFailure::NotFound;
         return nullptr;
     }
     // Only hidraw nodes are opened, whatever path an arrival notification carried.
@@ -241,13 +263,17 @@ std::unique_ptr<HidConnection> HidrawTransport::open(const std::string& path) {
     const char* node = udev_device_get_devnode(device.get());
     if (!subsystem || std::strcmp(subsystem, kSubsystem) != 0 || !node) {
         lastError_ = "open " + path + ": not a hidraw device";
+        lastOpenFailure_ = HidOpenFailure::NotFound;
         return nullptr;
     }
     const int fd = ::open(node, O_RDWR | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) {
+        const int error = errno;
         lastError_ = sysError(std::string("open ") + node);
+        lastOpenFailure_ = hidOpenFailureFromErrno(error);
         return nullptr;
     }
+    lastOpenFailure_ = HidOpenFailure::None;
 
     std::optional<HidAttributes> attributes;
     if (udev_device* hid =

@@ -16,6 +16,9 @@ namespace torvik {
 // product in hexadecimal); nullopt when the text is not of that form.
 [[nodiscard]] std::optional<HidAttributes> parseHidId(std::string_view text);
 
+// The kind of failure an errno from opening a hidraw node stands for.
+[[nodiscard]] HidOpenFailure hidOpenFailureFromErrno(int error);
+
 // Reads `<syspath>/device/report_descriptor`; nullopt (with the reason in `error`) on failure.
 [[nodiscard]] std::optional<std::vector<uint8_t>> readReportDescriptorFile(
     const std::string& syspath, std::string& error);
@@ -67,6 +70,7 @@ class HidrawTransport final : public HidTransport {
     [[nodiscard]] std::unique_ptr<HidConnection> open(const std::string& path) override;
     [[nodiscard]] std::unique_ptr<HidMonitor> monitor() override;
     [[nodiscard]] std::string lastError() const override { return lastError_; }
+    [[nodiscard]] HidOpenFailure lastOpenFailure() const override { return lastOpenFailure_; }
 
     // The process-wide instance the USB port uses by default.
     static HidrawTransport& instance();
@@ -74,6 +78,7 @@ class HidrawTransport final : public HidTransport {
   private:
     struct udev* udev_ = nullptr;
     std::string lastError_;
+    HidOpenFailure lastOpenFailure_ = HidOpenFailure::None;
 };
 
 }  // namespace torvik

@@ -38,6 +38,11 @@ class HidConnection {
     [[nodiscard]] virtual std::string lastError() const = 0;
 };
 
+// Why an interface could not be opened. NotFound: no such interface (never there, or not a HID
+// node); Gone: it was there but vanished while being opened (unplugged); AccessDenied: present,
+// but this user may not open it; Busy: present, but taken by someone else.
+enum class HidOpenFailure { None, NotFound, AccessDenied, Busy, Gone, Other };
+
 enum class HidChange { Added, Removed };
 
 struct HidDeviceChange {
@@ -59,11 +64,14 @@ class HidTransport {
     virtual ~HidTransport() = default;
     // Paths of the HID interfaces present now, in a stable order.
     [[nodiscard]] virtual std::vector<std::string> presentInterfaces() = 0;
-    // Opens an interface for reading and writing, non-blocking; null on failure (see lastError).
+    // Opens an interface for reading and writing, non-blocking; null on failure (see lastError
+    // and lastOpenFailure).
     [[nodiscard]] virtual std::unique_ptr<HidConnection> open(const std::string& path) = 0;
     // Registration for arrival and removal notifications; null on failure (see lastError).
     [[nodiscard]] virtual std::unique_ptr<HidMonitor> monitor() = 0;
     [[nodiscard]] virtual std::string lastError() const = 0;
+    // The kind of the last open() failure; None after a successful open().
+    [[nodiscard]] virtual HidOpenFailure lastOpenFailure() const = 0;
 };
 
 }  // namespace torvik

@@ -10,6 +10,22 @@ namespace torvik::sim {
 
 namespace {
 
+// The errno text hidraw gives for each kind of open failure.
+const char* openFailureText(HidOpenFailure kind) {
+    switch (kind) {
+        case HidOpenFailure::AccessDenied:
+            return "Permission denied";
+        case HidOpenFailure::Busy:
+            return "Device or resource busy";
+        case HidOpenFailure::Gone:
+            return "No such device";
+        case HidOpenFailure::NotFound:
+            return "No such file or directory";
+        default:
+            return "Input/output error";
+    }
+}
+
 constexpr int kAdapterHandle = 7;
 constexpr int kOtherHandle = 9;
 
@@ -29,7 +45,8 @@ struct FakeHidAdapter::State {
     std::vector<Interface> back;
     std::string adapterPath = kAdapterPath;
     bool plugged = true;
-    bool failOpen = false;
+    HidOpenFailure failOpen = HidOpenFailure::None;
+    HidOpenFailure lastOpenFailure = HidOpenFailure::None;
     bool stalled = false;
     uint64_t unplugs = 0;
     bool started = false;
@@ -315,8 +332,12 @@ void FakeHidAdapter::setAdapterPath(std::string path) {
 }
 
 void FakeHidAdapter::setFailOpen(bool fail) {
+    setFailOpen(fail ? HidOpenFailure::AccessDenied : HidOpenFailure::None);
+}
+
+void FakeHidAdapter::setFailOpen(HidOpenFailure kind) {
     std::lock_guard lock(state_->mutex);
-    state_->failOpen = fail;
+    state_->failOpen = kind;
 }
 
 void FakeHidAdapter::setStalled(bool stalled) {
@@ -383,10 +404,12 @@ std::unique_ptr<HidConnection> FakeHidAdapter::open(const std::string& path) {
     std::lock_guard lock(state_->mutex);
     auto& s = *state_;
     if (s.plugged && path == s.adapterPath) {
-        if (s.failOpen) {
-            s.lastError = "open /dev/hidraw0: Permission denied";
+        if (s.failOpen != HidOpenFailure::None) {
+            s.lastError = std::string("open /dev/hidraw0: ") + openFailureText(s.failOpen);
+            s.lastOpenFailure = s.failOpen;
             return nullptr;
         }
+        s.lastOpenFailure = HidOpenFailure::None;
         ++s.opens;
         s.started = false;
         s.fromDevice.clear();
@@ -396,11 +419,14 @@ std::unique_ptr<HidConnection> FakeHidAdapter::open(const std::string& path) {
     }
     for (const auto* list : {&s.front, &s.back}) {
         for (const auto& i : *list) {
-            if (i.path == path)
+            if (i.path == path) {
+                s.lastOpenFailure = HidOpenFailure::None;
                 return std::make_unique<OtherConnection>(i, s.clock);
+            }
         }
     }
     s.lastError = "udev_device_new_from_syspath " + path + ": No such device";
+    s.lastOpenFailure = HidOpenFailure::NotFound;
     return nullptr;
 }
 
@@ -411,6 +437,11 @@ std::unique_ptr<HidMonitor> FakeHidAdapter::monitor() {
 std::string FakeHidAdapter::lastError() const {
     std::lock_guard lock(state_->mutex);
     return state_->lastError;
+}
+
+HidOpenFailure FakeHidAdapter::lastOpenFailure() const {
+    std::lock_guard lock(state_->mutex);
+    return state_->lastOpenFailure;
 }
 
 }  // namespace torvik::sim

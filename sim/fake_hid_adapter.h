@@ -67,7 +67,9 @@ class FakeHidAdapter final : public HidTransport {
     void addInterface(Interface interface, bool front = false);
     void setAdapterPath(std::string path);
 
+    // Opening the (plugged) adapter fails with `kind`; true stands for AccessDenied.
     void setFailOpen(bool fail);
+    void setFailOpen(HidOpenFailure kind);
     void setStalled(bool stalled);
     void unplug();
     void plug();
@@ -84,6 +86,7 @@ class FakeHidAdapter final : public HidTransport {
     [[nodiscard]] std::unique_ptr<HidConnection> open(const std::string& path) override;
     [[nodiscard]] std::unique_ptr<HidMonitor> monitor() override;
     [[nodiscard]] std::string lastError() const override;
+    [[nodiscard]] HidOpenFailure lastOpenFailure() const override;
 
     struct State;
 

@@ -3,11 +3,13 @@
 // the report descriptor file and the checks of the libudev transport.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -137,6 +139,26 @@ TEST(Hidraw, ReportDescriptorFile) {
     fs::remove_all(root);
 }
 
+// A node that exists but may not be opened is told apart from one that is missing or going away.
+TEST(Hidraw, OpenFailureKindFromErrno) {
+    const struct {
+        int error;
+        HidOpenFailure kind;
+    } cases[] = {
+        {0, HidOpenFailure::None},
+        {EACCES, HidOpenFailure::AccessDenied},
+        {EPERM, HidOpenFailure::AccessDenied},
+        {EBUSY, HidOpenFailure::Busy},
+        {ENODEV, HidOpenFailure::Gone},
+        {ENXIO, HidOpenFailure::Gone},
+        {ENOENT, HidOpenFailure::Gone},
+        {EIO, HidOpenFailure::Other},
+        {EMFILE, HidOpenFailure::Other},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(hidOpenFailureFromErrno(c.error), c.kind) << std::strerror(c.error);
+}
+
 TEST(Hidraw, TransportOpensOnlyHidrawDevices) {
     HidrawTransport transport;
     for (const std::string& path : transport.presentInterfaces())
@@ -144,8 +166,10 @@ TEST(Hidraw, TransportOpensOnlyHidrawDevices) {
     EXPECT_EQ(transport.open("/sys/devices/virtual/net/lo"), nullptr);
     EXPECT_NE(transport.lastError().find("not a hidraw device"), std::string::npos)
         << transport.lastError();
+    EXPECT_EQ(transport.lastOpenFailure(), HidOpenFailure::NotFound);
     EXPECT_EQ(transport.open("/sys/devices/no/such/device"), nullptr);
     EXPECT_FALSE(transport.lastError().empty());
+    EXPECT_EQ(transport.lastOpenFailure(), HidOpenFailure::NotFound);
     // A monitor needs a netlink socket, which a container may refuse; then the reason is given.
     auto monitor = transport.monitor();
     if (monitor) {
