@@ -13,6 +13,7 @@
 #include "link/tcp_adapter.h"
 #include "link/torvik_link_core.h"
 #include "platform/event_sink.h"
+#include "torvik/build_config.h"
 
 namespace torvik::cli {
 
@@ -28,6 +29,7 @@ enum Exit { Ok = 0, Failure = 1, Usage = 2, NoDevice = 3, Timeout = 4 };
 
 const char* const kUsage =
     "usage: torvik-cli [--adapter usb|tcp:HOST[:PORT]] [--timeout SECONDS] COMMAND [ARGS]\n"
+    "       torvik-cli --version\n"
     "commands:\n"
     "  identify                      print the connected device's identity\n"
     "  read-params FILE              read the parameter block (0x83, else 0x82) into FILE\n"
@@ -431,6 +433,10 @@ class Session {
 }  // namespace
 
 int run(const std::vector<std::string>& args, const Environment& env) {
+    if (args.size() == 1 && args[0] == "--version") {
+        env.out << "torvik-cli " << build::kVersionText << "\n";
+        return Ok;
+    }
     const auto options = parse(args, env.err);
     if (!options)
         return Usage;
