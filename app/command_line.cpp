@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "torvik/build_config.h"
+
 namespace torvik {
 
 const std::string& PanelUsage() {
@@ -11,8 +13,15 @@ const std::string& PanelUsage() {
         "                             HOST (port " +
         std::to_string(defaultTcpPort()) +
         " unless given), e.g. torvik-esc-sim\n"
-        "  --adapter usb              the USB link adapter (the default)\n";
+        "  --adapter usb              the USB link adapter (the default)\n"
+        "  --quit-after-start         close the window as soon as it is shown (for tests)\n"
+        "  --version                  print the version and exit\n"
+        "  --help                     print this help and exit\n";
     return usage;
+}
+
+std::string PanelVersion() {
+    return std::string("torvik-panel ") + build::kVersionText + "\n";
 }
 
 std::optional<PanelOptions> ParsePanelArguments(const std::vector<std::string>& args,
@@ -23,6 +32,14 @@ std::optional<PanelOptions> ParsePanelArguments(const std::vector<std::string>& 
         const std::string_view arg = args[i];
         if (arg == "--help" || arg == "-h") {
             options.help = true;
+            continue;
+        }
+        if (arg == "--version") {
+            options.version = true;
+            continue;
+        }
+        if (arg == "--quit-after-start") {
+            options.quitAfterStart = true;
             continue;
         }
         std::optional<std::string_view> value;

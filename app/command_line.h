@@ -14,6 +14,9 @@ struct PanelOptions {
     // --adapter tcp:HOST[:PORT]: the link adapter is reached over TCP instead of USB.
     std::optional<TcpAdapter> tcpAdapter;
     bool help = false;
+    bool version = false;
+    // Testing aid: close the main window as soon as it is shown.
+    bool quitAfterStart = false;
 
     bool operator==(const PanelOptions&) const = default;
 };
@@ -22,6 +25,9 @@ struct PanelOptions {
 inline constexpr int kUsageExitStatus = 2;
 
 [[nodiscard]] const std::string& PanelUsage();
+
+// "torvik-panel <version>", the answer to --version.
+[[nodiscard]] std::string PanelVersion();
 
 // The arguments after the program name, once Qt has taken its own. nullopt with `error` set when
 // an argument is not understood.

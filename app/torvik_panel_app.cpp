@@ -1,6 +1,7 @@
 #include "app/torvik_panel_app.h"
 
 #include <QGuiApplication>
+#include <QTimer>
 
 #include "platform/hid_hidraw.h"
 #include "platform/qt/prompter.h"
@@ -19,8 +20,16 @@ int CTorvikPanelApp::InitInstance(const PanelOptions& options) {
     QtPrompter prompter;
     CTorvikPanelDlg dialog(HidrawTransport::instance(), prompter, SteadyClock::instance(),
                            ScaleFactor(), nullptr, options.tcpAdapter);
+    bool shown = false;
+    if (options.quitAfterStart) {
+        // Closes the way the user does, once the event loop runs with the window shown.
+        QTimer::singleShot(0, &dialog, [&dialog, &shown] {
+            shown = dialog.isVisible();
+            dialog.reject();
+        });
+    }
     dialog.exec();
-    return 0;
+    return options.quitAfterStart && !shown ? 1 : 0;
 }
 
 }  // namespace torvik

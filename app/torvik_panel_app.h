@@ -17,7 +17,8 @@ class CTorvikPanelApp final : public QApplication {
 
     CTorvikPanelApp(int& argc, char** argv);
 
-    // Runs the main window modally; the program ends when it closes.
+    // Runs the main window modally; the program ends when it closes. With quitAfterStart, 1 when
+    // the window was not shown.
     int InitInstance(const PanelOptions& options = {});
 };
 

@@ -14,6 +14,7 @@
 #include "link/torvik_link_core.h"
 #include "platform/event_sink.h"
 #include "tools/cli_firmware_db.h"
+#include "torvik/build_config.h"
 
 namespace torvik::cli {
 
@@ -29,6 +30,7 @@ enum Exit { Ok = 0, Failure = 1, Usage = 2, NoDevice = 3, Timeout = 4 };
 
 const char* const kUsage =
     "usage: torvik-cli [--adapter usb|tcp:HOST[:PORT]] [--timeout SECONDS] COMMAND [ARGS]\n"
+    "       torvik-cli --version\n"
     "commands:\n"
     "  identify                      print the connected device's identity\n"
     "  read-params FILE              read the parameter block (0x83, else 0x82) into FILE\n"
@@ -429,6 +431,10 @@ class Session {
 }  // namespace
 
 int run(const std::vector<std::string>& args, const Environment& env) {
+    if (args.size() == 1 && args[0] == "--version") {
+        env.out << "torvik-cli " << build::kVersionText << "\n";
+        return Ok;
+    }
     if (!args.empty() && args[0] == "firmware-db")
         return firmwareDbCommand(args, env.out, env.err);
     const auto options = parse(args, env.err);

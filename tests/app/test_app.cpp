@@ -258,6 +258,40 @@ TEST(PanelExecutable, ABadAdapterValueIsAUsageError) {
     }
 }
 
+// --help and --version answer without a display; Qt's platform plugin is never loaded for them.
+TEST(PanelExecutable, AnswersHelpAndVersionWithoutADisplay) {
+    struct Case {
+        const char* option;
+        const char* output;
+    };
+    for (const Case& c :
+         {Case{"--version", "torvik-panel "}, Case{"--help", "usage: torvik-panel"}}) {
+        QProcess panel;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+            env.remove(QString::fromLatin1(name));
+        panel.setProcessEnvironment(env);
+        panel.start(QStringLiteral(TORVIK_PANEL_EXE), {QString::fromLatin1(c.option)});
+        ASSERT_TRUE(panel.waitForFinished(20000)) << c.option;
+        EXPECT_EQ(panel.exitStatus(), QProcess::NormalExit) << c.option;
+        EXPECT_EQ(panel.exitCode(), 0) << c.option << panel.readAllStandardError().toStdString();
+        EXPECT_TRUE(panel.readAllStandardOutput().startsWith(c.output)) << c.option;
+    }
+}
+
+TEST(PanelExecutable, QuitsAfterStartWhenAsked) {
+    QProcess panel;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    panel.setProcessEnvironment(env);
+    panel.start(QStringLiteral(TORVIK_PANEL_EXE),
+                {QStringLiteral("--quit-after-start"), QStringLiteral("--adapter"),
+                 QStringLiteral("tcp:127.0.0.1:1")});
+    ASSERT_TRUE(panel.waitForFinished(20000)) << panel.readAllStandardError().toStdString();
+    EXPECT_EQ(panel.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(panel.exitCode(), 0) << panel.readAllStandardError().toStdString();
+}
+
 }  // namespace
 }  // namespace torvik::test
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "app/command_line.h"
+#include "torvik/build_config.h"
 
 namespace torvik::test {
 namespace {
@@ -56,11 +57,18 @@ TEST(PanelCommandLine, RejectsWhatItCannotUse) {
     }
 }
 
-TEST(PanelCommandLine, HelpAndUsage) {
+TEST(PanelCommandLine, HelpVersionAndUsage) {
     std::string error;
     const auto options = ParsePanelArguments({"--help"}, error);
     ASSERT_TRUE(options);
     EXPECT_TRUE(options->help);
+    EXPECT_FALSE(options->version);
+    const auto others = ParsePanelArguments({"--version", "--quit-after-start"}, error);
+    ASSERT_TRUE(others);
+    EXPECT_TRUE(others->version);
+    EXPECT_TRUE(others->quitAfterStart);
+    EXPECT_FALSE(others->help);
+    EXPECT_EQ(PanelVersion(), std::string("torvik-panel ") + build::kVersionText + "\n");
     EXPECT_NE(PanelUsage().find("--adapter usb|tcp:HOST[:PORT]"), std::string_view::npos);
     EXPECT_EQ(kUsageExitStatus, 2);
 }

@@ -12,6 +12,7 @@
 #include "sim/fake_hid_adapter.h"
 #include "tests/support/firmware_images.h"
 #include "tools/cli.h"
+#include "torvik/build_config.h"
 
 namespace torvik {
 namespace {
@@ -132,9 +133,15 @@ TEST_F(Cli, UsageErrors) {
              {"--adapter", "tcp:host:99999", "identify"},
              {"--timeout", "0", "identify"},
              {"identify", "--force"},
+             {"--version", "identify"},
          }) {
         EXPECT_EQ(run(args), 2);
     }
+}
+
+TEST_F(Cli, VersionNeedsNoDevice) {
+    EXPECT_EQ(run({"--version"}), 0);
+    EXPECT_EQ(out.str(), std::string("torvik-cli ") + build::kVersionText + "\n");
 }
 
 }  // namespace
