@@ -466,6 +466,55 @@ TEST(LinkEngine, RequestsWithoutAnIdleLinkGiveUpAfterHalfASecond) {
     EXPECT_EQ(h.sink.linkCodes().size(), 2u);
 }
 
+// The 500 ms a request waits for the idle link are measured again from a wrap of the tick count.
+TEST(LinkEngine, TickWrapDuringTheIdleClaimRestartsTheWait) {
+    LinkHarness h({}, {.announceOnOpen = false});
+    h.startWithoutThread();
+    h.pass(2);
+    ASSERT_EQ(h.state(), WaitDevice);
+    h.clock.set(0xFFFFFFFFu - 200);
+    DataBlock block;
+    block.code = CmdReadParamsExt;
+    EXPECT_FALSE(h.link.beginRead(block));
+    // 200 ms passed before the wrap; the full wait follows it.
+    EXPECT_GT(h.clock.now(), kClaimWaitMs);
+    EXPECT_LT(h.clock.now(), kClaimWaitMs + 3 * kClaimPollMs);
+    EXPECT_EQ(h.sink.linkCodes(), Codes{ReadDone});
+}
+
+// A read requested while another read runs takes the link at once and restarts the transfer
+// with the new block; the stalled block keeps what it held.
+TEST(LinkEngine, ReadRequestedDuringAReadRestartsWithTheNewBlock) {
+    LinkHarness h;
+    identified(h);
+    h.port.keepAliveEnabled = false;
+    const std::vector<uint8_t> table = {5, 6, 7};
+    h.port.withDevice([&](sim::EscSimulator& d) {
+        d.faults().noAnswerCodes.insert(CmdReadParamsExt);
+        d.setBlock(CmdReadAttribTable, table);
+    });
+    DataBlock stalled;
+    stalled.code = CmdReadParamsExt;
+    stalled.count = 1;
+    stalled.data = {0xEE};
+    ASSERT_TRUE(h.link.beginRead(stalled));
+    ASSERT_TRUE(h.runUntilEvent(ReadTimeout));  // the device took the request and stays silent
+    h.sink.clear();
+
+    DataBlock next;
+    next.code = CmdReadAttribTable;
+    next.count = 1;
+    const uint32_t before = h.clock.now();
+    ASSERT_TRUE(h.link.beginRead(next));
+    EXPECT_EQ(h.clock.now(), before);  // no wait for an idle link
+    ASSERT_TRUE(h.runUntilEvent(ReadDone));
+    EXPECT_EQ(h.sink.linkCodes(), Codes{ReadDone});
+    EXPECT_EQ(h.sink.events().back().lParam, CmdReadAttribTable);
+    EXPECT_EQ(next.data, table);
+    EXPECT_EQ(stalled.data, std::vector<uint8_t>{0xEE});
+    EXPECT_EQ(h.state(), Idle);
+}
+
 TEST(LinkEngine, ClosedPortResetsTheLinkOnce) {
     LinkHarness h;
     identified(h);

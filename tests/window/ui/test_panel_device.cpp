@@ -362,5 +362,38 @@ TEST(PanelDevice, YesInTheClosePromptSavesReadsBackAndCloses) {
     EXPECT_EQ(rig.prompter.questions().size(), 1u);
 }
 
+// The UI commands the other dialogs post: SaveParams writes the edited block, ReadDataLog reads
+// the BlackBox head and then its data for the summary, ResetDataLog sends the reset read.
+TEST(PanelDevice, SaveAndDataLogCommandsReachTheEsc) {
+    const std::vector<uint8_t> head = {1, 2, 3, 4};
+    const std::vector<uint8_t> data = {9, 8, 7, 6, 5};
+    DeviceRig rig([&](sim::EscSimulator& esc) {
+        zentraXl(esc);
+        esc.setBlock(CmdReadBlackBoxHead, head);
+        esc.setBlock(CmdReadBlackBoxData, data);
+    });
+    rig.setUpPages();
+    rig.row(QStringLiteral("Forward Power")).slider->setValue(80);
+    PanelFixture::pump();
+    rig.dlg->postUiCommand(UiCommand::SaveParams);
+    const std::vector<uint8_t> written = rig.awaitWrite(CmdWriteParamsExt);
+    ASSERT_GT(written.size(), 14u);
+    EXPECT_EQ(written[14], 80);
+    ASSERT_TRUE(pumpUntil([&] { return rig.logCount("Getting AttribTable... Done.") == 2; }))
+        << rig.text();
+
+    std::vector<std::vector<uint8_t>> summary;
+    rig.dlg->setBlackBoxSummaryHandler([&](const DataBlock& h, const DataBlock& d) {
+        summary = {h.data, d.data};
+    });
+    rig.dlg->postUiCommand(UiCommand::ReadDataLog);
+    ASSERT_TRUE(pumpUntil([&] { return !summary.empty(); })) << rig.text();
+    EXPECT_EQ(summary, (std::vector<std::vector<uint8_t>>{head, data}));
+
+    rig.dlg->postUiCommand(UiCommand::ResetDataLog);
+    ASSERT_TRUE(pumpUntil([&] { return rig.readRequests(CmdResetBlackBox) == 1; })) << rig.text();
+    EXPECT_EQ(rig.dlg->link().blackBoxData.code, CmdResetBlackBox);
+}
+
 }  // namespace
 }  // namespace torvik::test
