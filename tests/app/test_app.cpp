@@ -170,7 +170,8 @@ TEST(PanelOverTcp, IdentifiesAndReadsTheEscBehindTheTcpAdapter) {
     };
     ASSERT_TRUE(pumpUntil([&] { return statusLine() == "ESC Online Zentra GT V2.1"; }))
         << statusLine();
-    EXPECT_TRUE(dlg.control(panel_id::kEscSetup)->isEnabled());
+    // The enables are posted UI commands that follow the status line.
+    EXPECT_TRUE(pumpUntil([&] { return dlg.control(panel_id::kEscSetup)->isEnabled(); }));
 
     dlg.OnEscSetup();
     const auto& log = dlg.statusOutputs().log();
