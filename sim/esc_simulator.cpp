@@ -209,6 +209,10 @@ void EscSimulator::answerRead(uint8_t code) {
     ++readRequests_[code];
     if (faults_.noAnswerCodes.count(code))
         return;
+    if (code == CmdResetBlackBox && resetHandler_) {
+        resetHandler_(*this);
+        return;
+    }
     const auto* data = block(code);
     if (!data && code != CmdResetBlackBox) {
         emit(proto::Reject);  // unknown block: the host reports a failed read

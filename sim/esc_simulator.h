@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <set>
 #include <vector>
@@ -77,6 +78,11 @@ class EscSimulator {
     // The block answered to a read of `code`.
     void setBlock(uint8_t code, std::vector<uint8_t> data);
     [[nodiscard]] const std::vector<uint8_t>* block(uint8_t code) const;
+    // With a handler a reset request (0x93) runs it and goes unanswered, as an ESC erasing its
+    // log does; without one the device answers it with an empty block.
+    void setResetHandler(std::function<void(EscSimulator&)> handler) {
+        resetHandler_ = std::move(handler);
+    }
     void setCheckKind(CheckKind kind) { checkKind_ = kind; }
     void setHandshake(HandshakeKind kind) { handshake_ = kind; }
     void setAnswerFirstByte(uint8_t b) { answerFirstByte_ = b; }
@@ -127,6 +133,7 @@ class EscSimulator {
     std::map<uint8_t, std::vector<uint8_t>> lastWrites_;
     std::map<uint8_t, int> readRequests_;
     SimFaults faults_;
+    std::function<void(EscSimulator&)> resetHandler_;
     CheckKind checkKind_ = CheckKind::Crc;
     HandshakeKind handshake_ = HandshakeKind::Announce;
     uint8_t answerFirstByte_ = 0;

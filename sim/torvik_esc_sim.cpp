@@ -15,6 +15,7 @@
 #include "link/link_base.h"
 #include "link/tcp_adapter.h"
 #include "platform/tcp_server.h"
+#include "sim/blackbox_gen.h"
 #include "sim/demo_device.h"
 #include "sim/esc_service.h"
 #include "sim/esc_simulator.h"
@@ -38,6 +39,11 @@ std::string usage() {
            "  --feature-level N         feature level\n"
            "  --direct-handshake        announce with 0xA3 instead of 0x13\n"
            "  --additive-check          answer reads with the additive check word\n"
+           "  --blackbox-layout NAME    BlackBox record layout: standard (default), basic, "
+           "extended,\n"
+           "                            or none for an ESC without a BlackBox\n"
+           "  --blackbox-runs N         runs in the BlackBox (default 3)\n"
+           "  --blackbox-seed N         seed of the BlackBox values (default 1)\n"
            "  --verbose                 print every byte in both directions\n"
            "faults:\n"
            "  --reject-first-blocks N   reject the first N block writes\n"
@@ -101,6 +107,8 @@ int main(int argc, char** argv) {
     bool directHandshake = false;
     bool additive = false;
     sim::SimFaults faults;
+    sim::BlackBoxGenOptions blackBox;
+    bool withBlackBox = true;
 
     const std::vector<std::string_view> args(argv + 1, argv + argc);
     for (size_t i = 0; i < args.size(); ++i) {
@@ -148,6 +156,25 @@ int main(int argc, char** argv) {
             directHandshake = true;
         } else if (a == "--additive-check") {
             additive = true;
+        } else if (a == "--blackbox-layout") {
+            const auto v = value();
+            const auto layout = v ? sim::blackBoxLayoutByName(*v) : std::nullopt;
+            if (v && *v == "none")
+                withBlackBox = false;
+            else if (!layout)
+                return usageError("--blackbox-layout needs standard, basic, extended or none");
+            else
+                blackBox.layout = *layout;
+        } else if (a == "--blackbox-runs") {
+            const auto n = number(1000);
+            if (!n)
+                return usageError("--blackbox-runs needs a number up to 1000");
+            blackBox.runs = static_cast<int>(*n);
+        } else if (a == "--blackbox-seed") {
+            const auto n = number(0xFFFFFFFF);
+            if (!n)
+                return usageError("--blackbox-seed needs a number up to 4294967295");
+            blackBox.seed = static_cast<uint32_t>(*n);
         } else if (a == "--verbose") {
             verbose = true;
         } else if (a == "--reject-first-blocks") {
@@ -197,6 +224,8 @@ int main(int argc, char** argv) {
                                         : sim::HandshakeKind::Announce);
     device.setCheckKind(additive ? sim::CheckKind::Additive : sim::CheckKind::Crc);
     device.faults() = faults;
+    if (withBlackBox)
+        sim::installBlackBox(device, sim::generateBlackBox(blackBox));
 
     TcpServer server;
     if (!server.listen(kAddress, port)) {
