@@ -82,22 +82,79 @@ void appendNumber(std::string& out, double value, int decimals) {
     out.append(buffer, result.ptr);
 }
 
+void appendInteger(std::string& out, uint64_t value) {
+    char buffer[24];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    out.append(buffer, result.ptr);
+}
+
+// How one column is printed. Formatting floating-point values dominates the export, so the
+// texts of one-byte channels are made once for each of their 256 values, per channel type;
+// two-byte channels have whole values.
+using ByteTexts = std::vector<std::string>;
+struct Column {
+    const Channel* channel = nullptr;
+    const ByteTexts* byteTexts = nullptr;
+};
+
+ByteTexts byteTextsOf(uint8_t type) {
+    const int decimals = PresentChannel(type).decimals;
+    const Channel at0{type, 0, 1};
+    ByteTexts texts(256);
+    for (size_t v = 0; v < texts.size(); ++v) {
+        const auto byte = static_cast<uint8_t>(v);
+        appendNumber(texts[v], ChannelValue(at0, &byte), decimals);
+    }
+    return texts;
+}
+
+std::vector<Column> columnsOf(const BlackBoxLayout& layout, std::map<uint8_t, ByteTexts>& tables) {
+    std::vector<Column> columns;
+    for (const Channel& c : layout.channels) {
+        if (c.width == 0)
+            continue;
+        Column column{&c, nullptr};
+        if (c.width == 1) {
+            auto it = tables.find(c.type);
+            if (it == tables.end())
+                it = tables.emplace(c.type, byteTextsOf(c.type)).first;
+            column.byteTexts = &it->second;
+        }
+        columns.push_back(column);
+    }
+    return columns;
+}
+
+// The time of a run's record in seconds with three decimals (rounded half up), or its index
+// without a sample rate.
+void appendTime(std::string& out, size_t index, uint8_t sampleRate) {
+    if (sampleRate == 0) {
+        appendInteger(out, index);
+        return;
+    }
+    const uint64_t ms = (uint64_t{index} * 2000 + sampleRate) / (2u * sampleRate);
+    appendInteger(out, ms / 1000);
+    char fraction[5] = {'.', static_cast<char>('0' + ms / 100 % 10),
+                        static_cast<char>('0' + ms / 10 % 10), static_cast<char>('0' + ms % 10)};
+    out.append(fraction, 4);
+}
+
 void appendRun(std::string& out, const BlackBoxLog& log, const BlackBoxRun& run, size_t runNumber,
-               const std::vector<int>& decimals) {
-    const auto& channels = log.layout().channels;
-    const int timeDecimals = log.layout().sampleRate == 0 ? 0 : 3;
+               const std::vector<Column>& columns) {
     for (size_t i = 0; i < run.records.size(); ++i) {
         const uint8_t* record = log.record(run.records[i]);
-        appendNumber(out, log.recordTime(i), timeDecimals);
+        appendTime(out, i, log.layout().sampleRate);
         if (runNumber != 0) {
             out.push_back(',');
-            appendNumber(out, static_cast<double>(runNumber), 0);
+            appendInteger(out, runNumber);
         }
-        for (size_t c = 0; c < channels.size(); ++c) {
-            if (channels[c].width == 0)
-                continue;
+        for (const Column& column : columns) {
             out.push_back(',');
-            appendNumber(out, ChannelValue(channels[c], record), decimals[c]);
+            const Channel& c = *column.channel;
+            if (c.width == 1)
+                out += (*column.byteTexts)[record[c.offset]];
+            else
+                appendInteger(out, static_cast<uint64_t>(ChannelValue(c, record)));
         }
         out.push_back('\n');
     }
@@ -112,12 +169,10 @@ std::string BlackBoxCsv(const BlackBoxLog& log, CsvRuns runs) {
         out += ",run";
     // A type listed more than once gets a number from its second column on.
     std::map<uint8_t, int> seen;
-    std::vector<int> decimals(channels.size());
     for (size_t c = 0; c < channels.size(); ++c) {
         if (channels[c].width == 0)
             continue;
         const ChannelPresentation p = PresentChannel(channels[c].type);
-        decimals[c] = p.decimals;
         out += ',';
         out += p.name;
         if (const int n = ++seen[channels[c].type]; n > 1)
@@ -127,12 +182,23 @@ std::string BlackBoxCsv(const BlackBoxLog& log, CsvRuns runs) {
     }
     out += '\n';
 
+    std::map<uint8_t, ByteTexts> tables;
+    const std::vector<Column> columns = columnsOf(log.layout(), tables);
+    // Room for the rows at a few bytes per value, so the text is seldom copied as it grows.
+    size_t rows = 0;
+    if (runs == CsvRuns::Latest)
+        rows = log.latestRun() ? log.latestRun()->records.size() : 0;
+    else
+        for (const BlackBoxRun& run : log.runs())
+            rows += run.records.size();
+    out.reserve(out.size() + rows * (12 + 6 * columns.size()));
+
     if (runs == CsvRuns::Latest) {
         if (const BlackBoxRun* latest = log.latestRun())
-            appendRun(out, log, *latest, 0, decimals);
+            appendRun(out, log, *latest, 0, columns);
     } else {
         for (size_t r = 0; r < log.runs().size(); ++r)
-            appendRun(out, log, log.runs()[r], r + 1, decimals);
+            appendRun(out, log, log.runs()[r], r + 1, columns);
     }
     return out;
 }

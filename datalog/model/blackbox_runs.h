@@ -62,7 +62,8 @@ enum class CsvRuns { Latest, All };
 // The log as CSV text (UTF-8, LF line ends): a header row of channel names with their units,
 // then one row per data record, oldest first: its time, with CsvRuns::All the run's number
 // (1 for the oldest), then each channel's value in head order. Channels of no width are left
-// out. Without a sample rate the first column counts records instead of seconds.
+// out. Times have three decimals; without a sample rate the first column counts records
+// instead of seconds.
 [[nodiscard]] std::string BlackBoxCsv(const BlackBoxLog& log, CsvRuns runs);
 
 }  // namespace torvik::datalog

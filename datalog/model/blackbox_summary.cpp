@@ -62,6 +62,8 @@ std::optional<uint8_t> recordVoltage(const BlackBoxLayout& layout, const uint8_t
 void scanRecord(const BlackBoxLayout& layout, const uint8_t* record, Accumulators& acc,
                 std::optional<uint8_t>& lastVoltage) {
     for (const Channel& c : layout.channels) {
+        if (c.width == 0)  // may sit at the very end of the record
+            continue;
         const uint8_t v = record[c.offset];
         switch (c.type) {
             case ChannelStatus:
