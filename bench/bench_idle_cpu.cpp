@@ -38,7 +38,7 @@ class BenchLink final : public LinkBase {
     using LinkBase::LinkBase;
     ~BenchLink() override { runWorker(false); }
     void onIdentity() override {
-        if (reportIdentity.load())
+        if (reportsIdentity())
             post(IdentityReceived);
     }
 };
@@ -115,7 +115,7 @@ std::optional<ThreadTimes> threadTimes(int tid) {
 void measure(const char* name, BenchLink& link, TimingSink& sink, double seconds,
              const std::function<bool()>& ready) {
     const auto before = threadIds();
-    link.reportIdentity = true;
+    link.setReportIdentity(true);
     link.runWorker(true);
     int worker = -1;
     for (int i = 0; i < 1000 && worker < 0; ++i) {
@@ -133,7 +133,7 @@ void measure(const char* name, BenchLink& link, TimingSink& sink, double seconds
         std::printf("%-30s did not get ready\n", name);
         return;
     }
-    link.reportIdentity = false;  // from now on, keep-alive polls only
+    link.setReportIdentity(false);  // from now on, keep-alive polls only
     const int pollsBefore = sink.count(KeepAliveAnswered);
     const auto t0 = threadTimes(worker);
     const auto w0 = Steady::now();
@@ -174,8 +174,8 @@ int main(int argc, char** argv) {
         (void)port.setPeer("127.0.0.1", server.port());
         TimingSink sink;
         BenchLink link;
-        link.port = &port;
-        link.ownerWindow = &sink;
+        link.setPort(&port);
+        link.setOwnerWindow(&sink);
         link.resetLink();
         measure("Wi-Fi port, keep-alive polls", link, sink, seconds,
                 [&] { return sink.count(IdentityReceived) > 0; });
@@ -188,8 +188,8 @@ int main(int argc, char** argv) {
         USBDevice port(adapter);
         TimingSink sink;
         BenchLink link;
-        link.port = &port;
-        link.ownerWindow = &sink;
+        link.setPort(&port);
+        link.setOwnerWindow(&sink);
         link.resetLink();
         measure("USB port, keep-alive polls", link, sink, seconds,
                 [&] { return sink.count(IdentityReceived) > 0; });
@@ -201,8 +201,8 @@ int main(int argc, char** argv) {
         USBDevice port(adapter);
         TimingSink sink;
         BenchLink link;
-        link.port = &port;
-        link.ownerWindow = &sink;
+        link.setPort(&port);
+        link.setOwnerWindow(&sink);
         link.resetLink();
         measure("no adapter", link, sink, seconds, [] { return true; });
     }

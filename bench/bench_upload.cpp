@@ -65,12 +65,12 @@ Result run(Clock& clock, sim::FakeHidAdapter::Layout layout) {
     TimedSink timed(clock);
     RecordingSink& sink = timed.events;
     TorvikLinkCore link(adapter, clock);
-    link.ownerWindow = &timed;
+    link.setOwnerWindow(&timed);
     link.resetLink();
     Result r;
     const uint32_t t0 = clock.now();
     link.runWorker(true);
-    link.reportIdentity = true;
+    link.setReportIdentity(true);
     if (!sink.waitFor(DeviceAnnounced, 1, 30000) || !sink.waitFor(IdentityReceived, 1, 30000))
         return r;
     // The device announces itself when the port opens; that first announcement arrives while the
@@ -82,8 +82,8 @@ Result run(Clock& clock, sim::FakeHidAdapter::Layout layout) {
     if (link.loadImage(c, link.embeddedImage) == 0)
         return r;
     link.embeddedImage.code = CmdWriteFirmware;
-    link.blocksTotal = link.embeddedImage.count;
-    link.port->keepAliveEnabled = false;
+    link.setBlocksTotal(link.embeddedImage.count);
+    link.activePort()->keepAliveEnabled = false;
     const uint32_t start = clock.now();
     if (!link.beginWrite(link.embeddedImage))
         return r;

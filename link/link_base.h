@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "link/crc.h"
@@ -45,6 +46,18 @@ enum LinkEvent : uint32_t {
     LinkLost = 255,
 };
 
+// Transaction steps (`step`) by link state.
+namespace steps {
+// WaitDevice: the handshake.
+enum Handshake : uint32_t { AwaitAnnounce = 0, AwaitConfirm = 2 };
+// Identify and KeepAlive.
+enum Identify : uint32_t { IdentifyStart = 1, RecordBytes = 2, RecordTag = 3 };
+// Reading.
+enum Read : uint32_t { ReadStart = 1, AnswerBytes = 2, AnswerPrompt = 3 };
+// Writing.
+enum Write : uint32_t { BlockStart = 0, HeaderBytes = 1, BodyVerdict = 3 };
+}  // namespace steps
+
 // Protocol bytes.
 namespace proto {
 inline constexpr uint8_t Announce = 0x13;
@@ -73,13 +86,13 @@ inline constexpr uint32_t kBlockRetries = 3;
 inline constexpr size_t kLinkBufferSize = 2048;
 
 // The link engine: one worker thread runs the byte protocol over the active port and reports
-// every outcome as a link event posted to `ownerWindow`.
+// every outcome as a link event posted to the owner window.
 //
-// Thread safety: the worker processes bytes, idle work and silence checks under `stateMutex`, and
-// does port I/O under `portMutex` (taken first when both are needed). The requests and the
-// window-side operations below take the same locks, so a claim of the idle link, the start of a
-// read and the window's writes of link states never interleave with a pass. Members the window
-// reads or writes without a lock are atomic.
+// Thread safety: the worker processes bytes, idle work and silence checks under the state lock,
+// and does port I/O under the port lock (taken first when both are needed). Requests and the
+// window's operations below take the same locks, so a claim of the idle link, the start of a read
+// and the window's writes of link states never interleave with a pass. The worker's part lives in
+// link_worker.cpp; the three transactions in link_identify.cpp, link_read.cpp and link_write.cpp.
 //
 // A derived class must call runWorker(false) in its own destructor: the worker calls onIdentity().
 class LinkBase {
@@ -94,108 +107,144 @@ class LinkBase {
 
     // true: start the worker (false when it already runs). false: stop and join it.
     bool runWorker(bool start);
+    [[nodiscard]] bool workerRunning() const { return worker_.running(); }
     void resetLink();
+
+    // Set before the worker starts.
+    void setPort(PortBase* port) { port_ = port; }
+    [[nodiscard]] PortBase* activePort() const { return port_; }
+    void setOwnerWindow(EventSink* window) { ownerWindow_ = window; }
 
     // Requests (caller's thread). They wait up to 500 ms for the idle link and claim it.
     bool beginRead(DataBlock& block);
     bool beginWrite(DataBlock& block);
 
-    // The window's direct writes of link states, taken under the engine's lock.
+    // While set, a completed identification is announced (IdentityReceived); while clear, a
+    // keep-alive poll is cut short.
+    void setReportIdentity(bool report) { reportIdentity_ = report; }
+    [[nodiscard]] bool reportsIdentity() const { return reportIdentity_.load(); }
+    // Blocks of the current write, for progress; set by the caller before a write.
+    void setBlocksTotal(uint8_t blocks) { write_.blocksTotal = blocks; }
+    [[nodiscard]] uint8_t blocksTotal() const { return write_.blocksTotal.load(); }
+
+    // The window's writes of link states, each under the state lock.
+    // Abandons a read of `code` that still runs; false (nothing changed) for any other state.
+    [[nodiscard]] bool abandonReadIf(uint8_t code);
     void abandonRead();           // linkState <- Idle, step <- 0 (a stalled read)
     void rejectIdentity();        // linkState <- Reset: forces a new handshake
     void announceNextIdentity();  // reportIdentity and identifyPending set, after a lost link
+
+    // The active port's device path, set under the port lock (the worker reads it to open).
+    void setDevicePath(const std::string& path);
     // Opens the port from the window's thread (adapter arrival); step <- 0 when it opened.
     bool openPort();
+    // Leaves the open to the worker: the port becomes OpenPending and the worker wakes.
+    void reconnect();
     // The window's hold of the worker: parks it between passes until releaseWorker().
     void holdWorker();
     void releaseWorker();
     // Ends the worker's pause while the port is closed or did not open; the window calls it
-    // after it changes the port's state (openPort() does so itself).
+    // after it changes the port's state (openPort() and reconnect() do so themselves).
     void wakeWorker();
 
-    // The worker routine's parts, public so that tests drive the engine without a thread.
-    void workerStart();
-    void workerPass();
-
-    // Step routines: called without a byte to start their transaction, then once per byte.
-    // Callers hold stateMutex.
-    void identifyStep(std::optional<uint8_t> byte = std::nullopt);
-    void readStep(std::optional<uint8_t> byte = std::nullopt);
-    void writeStep(std::optional<uint8_t> byte = std::nullopt);
-
-    // Identity word of an identification record slot (0: tag 0x11, 1: 0x13, 2: 0x15, 3: 0x14).
-    [[nodiscard]] uint16_t identityWord(int slot) const;
-
     [[nodiscard]] Clock& clock() const { return clock_; }
-    [[nodiscard]] bool workerRunning() const { return worker_.running(); }
-
-    PortBase* port = nullptr;
-    std::atomic<DataBlock*> writeBlock{nullptr};
-    std::atomic<DataBlock*> readBlock{nullptr};
-    std::atomic<bool> reportIdentity{false};
-    std::atomic<bool> identifyPending{false};
-    std::atomic<EventSink*> ownerWindow{nullptr};
-
-    uint16_t txCount = 0;
-    uint16_t txHead = 0;  // offset of the first unsent byte in txBuf
-    std::array<uint8_t, kLinkBufferSize> txBuf{};
-    std::array<uint8_t, kLinkBufferSize> rxBuf{};
-    uint8_t rxByte = 0;
-    std::atomic<uint8_t> blocksLeft{0};
-    std::atomic<uint8_t> blocksTotal{0};
-    size_t source = 0;  // offset of the next unsent image byte in writeBlock->data
-
-    // Identification: four record slots (tag, b1, b2) for the tags 0x11, 0x13, 0x15, 0x14.
-    std::array<std::array<uint8_t, 3>, 4> records{};
-    int recordSlot = -1;
-    uint32_t recordSize = 3;
-    uint32_t recordFill = 0;
-    uint32_t recordCount = 0;
-    uint32_t recordIndex = 0;
-
-    std::vector<uint8_t> blockBuf;  // frame of the block being written
-
-    // Read transfer.
-    size_t readPos = 0;  // write position in readBlock->data
-    uint32_t phaseLength = 0;
-    uint32_t phaseIndex = 0;
-    uint8_t firstAnswerByte = 0;
-    uint16_t answerLength = 0;
-    uint16_t readSum = 0;  // sum of the data bytes, for the additive check
-
-    std::atomic<uint8_t> currentCode{0};
-    bool slowWrite = false;
-    uint32_t retriesLeft = kBlockRetries;
-    std::atomic<uint32_t> linkState{Reset};
-    std::atomic<uint32_t> step{0};
-    uint32_t lastRxTime = 0;  // 0: no silence timer runs
-    std::atomic<uint32_t> lastIoTime{0};
-    uint16_t crc = kCrcInitial;
-    uint16_t checkWord = 0;
-
-    std::mutex stateMutex;
-    std::mutex portMutex;
 
   protected:
     void post(uint32_t code, intptr_t lParam = 0);
-    void queue(uint8_t byte);
-    void resetLinkLocked();
+    [[nodiscard]] EventSink* ownerWindow() const { return ownerWindow_.load(); }
+    // The block a write starts from until the first request.
+    void setWriteBlock(DataBlock* block) { write_.block = block; }
+    // Identity word of an identification record slot (0: tag 0x11, 1: 0x13, 2: 0x15, 3: 0x14).
+    [[nodiscard]] uint16_t identityWord(int slot) const;
+    // The worker writes what onIdentity() stores under this lock.
+    [[nodiscard]] std::mutex& stateLock() const { return stateMutex_; }
+    // Port I/O and the port's fields the worker reads (its device path) go under this lock.
+    [[nodiscard]] std::mutex& portLock() const { return portMutex_; }
 
   private:
+    friend struct LinkBaseTestAccess;
+
+    // ---- worker (link_worker.cpp) ----
     enum class Claim { Claimed, AlreadyThere, TimedOut };
-    // Waits for the idle link and moves it to `wanted`; on success stateMutex stays locked.
+    // Waits for the idle link and moves it to `wanted`; on success the state lock stays held.
     Claim claimLink(uint32_t wanted, uint8_t code, std::unique_lock<std::mutex>& lock);
+    void workerStart();
+    void workerPass();
+    void resetLinkLocked();
     void handshake(uint8_t byte, bool& discardRest);
     void dispatchBytes(int n);
     void idleWork();
     void silenceChecks();
-    void takeNextBlock();
     void sendQueued();
+    void queue(uint8_t byte);
+    // Restarts the silence limit: every step routine calls it first.
+    void restartSilenceTimer();
     [[nodiscard]] uint32_t readWaitLimit() const;
     // The pause of a pass without a usable port, ended early by wakeWorker() or a stop.
     void waitForWake(uint32_t ms) { clock_.waitForWake(wake_, ms); }
     [[nodiscard]] uint32_t now() const { return clock_.now(); }
 
+    // ---- transactions: called without a byte to start, then once per byte; state lock held ----
+    void identifyStep(std::optional<uint8_t> byte = std::nullopt);  // link_identify.cpp
+    void readStep(std::optional<uint8_t> byte = std::nullopt);      // link_read.cpp
+    void writeStep(std::optional<uint8_t> byte = std::nullopt);     // link_write.cpp
+    // Frames the next block of the write and starts it (link_write.cpp).
+    void takeNextBlock();
+
+    // Shared by the worker and every transaction.
+    PortBase* port_ = nullptr;
+    std::atomic<EventSink*> ownerWindow_{nullptr};
+    std::atomic<bool> reportIdentity_{false};
+    std::atomic<bool> identifyPending_{false};
+    std::atomic<uint32_t> linkState_{Reset};
+    std::atomic<uint32_t> step_{0};
+    std::atomic<uint8_t> currentCode_{0};
+    uint8_t rxByte_ = 0;
+
+    // The worker's queues and timers.
+    uint16_t txCount_ = 0;
+    uint16_t txHead_ = 0;  // offset of the first unsent byte in txBuf_
+    std::array<uint8_t, kLinkBufferSize> txBuf_{};
+    std::array<uint8_t, kLinkBufferSize> rxBuf_{};
+    uint32_t lastRxTime_ = 0;  // 0: no silence timer runs
+    std::atomic<uint32_t> lastIoTime_{0};
+
+    // Identification: four record slots (tag, b1, b2) for the tags 0x11, 0x13, 0x15, 0x14.
+    struct IdentifyFields {
+        std::array<std::array<uint8_t, 3>, 4> records{};
+        int recordSlot = -1;
+        uint32_t recordSize = 3;
+        uint32_t recordFill = 0;
+        uint32_t recordCount = 0;
+        uint32_t recordIndex = 0;
+    } identify_;
+
+    struct ReadFields {
+        std::atomic<DataBlock*> block{nullptr};
+        size_t pos = 0;            // write position in block->data
+        uint32_t phaseIndex = 0;   // answer byte being received
+        uint32_t phaseLength = 0;  // check-word bytes received
+        uint8_t firstAnswerByte = 0;
+        uint16_t answerLength = 0;
+        uint16_t sum = 0;  // sum of the data bytes, for the additive check
+        uint16_t crc = kCrcInitial;
+        uint16_t checkWord = 0;
+    } read_;
+
+    struct WriteFields {
+        std::atomic<DataBlock*> block{nullptr};
+        std::vector<uint8_t> frame;  // frame of the block being written
+        size_t source = 0;           // offset of the next unsent image byte in block->data
+        uint32_t phaseIndex = 0;     // header bytes sent
+        uint32_t phaseLength = 0;    // header bytes to send
+        bool slowWrite = false;
+        uint32_t retriesLeft = kBlockRetries;
+        std::atomic<uint8_t> blocksLeft{0};
+        std::atomic<uint8_t> blocksTotal{0};
+    } write_;
+
+    mutable std::mutex stateMutex_;
+    mutable std::mutex portMutex_;
     Clock& clock_;
     WakeSignal wake_;
     WorkerThread worker_;

@@ -15,8 +15,8 @@ TorvikLinkCore::TorvikLinkCore(HidTransport& transport, Clock& clock)
     attribTableBlock.count = 1;
     blackBoxHead.count = 1;
     blackBoxData.count = 1;
-    port = &usbPort;
-    writeBlock = &paramBlock;
+    setPort(&usbPort);
+    setWriteBlock(&paramBlock);
 }
 
 TorvikLinkCore::~TorvikLinkCore() {
@@ -25,16 +25,25 @@ TorvikLinkCore::~TorvikLinkCore() {
 }
 
 void TorvikLinkCore::onIdentity() {
-    if (!reportIdentity.load())
+    if (!reportsIdentity())
         return;
     for (int i = 0; i < 4; ++i)
         paramBlock.info[static_cast<size_t>(i)] = identityWord(i);
-    if (ownerWindow.load())
+    if (ownerWindow())
         post(IdentityReceived);
 }
 
+DeviceIdentity TorvikLinkCore::identity() const {
+    const std::lock_guard lock(stateLock());
+    return DeviceIdentity::FromBlock(paramBlock);
+}
+
+bool TorvikLinkCore::isUsbAdapterPath(const std::string& path) const {
+    const std::lock_guard lock(portLock());
+    return usbPort.state.load() != Closed && usbPort.isDevicePath(path);
+}
+
 bool TorvikLinkCore::requestParamBlock(uint8_t code) {
-    readBlock = &paramBlock;
     paramBlock.code = code;
     return beginRead(paramBlock);
 }
@@ -43,22 +52,19 @@ bool TorvikLinkCore::requestBlackBox(uint8_t code) {
     blackBoxData.code = CmdReadBlackBoxData;
     if (code == CmdResetBlackBox) {
         blackBoxData.code = CmdResetBlackBox;
-        readBlock = &blackBoxData;
         return beginRead(blackBoxData);
     }
     if (code == CmdReadBlackBoxData) {
-        readBlock = &blackBoxData;
         return beginRead(blackBoxData);
     }
     blackBoxHead.code = CmdReadBlackBoxHead;
-    readBlock = &blackBoxHead;
     return beginRead(blackBoxHead);
 }
 
 bool TorvikLinkCore::useWifiPort(const std::string& address, uint16_t tcpPort) {
     if (!wifiPort.setPeer(address, tcpPort))
         return false;
-    port = &wifiPort;
+    setPort(&wifiPort);
     return true;
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "link/data_block.h"
+#include "link/device_identity.h"
 #include "link/link_base.h"
 #include "link/usb_device.h"
 #include "link/wifi_device.h"
@@ -31,6 +32,13 @@ class TorvikLinkCore final : public LinkBase {
 
     // Copies the identity words into paramBlock.info and posts event 10, while reportIdentity.
     void onIdentity() override;
+
+    // The identity words of the last announced identification, read under the engine's lock
+    // (the worker writes them again at every poll of a device it keeps announcing).
+    [[nodiscard]] DeviceIdentity identity() const;
+    // Whether the USB port is not closed and `path` names its adapter (under the port lock).
+    [[nodiscard]] bool isUsbAdapterPath(const std::string& path) const;
+    [[nodiscard]] bool usesWifiPort() const { return activePort() == &wifiPort; }
 
     bool requestParamBlock(uint8_t code);
     bool requestBlackBox(uint8_t code);

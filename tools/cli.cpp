@@ -154,10 +154,10 @@ class Session {
 
     // Waits for the device's identity; the port is opened again while it is not connected.
     int connect() {
-        link_.ownerWindow = &sink_;
+        link_.setOwnerWindow(&sink_);
         link_.resetLink();
         link_.runWorker(true);
-        link_.reportIdentity = true;
+        link_.setReportIdentity(true);
         const auto deadline =
             std::chrono::steady_clock::now() + std::chrono::seconds(options_.timeoutSeconds);
         bool everOpen = false;
@@ -165,16 +165,16 @@ class Session {
             if (sink_.waitUntil([](const Events& e) { return hasEvent(e, IdentityReceived); },
                                 static_cast<int>(kReopenIntervalMs))) {
                 // The transfers follow one another directly; idle polls would only compete.
-                link_.port->keepAliveEnabled = false;
+                link_.activePort()->keepAliveEnabled = false;
                 return Ok;
             }
-            everOpen = everOpen || link_.port->hasHandle();
-            if (!link_.port->hasHandle()) {
-                link_.port->state = Closed;
+            everOpen = everOpen || link_.activePort()->hasHandle();
+            if (!link_.activePort()->hasHandle()) {
+                link_.activePort()->state = Closed;
                 (void)link_.openPort();
             }
         }
-        if (!everOpen && !link_.port->hasHandle()) {
+        if (!everOpen && !link_.activePort()->hasHandle()) {
             env_.err << "torvik-cli: no adapter found "
                      << (options_.tcp ? "at " + link_.wifiPort.peerText() : std::string("on USB"))
                      << "\n";
@@ -318,12 +318,7 @@ class Session {
         DataBlock& block = link_.attribTableBlock;
         block.code = CmdReadAttribTable;
         const int status = readBlock(
-            block,
-            [&] {
-                link_.readBlock = &block;
-                return link_.beginRead(block);
-            },
-            "attribute table");
+            block, [&] { return link_.beginRead(block); }, "attribute table");
         return status == Ok ? saveTo(options_.operands[0], block, "attribute table") : status;
     }
 
@@ -413,7 +408,7 @@ class Session {
             return Failure;
         }
         image.code = CmdWriteFirmware;
-        link_.blocksTotal = image.count;
+        link_.setBlocksTotal(image.count);
         const size_t from = sink_.events().size();
         if (!link_.beginWrite(image)) {
             env_.err << "torvik-cli: the link stayed busy; nothing flashed\n";

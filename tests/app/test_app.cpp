@@ -163,7 +163,7 @@ TEST(PanelOverTcp, IdentifiesAndReadsTheEscBehindTheTcpAdapter) {
     CTorvikPanelDlg dlg(usb, prompter, SteadyClock::instance(), 1.0f, nullptr,
                         TcpAdapter{"127.0.0.1", server.port()});
     dlg.show();
-    EXPECT_EQ(dlg.link().port, &dlg.link().wifiPort);
+    EXPECT_EQ(dlg.link().activePort(), &dlg.link().wifiPort);
 
     const auto statusLine = [&] {
         return QString::fromStdU16String(dlg.statusOutputs().statusLine()).toStdString();

@@ -19,7 +19,7 @@ std::vector<uint8_t> readBlock(LinkHarness& h, uint8_t code) {
     EXPECT_TRUE(h.link.beginRead(block));
     EXPECT_TRUE(h.runUntil([&] { return h.sink.count(ReadDone) + h.sink.count(ReadFailed) > 0; }));
     EXPECT_EQ(h.sink.count(ReadDone), 1) << "read of " << int{code};
-    EXPECT_TRUE(h.runUntil([&] { return h.state() == Idle && h.link.txCount == 0; }));
+    EXPECT_TRUE(h.runUntil([&] { return h.state() == Idle && h.in.txCount == 0; }));
     return block.data;
 }
 
@@ -30,7 +30,7 @@ TEST(DemoDevice, IdentifiesAsTheModelAndAnswersWithItsBlocks) {
         sim::setUpDemoDevice(h.device, model);
         h.startWithoutThread();
         ASSERT_TRUE(h.runUntilEvent(IdentityReceived));
-        ASSERT_TRUE(h.runUntil([&] { return h.state() == Idle && h.link.txCount == 0; }));
+        ASSERT_TRUE(h.runUntil([&] { return h.state() == Idle && h.in.txCount == 0; }));
 
         EXPECT_EQ(h.link.words[0], demoModelInfo(model).modelCode | (0xA8 << 8));
         // A feature level with the settings available and no update notice (17 to 239).

@@ -6,6 +6,7 @@
 #include "sim/esc_simulator.h"
 #include "sim/fake_hid_adapter.h"
 #include "tests/support/firmware_images.h"
+#include "tests/support/link_test_access.h"
 
 namespace torvik {
 namespace {
@@ -26,14 +27,14 @@ struct Connected {
 
     void start() {
         clock.setRealPace(40);
-        link.ownerWindow = &sink;
+        link.setOwnerWindow(&sink);
         link.resetLink();
         ASSERT_TRUE(link.runWorker(true));
-        link.reportIdentity = true;
+        link.setReportIdentity(true);
         ASSERT_TRUE(sink.waitFor(IdentityReceived));
         // On the manual clock an idle worker runs through time as fast as it can; without polls the
         // link stays idle, so a request finds it idle however far time has run.
-        link.port->keepAliveEnabled = false;
+        link.activePort()->keepAliveEnabled = false;
     }
     // Waits for the event that ends a transfer of `code` and returns its code.
     uint32_t outcome(uint8_t code, std::initializer_list<uint32_t> ends) {
@@ -82,7 +83,7 @@ TEST(LinkCore, EveryReadCodeFillsItsBlock) {
         {CmdReadAttribTable,
          [&] {
              c.link.attribTableBlock.code = CmdReadAttribTable;
-             c.link.readBlock = &c.link.attribTableBlock;
+             LinkBaseTestAccess(c.link).readBlock = &c.link.attribTableBlock;
              return c.link.beginRead(c.link.attribTableBlock);
          },
          &c.link.attribTableBlock, attrib},
@@ -136,7 +137,7 @@ TEST(LinkCore, UploadOf96BlocksWithRejectionsIsByteIdentical) {
     ASSERT_EQ(c.link.loadImage(container, c.link.embeddedImage), 98688u);
     c.adapter.withDevice([](sim::EscSimulator& d) { d.faults().rejectFirstBlocks = 3; });
     c.link.embeddedImage.code = CmdWriteFirmware;
-    c.link.blocksTotal = c.link.embeddedImage.count;
+    c.link.setBlocksTotal(c.link.embeddedImage.count);
     ASSERT_TRUE(c.link.beginWrite(c.link.embeddedImage));
     ASSERT_EQ(c.outcome(CmdWriteFirmware, {WriteDone, WriteFailed}), WriteDone);
     c.link.runWorker(false);
@@ -151,7 +152,7 @@ TEST(LinkCore, OneBlockImagePostsProgressStartAndDone) {
     const auto container = testing::makeContainer(1028, 9, 1028);
     ASSERT_EQ(c.link.loadImage(container, c.link.fileImage), 1028u);
     c.link.fileImage.code = CmdWriteFirmware;
-    c.link.reportIdentity = false;
+    c.link.setReportIdentity(false);
     c.sink.clear();
     ASSERT_TRUE(c.link.beginWrite(c.link.fileImage));
     ASSERT_EQ(c.outcome(CmdWriteFirmware, {WriteDone, WriteFailed}), WriteDone);
@@ -164,7 +165,7 @@ TEST(LinkCore, OneBlockImagePostsProgressStartAndDone) {
     EXPECT_EQ(writes[0], (PostedEvent{kLinkEventMessage, WriteProgress, 1}));
     EXPECT_EQ(writes[1], (PostedEvent{kLinkEventMessage, WriteBlockStarted, CmdWriteFirmware}));
     EXPECT_EQ(writes[2], (PostedEvent{kLinkEventMessage, WriteDone, CmdWriteFirmware}));
-    EXPECT_TRUE(c.link.reportIdentity.load());  // a firmware write announces the next identity
+    EXPECT_TRUE(c.link.reportsIdentity());  // a firmware write announces the next identity
 }
 
 TEST(LinkCore, ReadRequestedDuringUpload) {
@@ -193,7 +194,7 @@ TEST(LinkCore, RequestsWithoutAnIdleLinkAndIdentityWhileNotReporting) {
     sim::FakeHidAdapter adapter(device, clock);
     RecordingSink sink;
     TorvikLinkCore link(adapter, clock);
-    link.ownerWindow = &sink;
+    link.setOwnerWindow(&sink);
     link.resetLink();  // no worker: the link never becomes idle
     const uint32_t start = clock.now();
     EXPECT_FALSE(link.requestParamBlock(CmdReadParamsExt));
@@ -206,7 +207,7 @@ TEST(LinkCore, RequestsWithoutAnIdleLinkAndIdentityWhileNotReporting) {
                                         {kLinkEventMessage, WriteFailed, CmdWriteParamsExt}}));
     // An identification that completes while identities are not reported changes nothing.
     link.paramBlock.info = {1, 2, 3, 4};
-    link.reportIdentity = false;
+    link.setReportIdentity(false);
     link.onIdentity();
     EXPECT_EQ(link.paramBlock.info, (std::array<uint16_t, 4>{1, 2, 3, 4}));
     EXPECT_EQ(sink.events().size(), 2u);

@@ -15,7 +15,7 @@ using Codes = std::vector<uint32_t>;
 LinkHarness* identified(LinkHarness& h) {
     h.startWithoutThread();
     EXPECT_TRUE(h.runUntilEvent(IdentityReceived));
-    EXPECT_TRUE(h.runUntil([&] { return h.state() == Idle && h.link.txCount == 0; }));
+    EXPECT_TRUE(h.runUntil([&] { return h.state() == Idle && h.in.txCount == 0; }));
     return &h;
 }
 
@@ -36,7 +36,7 @@ TEST(LinkEngine, HandshakeWithAnnouncementThenIdentification) {
     EXPECT_EQ(h.link.words[2], 12);
     EXPECT_EQ(h.link.words[3], 'b' | (5 << 8));
     EXPECT_EQ(h.port.state.load(), Identified);
-    EXPECT_FALSE(h.link.identifyPending.load());
+    EXPECT_FALSE(h.in.identifyPending.load());
 }
 
 TEST(LinkEngine, DirectHandshakeHasNoAnnouncedEvent) {
@@ -55,7 +55,7 @@ TEST(LinkEngine, AnnouncementFollowedInSameReadByConfirmationIsDiscarded) {
     h.port.injectFromDevice({proto::Announce, proto::Reject});
     h.pass();  // the 0xA4 goes with the rest of the read
     EXPECT_EQ(h.state(), WaitDevice);
-    EXPECT_EQ(h.link.step.load(), 2u);
+    EXPECT_EQ(h.in.step.load(), 2u);
     EXPECT_TRUE(h.sink.linkCodes().empty());
     h.port.injectFromDevice({proto::Reject});
     h.pass(3);
@@ -65,15 +65,15 @@ TEST(LinkEngine, AnnouncementFollowedInSameReadByConfirmationIsDiscarded) {
 TEST(LinkEngine, KeepAlivePollAfterHalfSecondOfSilence) {
     LinkHarness h;
     identified(h);
-    h.link.reportIdentity = false;
+    h.link.setReportIdentity(false);
     h.sink.clear();
-    const uint32_t lastIo = h.link.lastIoTime.load();
+    const uint32_t lastIo = h.in.lastIoTime.load();
     ASSERT_TRUE(h.runUntilEvent(KeepAliveAnswered));
     EXPECT_EQ(h.sink.linkCodes(), (Codes{IdentifyStarted, KeepAliveAnswered}));
     EXPECT_GT(h.clock.now() - lastIo, kKeepAliveMs);
     EXPECT_EQ(h.state(), Idle);
     // The poll is cut short on the wire: the host ends it with 0xA5 after the first record.
-    ASSERT_TRUE(h.runUntil([&] { return h.link.txCount == 0; }));
+    ASSERT_TRUE(h.runUntil([&] { return h.in.txCount == 0; }));
     EXPECT_EQ(h.device.identifyRequests(), 2);
     // Polls go on while idle.
     ASSERT_TRUE(h.runUntilEvent(KeepAliveAnswered, 3));
@@ -83,7 +83,7 @@ TEST(LinkEngine, KeepAliveWithOneRecordCompletesWithoutEvent11) {
     LinkHarness h;
     h.device.setRecords({{proto::TagModel, 'Z', 0xA8}});
     identified(h);
-    h.link.reportIdentity = false;
+    h.link.setReportIdentity(false);
     h.sink.clear();
     ASSERT_TRUE(h.runUntil([&] { return h.link.identityCalls == 3; }));  // identification, 2 polls
     EXPECT_EQ(h.sink.count(KeepAliveAnswered), 0);
@@ -168,14 +168,14 @@ TEST(LinkEngine, SilenceLimitsPostTimeoutThenLinkLost) {
         const auto events = h.sink.events();
         EXPECT_EQ(events[events.size() - 2].lParam, c.step);
         EXPECT_EQ(h.state(), WaitDevice);
-        EXPECT_TRUE(h.link.reportIdentity.load());
+        EXPECT_TRUE(h.link.reportsIdentity());
     }
 }
 
 TEST(LinkEngine, KeepAliveTimeoutPostsOnlyLinkLost) {
     LinkHarness h;
     identified(h);
-    h.link.reportIdentity = false;
+    h.link.setReportIdentity(false);
     h.port.withDevice([](sim::EscSimulator& d) { d.faults().silentAfterBytes = d.bytesSent(); });
     h.sink.clear();
     ASSERT_TRUE(h.runUntilEvent(LinkLost));
@@ -314,7 +314,7 @@ TEST(LinkEngine, MultiBlockWriteResendsARejectedBlock) {
     image.length = sim::EscSimulator::kFirmwareBlockSize;
     image.count = 3;
     image.code = CmdWriteFirmware;
-    h.link.blocksTotal = 3;
+    h.link.setBlocksTotal(3);
     h.sink.clear();
     ASSERT_TRUE(h.link.beginWrite(image));
     ASSERT_TRUE(h.runUntilEvent(WriteDone));
@@ -330,8 +330,8 @@ TEST(LinkEngine, MultiBlockWriteResendsARejectedBlock) {
     EXPECT_EQ(progress, (std::vector<intptr_t>{3, 3, 3, 2, 1}));
     EXPECT_EQ(h.sink.events().back().lParam, CmdWriteFirmware);
     EXPECT_EQ(h.device.uploadedImage(), image.data);
-    EXPECT_FALSE(h.link.slowWrite);
-    EXPECT_EQ(h.link.retriesLeft, kBlockRetries);
+    EXPECT_FALSE(h.in.slowWrite);
+    EXPECT_EQ(h.in.retriesLeft, kBlockRetries);
 }
 
 TEST(LinkEngine, WriteFailsAfterFourRejectionsAndNextByteRestartsHandshake) {
@@ -350,7 +350,7 @@ TEST(LinkEngine, WriteFailsAfterFourRejectionsAndNextByteRestartsHandshake) {
     ASSERT_TRUE(h.runUntilEvent(WriteFailed));
     EXPECT_EQ(h.device.rejectedBlocks(), 4);
     EXPECT_EQ(h.sink.count(WriteProgress), 4);
-    EXPECT_EQ(h.link.retriesLeft, 0u);
+    EXPECT_EQ(h.in.retriesLeft, 0u);
     EXPECT_EQ(h.state(), Idle);
     h.sink.clear();
     h.port.withDevice([](sim::EscSimulator& d) { d.powerUp(); });  // a stray byte while idle
@@ -420,7 +420,7 @@ TEST(LinkEngine, BlockOutsideTheImageOrTooLongIsNotSent) {
         h.sink.clear();
         ASSERT_TRUE(h.link.beginWrite(block));
         ASSERT_TRUE(h.runUntilEvent(WriteFailed));
-        EXPECT_EQ(h.link.blocksLeft.load(), 0);
+        EXPECT_EQ(h.in.blocksLeft.load(), 0);
         EXPECT_EQ(h.sink.events().back().lParam, c.code);
     }
 }
@@ -440,7 +440,7 @@ TEST(LinkEngine, SilentWriteTimesOut) {
     ASSERT_TRUE(h.runUntilEvent(LinkLost));
     EXPECT_EQ(h.sink.linkCodes(),
               (Codes{WriteProgress, WriteBlockStarted, WriteTimeout, LinkLost}));
-    EXPECT_EQ(h.link.blocksLeft.load(), 0);
+    EXPECT_EQ(h.in.blocksLeft.load(), 0);
 }
 
 TEST(LinkEngine, RequestsWithoutAnIdleLinkGiveUpAfterHalfASecond) {
@@ -475,7 +475,7 @@ TEST(LinkEngine, ClosedPortResetsTheLinkOnce) {
     EXPECT_EQ(h.sink.linkCodes(), Codes{LinkLost});
     EXPECT_EQ(h.state(), Reset);
     EXPECT_FALSE(h.port.hasHandle());
-    EXPECT_TRUE(h.link.identifyPending.load());
+    EXPECT_TRUE(h.in.identifyPending.load());
 }
 
 TEST(LinkEngine, OpenPendingIsRetriedUnlessManual) {
@@ -525,11 +525,11 @@ TEST(LinkEngine, RestartOnTickZeroKeepsTheSilenceTimer) {
     block.count = 1;
     h.clock.set(0xFFFFFF00u);
     ASSERT_TRUE(h.link.beginRead(block));
-    ASSERT_TRUE(h.runUntil([&] { return h.link.txCount == 0 && h.link.step.load() == 3; }));
+    ASSERT_TRUE(h.runUntil([&] { return h.in.txCount == 0 && h.in.step.load() == 3; }));
     h.pass(3);  // the code goes out; the device stays silent
     h.clock.set(0);
     h.pass();
-    EXPECT_NE(h.link.lastRxTime, 0u);
+    EXPECT_NE(h.in.lastRxTime, 0u);
     h.clock.set(kSilenceLimitMs + 5);
     h.pass();
     EXPECT_EQ(h.sink.count(LinkLost), 1);
@@ -538,7 +538,7 @@ TEST(LinkEngine, RestartOnTickZeroKeepsTheSilenceTimer) {
 TEST(LinkEngine, AnnouncementInPlaceOfTheCountRestartsTheLink) {
     LinkHarness h;
     identified(h);
-    h.link.reportIdentity = false;
+    h.link.setReportIdentity(false);
     h.port.withDevice([](sim::EscSimulator& d) { d.faults().announceInsteadOfCount = true; });
     h.sink.clear();
     ASSERT_TRUE(h.runUntilEvent(LinkLost));

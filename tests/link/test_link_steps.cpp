@@ -1,6 +1,7 @@
 // The step routines fed byte by byte in every link state, without a port or a thread.
 #include <gtest/gtest.h>
 
+#include "link/block_frame.h"
 #include "tests/support/link_harness.h"
 
 namespace torvik {
@@ -11,29 +12,30 @@ using Codes = std::vector<uint32_t>;
 
 struct Steps : ::testing::Test {
     Steps() {
-        link.ownerWindow = &sink;
-        link.reportIdentity = true;
+        link.setOwnerWindow(&sink);
+        link.setReportIdentity(true);
     }
     std::vector<uint8_t> queued() const {
-        return {link.txBuf.begin() + link.txHead, link.txBuf.begin() + link.txHead + link.txCount};
+        return {in.txBuf.begin() + in.txHead, in.txBuf.begin() + in.txHead + in.txCount};
     }
     void drain() {
-        link.txCount = 0;
-        link.txHead = 0;
+        in.txCount = 0;
+        in.txHead = 0;
     }
     void feedIdentify(std::initializer_list<uint8_t> bytes) {
         for (uint8_t b : bytes)
-            link.identifyStep(b);
+            in.identifyStep(b);
     }
     ManualClock clock;
     RecordingSink sink;
     TestLink link{clock};
+    LinkBaseTestAccess in{link};
 };
 
 TEST_F(Steps, IdentificationRequestsRecordByRecord) {
-    link.linkState = Identify;
-    link.step = 1;
-    link.identifyStep();
+    in.linkState = Identify;
+    in.step = 1;
+    in.identifyStep();
     EXPECT_EQ(queued(), std::vector<uint8_t>{proto::IdentifyRequest});
     drain();
     feedIdentify({3, 0x11, 'Z', 0xA8});
@@ -46,26 +48,26 @@ TEST_F(Steps, IdentificationRequestsRecordByRecord) {
     feedIdentify({0x15, 12, 0});
     EXPECT_TRUE(queued().empty());  // the last record: the device sends 0xA5 next
     feedIdentify({proto::End});
-    EXPECT_EQ(link.linkState.load(), Idle);
+    EXPECT_EQ(in.linkState.load(), Idle);
     EXPECT_EQ(sink.linkCodes(), (Codes{IdentifyStarted, IdentityReceived}));
     EXPECT_EQ(link.words, (std::array<uint16_t, 4>{'Z' | 0xA800, 'V' | (21 << 8), 12, 0xFFFF}));
 }
 
 TEST_F(Steps, CountOfZeroIsReadAgainAndRepeatedTagOverwrites) {
-    link.linkState = Identify;
-    link.step = 1;
-    link.identifyStep();
+    in.linkState = Identify;
+    in.step = 1;
+    in.identifyStep();
     feedIdentify({0, 2, 0x11, 1, 2, 0x11, 'Y', 0xA8, proto::End});
-    EXPECT_EQ(link.recordCount, 2u);
+    EXPECT_EQ(in.recordCount, 2u);
     EXPECT_EQ(link.words[0], 'Y' | 0xA800);
 }
 
 TEST_F(Steps, AnnouncementAsCountResetsTheLink) {
-    link.linkState = Identify;
-    link.step = 1;
-    link.identifyStep();
+    in.linkState = Identify;
+    in.step = 1;
+    in.identifyStep();
     feedIdentify({proto::Announce});
-    EXPECT_EQ(link.linkState.load(), Reset);
+    EXPECT_EQ(in.linkState.load(), Reset);
     EXPECT_EQ(sink.linkCodes(), (Codes{IdentifyStarted, LinkLost}));
 }
 
@@ -74,14 +76,14 @@ TEST_F(Steps, KeepAlivePollCutShortOnlyWhileIdentitiesAreNotReported) {
         SCOPED_TRACE(report);
         sink.clear();
         drain();
-        link.reportIdentity = report;
-        link.linkState = KeepAlive;
-        link.step = 1;
-        link.identifyStep();
+        link.setReportIdentity(report);
+        in.linkState = KeepAlive;
+        in.step = 1;
+        in.identifyStep();
         drain();
         feedIdentify({2, 0x11, 'Z', 0xA8});
         EXPECT_EQ(queued(), std::vector<uint8_t>{report ? proto::Next : proto::End});
-        EXPECT_EQ(link.linkState.load(), report ? KeepAlive : Idle);
+        EXPECT_EQ(in.linkState.load(), report ? KeepAlive : Idle);
         EXPECT_EQ(sink.count(KeepAliveAnswered), report ? 0 : 1);
     }
 }
@@ -90,28 +92,28 @@ TEST_F(Steps, ReadAnswerAssemblesBlock) {
     DataBlock block;
     block.code = CmdReadParamsExt;
     block.count = 1;
-    link.readBlock = &block;
-    link.linkState = Reading;
-    link.step = 1;
-    link.readStep();
+    in.readBlock = &block;
+    in.linkState = Reading;
+    in.step = 1;
+    in.readStep();
     EXPECT_EQ(queued(), std::vector<uint8_t>{proto::ReadRequest});
     drain();
-    link.readStep(proto::Next);
+    in.readStep(proto::Next);
     EXPECT_EQ(queued(), std::vector<uint8_t>{CmdReadParamsExt});
     const std::vector<uint8_t> data = {0x10, 0x20, 0x30};
     const uint16_t check = crc16(data.data(), data.size());
     for (uint8_t b : {uint8_t{proto::AnswerFollows}, uint8_t{0x42}, uint8_t{3}, uint8_t{0}})
-        link.readStep(b);
+        in.readStep(b);
     for (uint8_t b : data)
-        link.readStep(b);
-    link.readStep(static_cast<uint8_t>(check & 0xFF));
-    link.readStep(static_cast<uint8_t>(check >> 8));
-    link.readStep(0x00);  // anything but 0xA5 is ignored here
-    EXPECT_EQ(link.linkState.load(), Reading);
-    link.readStep(proto::End);
-    EXPECT_EQ(link.linkState.load(), Idle);
+        in.readStep(b);
+    in.readStep(static_cast<uint8_t>(check & 0xFF));
+    in.readStep(static_cast<uint8_t>(check >> 8));
+    in.readStep(0x00);  // anything but 0xA5 is ignored here
+    EXPECT_EQ(in.linkState.load(), Reading);
+    in.readStep(proto::End);
+    EXPECT_EQ(in.linkState.load(), Idle);
     EXPECT_EQ(block.data, data);
-    EXPECT_EQ(link.firstAnswerByte, 0x42);
+    EXPECT_EQ(in.firstAnswerByte, 0x42);
     EXPECT_EQ(sink.linkCodes(), Codes{ReadDone});
 }
 
@@ -119,14 +121,14 @@ TEST_F(Steps, ReadAnswerWithUnexpectedFirstByteReportsFailureAndWaits) {
     DataBlock block;
     block.code = CmdReadParams;
     block.count = 1;
-    link.readBlock = &block;
-    link.linkState = Reading;
-    link.step = 1;
-    link.readStep();
-    link.readStep(0x42);
+    in.readBlock = &block;
+    in.linkState = Reading;
+    in.step = 1;
+    in.readStep();
+    in.readStep(0x42);
     EXPECT_EQ(sink.linkCodes(), Codes{ReadFailed});
-    EXPECT_EQ(link.linkState.load(), Reading);
-    EXPECT_EQ(link.step.load(), 3u);
+    EXPECT_EQ(in.linkState.load(), Reading);
+    EXPECT_EQ(in.step.load(), 3u);
 }
 
 TEST_F(Steps, EmptyAnswersPassWithEitherCheckWord) {
@@ -135,14 +137,14 @@ TEST_F(Steps, EmptyAnswersPassWithEitherCheckWord) {
         DataBlock block;
         block.code = CmdReadBlackBoxData;
         block.count = 1;
-        link.readBlock = &block;
-        link.linkState = Reading;
-        link.step = 1;
-        link.readStep();
+        in.readBlock = &block;
+        in.linkState = Reading;
+        in.step = 1;
+        in.readStep();
         for (uint8_t b : {uint8_t{proto::AnswerFollows}, uint8_t{0}, uint8_t{0}, uint8_t{0},
                           static_cast<uint8_t>(word & 0xFF), static_cast<uint8_t>(word >> 8),
                           uint8_t{proto::End}})
-            link.readStep(b);
+            in.readStep(b);
         EXPECT_EQ(sink.linkCodes(), Codes{word == 0x1234 ? ReadFailed : ReadDone});
     }
 }
@@ -153,19 +155,14 @@ struct WriteSteps : Steps {
         block.length = static_cast<uint16_t>(block.data.size());
         block.count = 1;
         block.code = code;
-        link.writeBlock = &block;
-        link.currentCode = code;
-        link.blocksLeft = 1;
-        link.linkState = Idle;
-        // What the worker does when it takes the block.
-        link.blockBuf.assign(block.length + 3u, 0);
-        const size_t at = (code == CmdWriteFirmware || code == CmdWriteFirmwareAlt) ? 1 : 3;
-        std::copy(block.data.begin(), block.data.end(),
-                  link.blockBuf.begin() + static_cast<long>(at));
-        link.blocksLeft = 0;
-        link.linkState = Writing;
-        link.step = 0;
-        link.writeStep();
+        in.writeBlock = &block;
+        in.currentCode = code;
+        // The frame the worker makes when it takes the block.
+        in.blockBuf = blockFrame(code, block, 0, block.length).value();
+        in.blocksLeft = 0;
+        in.linkState = Writing;
+        in.step = 0;
+        in.writeStep();
     }
     DataBlock block;
 };
@@ -176,23 +173,23 @@ TEST_F(WriteSteps, PlainFrameSendsTwoHeaderBytesThenTheRest) {
     std::vector<uint8_t> wire;
     for (int i = 0; i < 4; ++i) {
         drain();
-        link.writeStep(proto::Next);
+        in.writeStep(proto::Next);
         const auto q = queued();
         wire.insert(wire.end(), q.begin(), q.end());
     }
     EXPECT_EQ(wire, (std::vector<uint8_t>{CmdWriteFirmware, 1, 2, 3, 4, 5}));
-    link.writeStep(proto::End);
+    in.writeStep(proto::End);
     EXPECT_EQ(sink.linkCodes(), (Codes{WriteBlockStarted, WriteDone}));
-    EXPECT_TRUE(link.reportIdentity.load());
+    EXPECT_TRUE(link.reportsIdentity());
 }
 
 TEST_F(WriteSteps, CrcFrameSendsCodeThenCheckWordAndData) {
     startBlock(CmdWriteParamsExt, {9, 8, 7});
     drain();
-    link.writeStep(proto::Next);
+    in.writeStep(proto::Next);
     EXPECT_EQ(queued(), std::vector<uint8_t>{CmdWriteParamsExt});
     drain();
-    link.writeStep(proto::Next);
+    in.writeStep(proto::Next);
     const uint16_t check = crc16(block.data.data(), 3);
     EXPECT_EQ(queued(), (std::vector<uint8_t>{static_cast<uint8_t>(check & 0xFF),
                                               static_cast<uint8_t>(check >> 8), 9, 8, 7}));
@@ -200,28 +197,28 @@ TEST_F(WriteSteps, CrcFrameSendsCodeThenCheckWordAndData) {
 
 TEST_F(WriteSteps, HeaderAnsweredWithOtherByteFailsEveryTime) {
     startBlock(CmdWriteParams, {1, 2});
-    link.writeStep(0x55);
-    EXPECT_TRUE(link.blockBuf.empty());
-    link.writeStep(proto::Next);  // ignored
-    link.writeStep(0x66);
+    in.writeStep(0x55);
+    EXPECT_TRUE(in.blockBuf.empty());
+    in.writeStep(proto::Next);  // ignored
+    in.writeStep(0x66);
     EXPECT_EQ(sink.linkCodes(), (Codes{WriteBlockStarted, WriteFailed, WriteFailed}));
-    EXPECT_EQ(link.linkState.load(), Writing);  // ends by the silence limit
+    EXPECT_EQ(in.linkState.load(), Writing);  // ends by the silence limit
 }
 
 TEST_F(WriteSteps, RejectionRewindsTheSourceWhileRetriesLast) {
     startBlock(CmdWriteFirmware, {1, 2, 3});
-    link.source = 3;
-    link.retriesLeft = 1;
-    link.step = 3;
-    link.writeStep(proto::Reject);
-    EXPECT_EQ(link.source, 0u);
-    EXPECT_EQ(link.blocksLeft.load(), 1);
-    EXPECT_TRUE(link.slowWrite);
-    link.step = 3;
-    link.linkState = Writing;
-    link.blocksLeft = 0;
-    link.writeStep(proto::Reject);
-    EXPECT_EQ(link.blocksLeft.load(), 0);
+    in.source = 3;
+    in.retriesLeft = 1;
+    in.step = 3;
+    in.writeStep(proto::Reject);
+    EXPECT_EQ(in.source, 0u);
+    EXPECT_EQ(in.blocksLeft.load(), 1);
+    EXPECT_TRUE(in.slowWrite);
+    in.step = 3;
+    in.linkState = Writing;
+    in.blocksLeft = 0;
+    in.writeStep(proto::Reject);
+    EXPECT_EQ(in.blocksLeft.load(), 0);
     EXPECT_EQ(sink.linkCodes(), (Codes{WriteBlockStarted, WriteFailed}));
 }
 
@@ -244,18 +241,18 @@ TEST_F(Steps, HandshakeTable) {
     };
     sim::EscSimulator device;
     sim::MemoryPort port(device, clock, {.announceOnOpen = false});
-    link.port = &port;
+    link.setPort(&port);
     ASSERT_TRUE(port.open());
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::Message() << "step " << c.step << " byte " << int(c.byte));
         sink.clear();
         drain();
-        link.linkState = WaitDevice;
-        link.step = c.step;
+        in.linkState = WaitDevice;
+        in.step = c.step;
         port.injectFromDevice({c.byte});
-        link.workerPass();
-        EXPECT_EQ(link.linkState.load(), c.state);
-        EXPECT_EQ(link.step.load(), c.stepAfter);
+        in.workerPass();
+        EXPECT_EQ(in.linkState.load(), c.state);
+        EXPECT_EQ(in.step.load(), c.stepAfter);
         EXPECT_EQ(queued(), c.reply);
         EXPECT_EQ(sink.linkCodes(), c.events);
     }

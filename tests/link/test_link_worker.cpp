@@ -43,14 +43,14 @@ TEST(LinkWorker, ConnectsIdentifiesReadsWritesAndPolls) {
     image.length = 1028;
     image.count = 4;
     image.code = CmdWriteFirmware;
-    h.link.blocksTotal = 4;
+    h.link.setBlocksTotal(4);
     h.port.withDevice([](sim::EscSimulator& d) { d.faults().rejectFirstBlocks = 1; });
     ASSERT_TRUE(h.link.beginWrite(image));
     ASSERT_TRUE(h.sink.waitFor(WriteDone));
     EXPECT_EQ(h.sink.count(WriteProgress), 5);
     h.port.withDevice([&](sim::EscSimulator& d) { EXPECT_EQ(d.uploadedImage(), image.data); });
 
-    h.link.reportIdentity = false;
+    h.link.setReportIdentity(false);
     h.port.keepAliveEnabled = true;
     ASSERT_TRUE(h.sink.waitFor(KeepAliveAnswered, 2));
     EXPECT_FALSE(h.link.runWorker(true));  // a second start creates no second thread
@@ -125,7 +125,7 @@ TEST(LinkWorker, StopJoinsWithWorkerWaitingInReads) {
     sim::MemoryPort port(device, SteadyClock::instance(),
                          {.readWaitMs = 50, .announceOnOpen = false});
     testing::TestLink link;
-    link.port = &port;
+    link.setPort(&port);
     link.resetLink();
     ASSERT_TRUE(link.runWorker(true));
     EXPECT_TRUE(link.runWorker(false));

@@ -37,13 +37,13 @@ TEST(IdleReadWait, FollowsTheNextTimer) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         LinkHarness h({}, {.announceOnOpen = false, .reannounceMs = 0});
-        h.link.workerStart();
+        h.in.workerStart();
         h.clock.set(100000);
         h.port.keepAliveEnabled = c.keepAlive;
-        h.link.identifyPending = c.identifyPending;
-        h.link.linkState = c.state;
-        h.link.lastIoTime = 100000 - c.sinceIo;
-        h.link.lastRxTime = c.sinceRx == 0 ? 0 : 100000 - c.sinceRx;
+        h.in.identifyPending = c.identifyPending;
+        h.in.linkState = c.state;
+        h.in.lastIoTime = 100000 - c.sinceIo;
+        h.in.lastRxTime = c.sinceRx == 0 ? 0 : 100000 - c.sinceRx;
         h.pass();
         EXPECT_EQ(h.port.readWaitLimit.load(), c.expected);
     }
@@ -53,10 +53,10 @@ TEST(IdleReadWait, TickCountThatWentBackRestartsTheTimerFirst) {
     for (uint32_t now : {0u, 5u}) {
         SCOPED_TRACE(now);
         LinkHarness h({}, {.announceOnOpen = false, .reannounceMs = 0});
-        h.link.workerStart();
+        h.in.workerStart();
         h.clock.set(now);
-        h.link.linkState = Reading;
-        h.link.lastRxTime = 0xFFFFFF00u;
+        h.in.linkState = Reading;
+        h.in.lastRxTime = 0xFFFFFF00u;
         h.pass();  // no wait: this pass restarts the silence timer
         EXPECT_EQ(h.port.readWaitLimit.load(), 0u);
         h.pass();

@@ -15,8 +15,8 @@ using Codes = std::vector<uint32_t>;
 struct UsbLink {
     explicit UsbLink(FakeHidAdapter::Options options)
         : adapter(device, clock, options), port(adapter), link(clock) {
-        link.port = &port;
-        link.ownerWindow = &sink;
+        link.setPort(&port);
+        link.setOwnerWindow(&sink);
         link.resetLink();
     }
     ~UsbLink() { link.runWorker(false); }
@@ -47,7 +47,7 @@ TEST(UsbWorker, IdentifiesPollsAndLosesTheDevice) {
         u.device.setIdentity({.modelCode = 'G', .versionLetter = 'V', .versionNumber = 23});
         // Set before the start, so that the first identification is announced however fast the
         // worker runs on the manual clock.
-        u.link.reportIdentity = true;
+        u.link.setReportIdentity(true);
         ASSERT_TRUE(u.link.runWorker(true));
         ASSERT_TRUE(u.sink.waitFor(IdentityReceived));
         // Time runs on while the test looks: polls may follow already.
@@ -59,7 +59,7 @@ TEST(UsbWorker, IdentifiesPollsAndLosesTheDevice) {
         EXPECT_EQ(u.port.state.load(), Identified);
 
         // Idle: keep-alive polls, answered without a new announcement.
-        u.link.reportIdentity = false;
+        u.link.setReportIdentity(false);
         ASSERT_TRUE(u.sink.waitFor(KeepAliveAnswered, 2));
 
         // Unplugged: reads only time out until the window's removal handling closes the port.
@@ -78,12 +78,13 @@ TEST(UsbWorker, IdentifiesPollsAndLosesTheDevice) {
 TEST(UsbWorker, AdapterThatFailsToOpenIsRetriedUntilItOpens) {
     UsbLink u({});
     u.adapter.setFailOpen(true);
-    u.link.reportIdentity = true;
+    u.link.setReportIdentity(true);
     ASSERT_TRUE(u.link.runWorker(true));
     {
         // The window's arrival handling, under the link's locks: the open fails, so the worker
         // retries it on every pass.
-        std::scoped_lock lock(u.link.portMutex, u.link.stateMutex);
+        std::scoped_lock lock(LinkBaseTestAccess(u.link).portMutex,
+                              LinkBaseTestAccess(u.link).stateMutex);
         u.port.devicePath = FakeHidAdapter::kAdapterPath;
         EXPECT_FALSE(u.port.open());
         u.port.state = OpenPending;
@@ -106,16 +107,16 @@ TEST(UsbWorker, ArrivalWakesTheWorkerThatWaitsWithoutAnAdapter) {
     USBDevice port(adapter);
     RecordingSink sink;
     testing::TestLink link(SteadyClock::instance());
-    link.port = &port;
-    link.ownerWindow = &sink;
+    link.setPort(&port);
+    link.setOwnerWindow(&sink);
     link.resetLink();
-    link.reportIdentity = true;
+    link.setReportIdentity(true);
     ASSERT_TRUE(link.runWorker(true));
 
     adapter.plug();
     // The window's arrival handling: the path from the notification, then the open.
     {
-        std::lock_guard lock(link.portMutex);
+        std::lock_guard lock(LinkBaseTestAccess(link).portMutex);
         port.devicePath = sim::FakeHidAdapter::kAdapterPath;
     }
     ASSERT_TRUE(link.openPort());

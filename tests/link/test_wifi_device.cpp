@@ -136,13 +136,13 @@ TEST(WifiDevice, LongWriteIsSentOverTwoPasses) {
     // The engine keeps what the port did not take and sends it on its next pass.
     ManualClock clock;
     testing::TestLink link(clock);
-    link.port = &f.port;
-    std::copy(data.begin(), data.end(), link.txBuf.begin());
-    link.txCount = 2000;
-    link.workerPass();
-    EXPECT_EQ(link.txCount, 720);
-    link.workerPass();
-    EXPECT_EQ(link.txCount, 0);
+    link.setPort(&f.port);
+    std::copy(data.begin(), data.end(), LinkBaseTestAccess(link).txBuf.begin());
+    LinkBaseTestAccess(link).txCount = 2000;
+    LinkBaseTestAccess(link).workerPass();
+    EXPECT_EQ(LinkBaseTestAccess(link).txCount, 720);
+    LinkBaseTestAccess(link).workerPass();
+    EXPECT_EQ(LinkBaseTestAccess(link).txCount, 0);
     EXPECT_EQ(f.server.receive(2000), data);
 }
 
@@ -166,25 +166,25 @@ TEST(WifiDevice, PeerClosingClosesThePortAndTheLinkPostsLinkLost) {
     ManualClock clock;
     RecordingSink sink;
     testing::TestLink link(clock);
-    link.port = &f.port;
-    link.ownerWindow = &sink;
+    link.setPort(&f.port);
+    link.setOwnerWindow(&sink);
     link.resetLink();
-    link.workerStart();  // opens the port
+    LinkBaseTestAccess(link).workerStart();  // opens the port
     ASSERT_TRUE(f.server.accept());
     ASSERT_TRUE(f.port.hasHandle());
     f.port.setReadWaitLimit(1);
-    link.workerPass();  // nothing read: the link waits for the device
-    EXPECT_EQ(link.linkState.load(), WaitDevice);
+    LinkBaseTestAccess(link).workerPass();  // nothing read: the link waits for the device
+    EXPECT_EQ(LinkBaseTestAccess(link).linkState.load(), WaitDevice);
 
     f.server.closeClient();
-    link.workerPass();  // the read sees the end of the stream
+    LinkBaseTestAccess(link).workerPass();  // the read sees the end of the stream
     EXPECT_EQ(f.port.state.load(), Closed);
     EXPECT_NE(f.port.lastError().find("closed the connection"), std::string::npos);
-    link.workerPass();
+    LinkBaseTestAccess(link).workerPass();
     EXPECT_EQ(sink.linkCodes(), (std::vector<uint32_t>{LinkLost}));
     EXPECT_FALSE(f.port.hasHandle());
-    EXPECT_EQ(link.linkState.load(), Reset);
-    link.workerPass();
+    EXPECT_EQ(LinkBaseTestAccess(link).linkState.load(), Reset);
+    LinkBaseTestAccess(link).workerPass();
     EXPECT_EQ(sink.linkCodes().size(), 1u);  // once
 }
 

@@ -29,10 +29,10 @@ TEST(WifiWorker, IdentifiesThroughTheSimulatorServer) {
     WiFiDevice port;
     ASSERT_TRUE(port.setPeer("127.0.0.1", server.port()));
     testing::TestLink link(clock);
-    link.port = &port;
-    link.ownerWindow = &sink;
+    link.setPort(&port);
+    link.setOwnerWindow(&sink);
     link.resetLink();
-    link.reportIdentity = true;
+    link.setReportIdentity(true);
     ASSERT_TRUE(link.runWorker(true));
     EXPECT_TRUE(sink.waitFor(IdentityReceived));
     const Codes codes = sink.linkCodes();

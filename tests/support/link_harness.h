@@ -9,6 +9,7 @@
 #include "platform/event_sink.h"
 #include "sim/esc_simulator.h"
 #include "sim/memory_port.h"
+#include "tests/support/link_test_access.h"
 
 namespace torvik::testing {
 
@@ -21,7 +22,7 @@ class TestLink final : public LinkBase {
 
     void onIdentity() override {
         ++identityCalls;
-        if (!reportIdentity.load())
+        if (!reportsIdentity())
             return;
         for (int i = 0; i < 4; ++i)
             words[static_cast<size_t>(i)] = identityWord(i);
@@ -41,45 +42,46 @@ struct LinkHarness {
     explicit LinkHarness(sim::SimIdentity identity = {},
                          sim::MemoryPort::Options options = sim::MemoryPort::Options{})
         : device(identity), port(device, clock, options), link(clock) {
-        link.port = &port;
-        link.ownerWindow = &sink;
+        link.setPort(&port);
+        link.setOwnerWindow(&sink);
         link.resetLink();
     }
 
     // Start-up order of the window: reset, open (worker start), then announce identities.
     void startWithoutThread() {
-        link.workerStart();
-        link.reportIdentity = true;
+        in.workerStart();
+        link.setReportIdentity(true);
     }
     void startThread() {
         clock.setRealPace(kThreadedPace);
         link.runWorker(true);
-        link.reportIdentity = true;
+        link.setReportIdentity(true);
     }
 
     void pass(int n = 1) {
         for (int i = 0; i < n; ++i)
-            link.workerPass();
+            in.workerPass();
     }
     // Runs passes until `done` holds; false when it did not within `maxPasses`.
     bool runUntil(const std::function<bool()>& done, int maxPasses = 200000) {
         for (int i = 0; i < maxPasses; ++i) {
             if (done())
                 return true;
-            link.workerPass();
+            in.workerPass();
         }
         return done();
     }
     bool runUntilEvent(uint32_t code, int occurrences = 1) {
         return runUntil([&] { return sink.count(code) >= occurrences; });
     }
-    [[nodiscard]] uint32_t state() const { return link.linkState.load(); }
+    [[nodiscard]] uint32_t state() const { return in.linkState.load(); }
 
     ManualClock clock{1000};
     sim::EscSimulator device;
     sim::MemoryPort port;
     RecordingSink sink;
     TestLink link;
+    LinkBaseTestAccess in{link};
 };
 
 }  // namespace torvik::testing

@@ -3,7 +3,6 @@
 #include <QAction>
 #include <QTimer>
 
-#include <mutex>
 #include <string>
 
 #include "window/ui/torvik_panel_dlg.h"
@@ -92,7 +91,7 @@ intptr_t CTorvikPanelDlg::OnLinkEvent(uintptr_t code, intptr_t argument) {
         case DeviceAnnounced:
             postUiCommand(C::ActivityLightOrange);
             flags_.setupActive = 0;
-            link_->reportIdentity = true;
+            link_->setReportIdentity(true);
             break;
         case IdentityReceived:
             OnIdentityReceived();
@@ -120,7 +119,7 @@ intptr_t CTorvikPanelDlg::OnLinkEvent(uintptr_t code, intptr_t argument) {
                 appendStatusLog(u"Fail to get Attribute Table!");
             else
                 appendStatusLog(u"Read operation Fail!");
-            link_->reportIdentity = false;
+            link_->setReportIdentity(false);
             break;
         case WriteFailed:
             if (isParamWrite(argument))
@@ -143,7 +142,7 @@ intptr_t CTorvikPanelDlg::OnLinkEvent(uintptr_t code, intptr_t argument) {
             OnReadTimeout(argument);
             break;
         case WriteProgress:
-            postUiCommand(C::SetProgress, intptr_t{link_->blocksTotal.load()} - argument);
+            postUiCommand(C::SetProgress, intptr_t{link_->blocksTotal()} - argument);
             break;
         default:
             break;
@@ -160,7 +159,7 @@ void CTorvikPanelDlg::OnLinkLost() {
         setMenuEnabled(id, true);
     setMenuEnabled(kMenuDataLog, false);
     // reportIdentity is clear only while a device identified since the last loss is connected.
-    if (!link_->reportIdentity.load())
+    if (!link_->reportsIdentity())
         appendStatusLog(u"Device disconnected.");
     link_->announceNextIdentity();
     flags_.deviceReady = 0;
@@ -169,21 +168,14 @@ void CTorvikPanelDlg::OnLinkLost() {
     postUiCommand(UiCommand::ResetToOffline);
     postUiCommand(UiCommand::HideProgress);
     // A TCP adapter has no arrival notice: the worker connects again as soon as it answers.
-    WiFiDevice& tcp = link_->wifiPort;
-    if (link_->port == &tcp && tcp.state.load() == Closed) {
-        tcp.state = OpenPending;
-        link_->wakeWorker();
-    }
+    if (link_->usesWifiPort() && link_->wifiPort.state.load() == Closed)
+        link_->reconnect();
 }
 
 void CTorvikPanelDlg::OnIdentityReceived() {
     using C = UiCommand;
-    {
-        // The worker writes the identity words under this lock; with an unsupported device it
-        // writes them again at every keep-alive poll.
-        const std::lock_guard lock(link_->stateMutex);
-        identity_ = DeviceIdentity::FromBlock(link_->paramBlock);
-    }
+    // With an unsupported device the worker writes the identity words again at every poll.
+    identity_ = link_->identity();
     const DeviceIdentity& id = identity_;
 
     for (const int menu : {kMenuZentraGt, kMenuZentraMini, kMenuZentraXl})
@@ -217,7 +209,7 @@ void CTorvikPanelDlg::OnIdentityReceived() {
             appendStatusLog(u"ESC connected.");
         }
         flags_.deviceReady = 1;
-        link_->reportIdentity = false;
+        link_->setReportIdentity(false);
         DestroyControls();
         flags_.settingsBlocked = 1;
     } else if (!zentra && id.featureLevel == kLevelUnsupported) {
@@ -253,7 +245,7 @@ void CTorvikPanelDlg::OnIdentityReceived() {
         }
         setStatusLine(status);
         flags_.deviceReady = 1;
-        link_->reportIdentity = false;
+        link_->setReportIdentity(false);
         if (id.featureLevel >= kLevelDataLogFirst && id.featureLevel <= kLevelDataLogLast)
             setMenuEnabled(kMenuDataLog, true);
 
@@ -295,7 +287,7 @@ void CTorvikPanelDlg::OnReadDone(uint8_t code) {
             appendStatusLog(u"Getting Parameters... Done.");
             appendStatusLog(u"Getting AttribTable...");
             flags_.deviceReady = 1;
-            link_->reportIdentity = false;
+            link_->setReportIdentity(false);
             postUiCommand(UiCommand::ParamBlockArrived);
             startRead(link_->attribTableBlock, CmdReadAttribTable);
             break;
@@ -359,23 +351,20 @@ void CTorvikPanelDlg::holdLinkAfterReset() {
 
 void CTorvikPanelDlg::OnReadTimeout(intptr_t argument) {
     // The link repeats the warning on every pass until the read ends; warnings already queued
-    // when the window replaced the read must not abandon the replacement.
-    const bool stillStalled =
-        link_->linkState.load() == Reading && argument == intptr_t{link_->currentCode.load()};
-    if (!stillStalled)
-        return;
+    // when the window replaced the read must not abandon the replacement, so the check and the
+    // abandon happen under one lock.
     switch (argument) {
         case CmdReadParamsExt:
             // The plain read replaces the extended one.
-            link_->abandonRead();
-            startRead(link_->paramBlock, CmdReadParams);
+            if (link_->abandonReadIf(CmdReadParamsExt))
+                startRead(link_->paramBlock, CmdReadParams);
             break;
         case CmdReadBlackBoxHead:
-            link_->abandonRead();
+            (void)link_->abandonReadIf(CmdReadBlackBoxHead);
             break;
         case CmdResetBlackBox:
-            link_->abandonRead();
-            (void)link_->requestBlackBox(CmdReadBlackBoxData);
+            if (link_->abandonReadIf(CmdResetBlackBox))
+                (void)link_->requestBlackBox(CmdReadBlackBoxData);
             break;
         default:
             break;

@@ -207,7 +207,7 @@ void CTorvikPanelDlg::buildTemplate() {
 void CTorvikPanelDlg::OnInitDialog() {
     setWindowIcon(appIcon_);
     // The firmware database is fetched by another part of the program; nothing to do yet.
-    link_->ownerWindow = &sink_;
+    link_->setOwnerWindow(&sink_);
     if (tcpAdapter_) {
         if (link_->useWifiPort(tcpAdapter_->host, tcpAdapter_->port)) {
             // The worker connects, and keeps trying until the adapter answers; it polls as over
@@ -230,7 +230,7 @@ void CTorvikPanelDlg::OnInitDialog() {
     link_->resetLink();
     if (!link_->workerRunning())
         link_->runWorker(true);
-    link_->reportIdentity = true;
+    link_->setReportIdentity(true);
     setWindowTitle(kCaption);
     setStatusLine(u"Device Offline");
     clock_.sleep(kCaptionGap);
@@ -381,30 +381,21 @@ void CTorvikPanelDlg::onDeviceNotification() {
 void CTorvikPanelDlg::OnDeviceChange(const HidDeviceChange& change) {
     USBDevice& usb = link_->usbPort;
     if (change.change == HidChange::Added) {
-        if (link_->port != &usb || usb.state.load() != Closed)
+        if (link_->activePort() != &usb || usb.state.load() != Closed)
             return;
-        {
-            // The worker reads the path when it retries an open.
-            const std::lock_guard lock(link_->portMutex);
-            usb.devicePath = change.path;
-        }
+        // The worker reads the path when it retries an open.
+        link_->setDevicePath(change.path);
         if (link_->openPort() && usb.state.load() == Open) {
             appendStatusLog(u"USB Interface detected.");
             appendStatusLog(u"Waiting ESC...");
         } else {
             // The worker retries the open.
-            usb.state = OpenPending;
-            link_->wakeWorker();
+            link_->reconnect();
         }
         return;
     }
-    bool adapterRemoved = false;
-    {
-        const std::lock_guard lock(link_->portMutex);
-        adapterRemoved = usb.state.load() != Closed && usb.isDevicePath(change.path);
-    }
     // The worker sees the closed port, resets the link and reports the loss.
-    if (adapterRemoved)
+    if (link_->isUsbAdapterPath(change.path))
         usb.state = Closed;
     clearStatusLog();
     appendStatusLog(u"USB Interface removed.");

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/link_test_access.h"
 #include "tests/support/panel_fixture.h"
 
 namespace torvik::test {
@@ -80,7 +81,7 @@ TEST_P(Identification, NamesTheDeviceAndEnablesWhatItAllows) {
     EXPECT_FALSE(f.dlg->menuItem(kMenuZentraGt)->isEnabled());
     EXPECT_EQ(f.dlg->connectionLightIcon(), kLightGreen);
     // A reported device is not reported again; an unsupported one is.
-    EXPECT_EQ(f.dlg->link().reportIdentity.load(), !c.ready);
+    EXPECT_EQ(f.dlg->link().reportsIdentity(), !c.ready);
     EXPECT_FALSE(f.dlg->flags().updateAccepted);
     EXPECT_FALSE(f.dlg->flags().secondStage);
 }
@@ -293,11 +294,11 @@ TEST(IdentificationEdges, AWrongMarkerRestartsTheHandshakeSilently) {
     // Park the worker and give the link a state the rejection must replace.
     link.holdWorker();
     link.abandonRead();
-    ASSERT_EQ(link.linkState.load(), Idle);
+    ASSERT_EQ(LinkBaseTestAccess(link).linkState.load(), Idle);
     DeviceIdentity id = identityOf('Z', 'V', 21, 20);
     id.identityMarker = 0x55;
     identify(f, id);
-    EXPECT_EQ(link.linkState.load(), Reset);
+    EXPECT_EQ(LinkBaseTestAccess(link).linkState.load(), Reset);
     link.releaseWorker();
     EXPECT_TRUE(f.log().empty());
     EXPECT_EQ(utf8(f.dlg->statusOutputs().statusLine()), "Device Offline");
@@ -322,15 +323,15 @@ TEST(IdentificationEdges, IdentificationEndsTheDemo) {
 TEST(LinkLoss, ReportsAnIdentifiedDeviceOnceAndGoesOffline) {
     PanelFixture f;
     identify(f, identityOf('Z', 'V', 21, 20));
-    ASSERT_FALSE(f.dlg->link().reportIdentity.load());
-    f.dlg->link().identifyPending = false;
+    ASSERT_FALSE(f.dlg->link().reportsIdentity());
+    LinkBaseTestAccess(f.dlg->link()).identifyPending = false;
 
     (void)f.dlg->OnLinkEvent(LinkLost, 0);
     (void)f.dlg->OnLinkEvent(0, 0);  // handled alike
     PanelFixture::pump();
     EXPECT_EQ(f.log(), (Lines{"Zentra GT V2.1 connected.", "Device disconnected."}));
-    EXPECT_TRUE(f.dlg->link().reportIdentity.load());
-    EXPECT_TRUE(f.dlg->link().identifyPending.load());
+    EXPECT_TRUE(f.dlg->link().reportsIdentity());
+    EXPECT_TRUE(LinkBaseTestAccess(f.dlg->link()).identifyPending.load());
     EXPECT_EQ(f.dlg->flags().deviceReady, 0u);
     EXPECT_EQ(utf8(f.dlg->statusOutputs().statusLine()), "Device Offline");
     EXPECT_EQ(f.dlg->connectionLightIcon(), kLightRed);
@@ -367,12 +368,12 @@ TEST(LinkEvents, OutcomesAreReportedInTheStatusLog) {
     PanelFixture f;
     for (const Case& c : cases) {
         f.dlg->clearStatusLog();
-        f.dlg->link().reportIdentity = true;
+        f.dlg->link().setReportIdentity(true);
         (void)f.dlg->OnLinkEvent(c.code, c.argument);
         PanelFixture::pump();
         EXPECT_EQ(f.log(), c.log) << c.code << " " << c.argument;
         if (c.code == ReadFailed) {
-            EXPECT_FALSE(f.dlg->link().reportIdentity.load()) << c.argument;
+            EXPECT_FALSE(f.dlg->link().reportsIdentity()) << c.argument;
         }
     }
 }
@@ -381,7 +382,7 @@ TEST(LinkEvents, FirmwareWriteShowsProgressAndAFailureGivesTheButtonsBack) {
     PanelFixture f;
     auto* progress = static_cast<QProgressBar*>(f.control(kProgress));
     f.dlg->postUiCommand(UiCommand::StartProgress, 69);
-    f.dlg->link().blocksTotal = 70;
+    f.dlg->link().setBlocksTotal(70);
     (void)f.dlg->OnLinkEvent(WriteBlockStarted, CmdWriteFirmware);
     (void)f.dlg->OnLinkEvent(WriteProgress, 70);
     PanelFixture::pump();
@@ -430,13 +431,13 @@ TEST(LinkEvents, StalledBlackBoxReadsAreAbandonedOrReplaced) {
 
     ASSERT_TRUE(link.requestBlackBox(CmdResetBlackBox));
     (void)f.dlg->OnLinkEvent(ReadTimeout, CmdResetBlackBox);
-    EXPECT_EQ(link.linkState.load(), Reading);
-    EXPECT_EQ(link.currentCode.load(), CmdReadBlackBoxData);
+    EXPECT_EQ(LinkBaseTestAccess(link).linkState.load(), Reading);
+    EXPECT_EQ(LinkBaseTestAccess(link).currentCode.load(), CmdReadBlackBoxData);
 
     link.abandonRead();
     ASSERT_TRUE(link.requestBlackBox(CmdReadBlackBoxHead));
     (void)f.dlg->OnLinkEvent(ReadTimeout, CmdReadBlackBoxHead);
-    EXPECT_EQ(link.linkState.load(), Idle);
+    EXPECT_EQ(LinkBaseTestAccess(link).linkState.load(), Idle);
     link.releaseWorker();
     PanelFixture::pump();
 }
