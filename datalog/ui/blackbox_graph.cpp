@@ -16,9 +16,10 @@ namespace torvik {
 
 namespace {
 
-constexpr int kWidth = 900;
-constexpr int kChartHeight = 220;
-constexpr int kMaxHeight = 900;
+constexpr int kWidth = 960;
+constexpr int kChartHeight = 240;
+constexpr int kMinChartHeight = 200;  // below this Qt Charts elides the axis labels
+constexpr int kMaxHeight = 960;
 
 // The channels drawn in one chart: those of one unit, or those without a unit.
 struct ChartGroup {
@@ -90,11 +91,16 @@ void BlackBoxGraph::setLog(const datalog::BlackBoxLog& log) {
     for (const ChartGroup& group : groups) {
         auto* chart = new QChart;
         chart->setTitle(chartTitle(group.unit));
+        chart->setMargins(QMargins(4, 4, 4, 4));
+        chart->legend()->setAlignment(Qt::AlignRight);
         auto* timeAxis = new QValueAxis;
         timeAxis->setTitleText(timeTitle);
+        timeAxis->setLabelFormat(log.layout().sampleRate == 0 ? QStringLiteral("%.0f")
+                                                              : QStringLiteral("%.1f"));
         timeAxis->setRange(0, std::max(lastTime, 1.0));
         auto* valueAxis = new QValueAxis;
         valueAxis->setTitleText(axisTitle(group.unit));
+        int decimals = 0;
         chart->addAxis(timeAxis, Qt::AlignBottom);
         chart->addAxis(valueAxis, Qt::AlignLeft);
 
@@ -111,6 +117,7 @@ void BlackBoxGraph::setLog(const datalog::BlackBoxLog& log) {
                 high = first ? value : std::max(high, value);
                 first = false;
             }
+            decimals = std::max(decimals, datalog::PresentChannel(c->type).decimals);
             auto* line = new QLineSeries;
             QString name = QString::fromStdString(datalog::PresentChannel(c->type).name);
             if (const int n = ++seen[c->type]; n > 1)
@@ -124,12 +131,15 @@ void BlackBoxGraph::setLog(const datalog::BlackBoxLog& log) {
         }
         // A flat line still gets a visible range around it.
         const double margin = high > low ? (high - low) * 0.05 : std::max(1.0, high * 0.05);
-        valueAxis->setRange(low - margin, high + margin);
+        // No channel has negative values: the axis does not go below 0 for the margin's sake.
+        valueAxis->setRange(low < 0 ? low - margin : std::max(0.0, low - margin), high + margin);
         valueAxis->applyNiceNumbers();
+        valueAxis->setLabelFormat(QStringLiteral("%.") + QString::number(decimals) +
+                                  QStringLiteral("f"));
 
         auto* view = new QChartView(chart, this);
         view->setRenderHint(QPainter::Antialiasing);
-        view->setMinimumHeight(kChartHeight * 3 / 4);
+        view->setMinimumHeight(kMinChartHeight);
         layout_->addWidget(view);
         views_.push_back(view);
         charts_.push_back(chart);
