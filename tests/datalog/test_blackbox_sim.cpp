@@ -202,7 +202,7 @@ TEST(BlackBoxSim, ReadsAndResetThroughTheLink) {
     sim::installBlackBox(h.device, box);
     h.startWithoutThread();
     ASSERT_TRUE(h.runUntilEvent(IdentityReceived));
-    ASSERT_TRUE(h.runUntil([&] { return h.state() == Idle && h.link.txCount == 0; }));
+    ASSERT_TRUE(h.runUntil([&] { return h.state() == Idle && h.in.txCount == 0; }));
     h.port.keepAliveEnabled = false;
 
     auto read = [&](uint8_t code) {
