@@ -13,6 +13,7 @@
 #include "link/tcp_adapter.h"
 #include "link/torvik_link_core.h"
 #include "platform/event_sink.h"
+#include "tools/cli_blackbox.h"
 #include "tools/cli_firmware_db.h"
 #include "torvik/build_config.h"
 
@@ -39,7 +40,11 @@ const char* const kUsage =
     "  flash FILE [--force]          upload a firmware container (refused for another model\n"
     "                                unless --force)\n"
     "  firmware-db [--db URL]        fetch the online firmware database as the panel does and\n"
-    "                                print its rows with the model code probed from each image\n";
+    "                                print its rows with the model code probed from each image\n"
+
+    "  blackbox [--csv FILE] [--all-runs]\n"
+    "                                print the BlackBox summary of the latest run; --csv writes\n"
+    "                                the latest run (every run with --all-runs) as CSV\n";
 
 struct Options {
     std::optional<TcpAdapter> tcp;
@@ -48,6 +53,7 @@ struct Options {
     std::vector<std::string> operands;
     bool basic = false;
     bool force = false;
+    BlackBoxOutput blackBox;
 };
 
 std::string narrow(const std::u16string& text) {
@@ -110,6 +116,15 @@ std::optional<Options> parse(const std::vector<std::string>& args, std::ostream&
             o.basic = true;
         } else if (a == "--force") {
             o.force = true;
+        } else if (a == "--csv") {
+            const auto v = value();
+            if (!v || v->empty()) {
+                err << kUsage;
+                return std::nullopt;
+            }
+            o.blackBox.csvPath = *v;
+        } else if (a == "--all-runs") {
+            o.blackBox.allRuns = true;
         } else if (a.rfind("--", 0) == 0) {
             err << "torvik-cli: unknown option " << a << "\n";
             return std::nullopt;
@@ -121,9 +136,12 @@ std::optional<Options> parse(const std::vector<std::string>& args, std::ostream&
     }
     const bool needsFile = o.command == "read-params" || o.command == "read-attrib" ||
                            o.command == "write-params" || o.command == "flash";
-    if (o.command.empty() || (o.command != "identify" && !needsFile) ||
+    const bool blackBoxOptions = !o.blackBox.csvPath.empty() || o.blackBox.allRuns;
+    const bool noFile = o.command == "identify" || o.command == "blackbox";
+    if (o.command.empty() || (!noFile && !needsFile) ||
         o.operands.size() != (needsFile ? 1u : 0u) || (o.basic && o.command != "write-params") ||
-        (o.force && o.command != "flash")) {
+        (o.force && o.command != "flash") || (blackBoxOptions && o.command != "blackbox") ||
+        (o.blackBox.allRuns && o.blackBox.csvPath.empty())) {
         err << kUsage;
         return std::nullopt;
     }
@@ -151,6 +169,8 @@ class Session {
             return readAttrib();
         if (options_.command == "write-params")
             return writeParams();
+        if (options_.command == "blackbox")
+            return blackBox();
         return flash();
     }
 
@@ -325,6 +345,20 @@ class Session {
         const int status = readBlock(
             block, [&] { return link_.beginRead(block); }, "attribute table");
         return status == Ok ? saveTo(options_.operands[0], block, "attribute table") : status;
+    }
+
+    // Head (0x91), then data (0x95); a read that fails in any way exits with 1.
+    int blackBox() {
+        DataBlock& head = link_.blackBoxHead;
+        DataBlock& data = link_.blackBoxData;
+        if (readBlock(
+                head, [&] { return link_.requestBlackBox(CmdReadBlackBoxHead); },
+                "BlackBox head") != Ok ||
+            readBlock(
+                data, [&] { return link_.requestBlackBox(CmdReadBlackBoxData); },
+                "BlackBox data") != Ok)
+            return Failure;
+        return writeBlackBox(head, data, options_.blackBox, env_.out, env_.err);
     }
 
     std::optional<std::vector<uint8_t>> readFile(const std::string& path) {

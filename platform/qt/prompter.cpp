@@ -3,6 +3,8 @@
 #include <QFileDialog>
 #include <QMessageBox>
 
+#include <algorithm>
+
 namespace torvik {
 
 namespace {
@@ -56,6 +58,15 @@ QString QtPrompter::openFile(QWidget* parent, const QString& caption, const QStr
     return QFileDialog::getOpenFileName(parent, caption, QString(), filter);
 }
 
+QString QtPrompter::saveFile(QWidget* parent, const QString& caption, const QStringList& filters,
+                             int& chosenFilter) {
+    QString selected = filters.value(0);
+    const QString path = QFileDialog::getSaveFileName(
+        parent, caption, QString(), filters.join(QStringLiteral(";;")), &selected);
+    chosenFilter = std::max(0, static_cast<int>(filters.indexOf(selected)));
+    return path;
+}
+
 Prompter::Answer ScriptedPrompter::ask(QWidget*, const QString& title, const QString& text,
                                        Buttons buttons, Icon icon) {
     questions_.push_back({title, text, buttons, icon});
@@ -71,6 +82,18 @@ QString ScriptedPrompter::openFile(QWidget*, const QString&, const QString&) {
         return {};
     QString path = files_.front();
     files_.pop_front();
+    return path;
+}
+
+QString ScriptedPrompter::saveFile(QWidget*, const QString&, const QStringList& filters,
+                                   int& chosenFilter) {
+    saveFilters_.push_back(filters);
+    chosenFilter = 0;
+    if (saves_.empty())
+        return {};
+    auto [path, filter] = saves_.front();
+    saves_.pop_front();
+    chosenFilter = filter;
     return path;
 }
 

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <deque>
+#include <utility>
 #include <vector>
 
 class QWidget;
@@ -24,6 +26,10 @@ class Prompter {
     // Shows the open-file dialog; returns the chosen path, or an empty string when cancelled.
     [[nodiscard]] virtual QString openFile(QWidget* parent, const QString& caption,
                                            const QString& filter) = 0;
+    // Shows the save-file dialog with a choice of name filters; returns the chosen path, or an
+    // empty string when cancelled, and the index of the filter chosen in `chosenFilter`.
+    [[nodiscard]] virtual QString saveFile(QWidget* parent, const QString& caption,
+                                           const QStringList& filters, int& chosenFilter) = 0;
 };
 
 // The real boxes: QMessageBox and QFileDialog.
@@ -33,6 +39,8 @@ class QtPrompter final : public Prompter {
                              Buttons buttons, Icon icon) override;
     [[nodiscard]] QString openFile(QWidget* parent, const QString& caption,
                                    const QString& filter) override;
+    [[nodiscard]] QString saveFile(QWidget* parent, const QString& caption,
+                                   const QStringList& filters, int& chosenFilter) override;
 };
 
 // Answers from a script and records every question; for tests.
@@ -48,18 +56,26 @@ class ScriptedPrompter final : public Prompter {
     // Queues the answer of the next box. A box without a queued answer gets Cancel.
     void answerNext(Answer answer) { answers_.push_back(answer); }
     void answerNextFile(const QString& path) { files_.push_back(path); }
+    // The next save dialog chooses `path` with the name filter at `filter`.
+    void answerNextSave(const QString& path, int filter) { saves_.push_back({path, filter}); }
 
     [[nodiscard]] Answer ask(QWidget* parent, const QString& title, const QString& text,
                              Buttons buttons, Icon icon) override;
     [[nodiscard]] QString openFile(QWidget* parent, const QString& caption,
                                    const QString& filter) override;
+    [[nodiscard]] QString saveFile(QWidget* parent, const QString& caption,
+                                   const QStringList& filters, int& chosenFilter) override;
 
     [[nodiscard]] const std::vector<Question>& questions() const { return questions_; }
+    // The name filters each save dialog offered.
+    [[nodiscard]] const std::vector<QStringList>& saveFilters() const { return saveFilters_; }
     void clear() { questions_.clear(); }
 
   private:
     std::deque<Answer> answers_;
     std::deque<QString> files_;
+    std::deque<std::pair<QString, int>> saves_;
+    std::vector<QStringList> saveFilters_;
     std::vector<Question> questions_;
 };
 

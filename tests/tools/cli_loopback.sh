@@ -46,7 +46,19 @@ PY
 "$cli" --adapter "tcp:127.0.0.1:$port" flash "$work/fw.fwu" | grep -q 'flashing: 12 of 12 blocks' || fail "flash"
 [ "$(grep -c 'block accepted' "$work/sim.log")" -ge 12 ] || fail "the simulator did not accept 12 blocks"
 
+start_sim --table gt --blackbox-layout standard --blackbox-runs 2
+out=$("$cli" --adapter "tcp:127.0.0.1:$port" blackbox --csv "$work/bb.csv" --all-runs)
+grep -q '^Latest Session: [0-9]* minute [0-9]* seconds$' <<<"$out" || fail "blackbox: $out"
+grep -q '^Max. ESC Temperature: [0-9]*°F / [0-9.]*°C$' <<<"$out" || fail "blackbox: $out"
+head -n1 "$work/bb.csv" | grep -qx 'time \[s\],run,status,battery voltage \[V\],motor speed \[rpm\],ESC temperature \[°C\],motor temperature \[°C\],MOSFET temperature \[°C\]' \
+  || fail "blackbox CSV header: $(head -n1 "$work/bb.csv")"
+
+start_sim --table gt --blackbox-layout none
 set +e
+"$cli" --adapter "tcp:127.0.0.1:$port" blackbox >"$work/none.out" 2>/dev/null
+[ $? -eq 1 ] || fail "a failed BlackBox read must exit with 1"
+[ -s "$work/none.out" ] && fail "a failed BlackBox read printed: $(cat "$work/none.out")"
+
 "$cli" --adapter "tcp:127.0.0.1:1" --timeout 1 identify 2>/dev/null
 [ $? -eq 3 ] || fail "no adapter must exit with 3"
 set -e

@@ -16,6 +16,7 @@
 
 #include <array>
 
+#include "datalog/ui/datalog_dialog.h"
 #include "platform/qt/dialog_units.h"
 #include "window/ui/about_dlg.h"
 
@@ -115,7 +116,8 @@ void CTorvikPanelDlg::buildMenu() {
     };
     // The Firmware Update dialog is another part of the program; the item only greys here.
     add(menuBar_->addAction(QStringLiteral("Firmware Update")), kMenuFirmwareUpdate);
-    QAction* dataLog = menuBar_->addAction(QStringLiteral("DataLog"));
+    QAction* dataLog =
+        menuBar_->addAction(QStringLiteral("DataLog"), this, [this] { OnDataLog(); });
     add(dataLog, kMenuDataLog);
     dataLog->setEnabled(false);
     add(menuBar_->addAction(QStringLiteral("Help"), this, [this] { OnHelp(); }), kMenuHelp);
@@ -228,6 +230,12 @@ void CTorvikPanelDlg::OnInitDialog() {
     setWindowTitle(kCaption);
     setStatusLine(u"Device Offline");
     clock_.sleep(kCaptionGap);
+
+    dataLogDlg_ = new CDataLogDialog(prompter_, this);
+    dataLogDlg_->setResetDataHandler([this] { postUiCommand(UiCommand::ResetDataLog); });
+    setBlackBoxSummaryHandler([this](const DataBlock& head, const DataBlock& data) {
+        dataLogDlg_->ShowBlackBoxSummary(head.data, data.data, data.length);
+    });
 
     tabDialog_ = new CTabDialog(tabControl_);
     pages_ = std::make_unique<SettingsPages>(*tabControl_, *tabDialog_);
@@ -418,6 +426,14 @@ void CTorvikPanelDlg::startRead(DataBlock& block, uint8_t code) {
 void CTorvikPanelDlg::OnHelp() {
     CAboutDlg about(this);
     about.exec();
+}
+
+void CTorvikPanelDlg::OnDataLog() {
+    // The text keeps its previous content until the new summary arrives.
+    dataLogDlg_->show();
+    dataLogDlg_->raise();
+    // Head first (0x91); its completion reads the data (0x95), whose completion sets the summary.
+    (void)link_->requestBlackBox(CmdReadBlackBoxHead);
 }
 
 void CTorvikPanelDlg::reject() {

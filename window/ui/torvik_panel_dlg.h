@@ -39,6 +39,8 @@ class QSocketNotifier;
 
 namespace torvik {
 
+class CDataLogDialog;
+
 // Control ids of the main window's template and menu.
 namespace panel_id {
 inline constexpr int kStatusText = 1003;
@@ -140,6 +142,9 @@ class CTorvikPanelDlg : public QDialog {
     void LayoutPage();
     // The About box, modal.
     void OnHelp();
+    // Menu DataLog: shows the DataLog dialog and reads the BlackBox head, then its data.
+    void OnDataLog();
+    [[nodiscard]] CDataLogDialog* dataLogDialog() const { return dataLogDlg_; }
 
     static QPixmap iconPixmap(int id, int size);
     // FirmwareChosen (65) starts the update flow of the firmware update dialog, which installs
@@ -217,6 +222,7 @@ class CTorvikPanelDlg : public QDialog {
     QComboBox* profileList_ = nullptr;
     TabControl* tabControl_ = nullptr;
     CTabDialog* tabDialog_ = nullptr;
+    CDataLogDialog* dataLogDlg_ = nullptr;
     std::unique_ptr<SettingsPages> pages_;
     QLabel* connectionLight_ = nullptr;
     QLabel* activityLight_ = nullptr;

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+#include <vector>
+
+#include "datalog/model/blackbox_runs.h"
+
+class QChart;
+class QChartView;
+class QLineSeries;
+class QVBoxLayout;
+
+namespace torvik {
+
+// A window with the latest run of a BlackBox log over time: one chart per unit (volts, rpm,
+// degrees Celsius, raw values), one line per channel of the head, on a time axis in seconds
+// (in records when the head gives no sample rate).
+class BlackBoxGraph final : public QWidget {
+    Q_OBJECT
+  public:
+    explicit BlackBoxGraph(QWidget* parent = nullptr);
+
+    // Draws the latest run of `log`; without one the window holds no chart.
+    void setLog(const datalog::BlackBoxLog& log);
+
+    // One line per drawn channel, chart by chart, in head order within a chart.
+    [[nodiscard]] const std::vector<QLineSeries*>& series() const { return series_; }
+    [[nodiscard]] const std::vector<QChart*>& charts() const { return charts_; }
+
+  private:
+    void clear();
+
+    QVBoxLayout* layout_ = nullptr;
+    std::vector<QChartView*> views_;
+    std::vector<QChart*> charts_;
+    std::vector<QLineSeries*> series_;
+    QWidget* emptyNote_ = nullptr;
+};
+
+}  // namespace torvik

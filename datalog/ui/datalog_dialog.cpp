@@ -1,0 +1,149 @@
+#include "datalog/ui/datalog_dialog.h"
+
+#include <QFileInfo>
+#include <QLabel>
+#include <QPushButton>
+#include <QSaveFile>
+
+#include <array>
+
+#include "datalog/model/blackbox_summary.h"
+#include "datalog/ui/blackbox_graph.h"
+#include "platform/qt/dialog_units.h"
+#include "platform/qt/prompter.h"
+
+namespace torvik {
+
+using namespace datalog_id;
+
+namespace {
+
+constexpr int kTemplateFontPoints = 11;
+// Template 162 is 166 x 91 dialog units; the dialog grows by a row for Graph and Export CSV.
+constexpr int kTemplateWidth = 166;
+constexpr int kGrownHeight = 110;
+
+const QString kCaption = QStringLiteral("DataLog Summary");
+
+struct ButtonTemplate {
+    int id;
+    const char* text;
+    int x, y, width, height;  // dialog units
+};
+
+constexpr std::array<ButtonTemplate, 4> kButtons = {{
+    {kResetData, "Reset Data", 62, 72, 50, 14},
+    {kClose, "Close", 119, 72, 40, 14},
+    {kGraph, "Graph...", 42, 91, 50, 14},
+    {kExportCsv, "Export CSV...", 99, 91, 60, 14},
+}};
+constexpr std::array<int, 4> kSummaryRect = {7, 0, 152, 69};
+
+}  // namespace
+
+const QStringList& CDataLogDialog::csvFilters() {
+    static const QStringList filters = {QStringLiteral("CSV, latest run (*.csv)"),
+                                        QStringLiteral("CSV, all runs (*.csv)")};
+    return filters;
+}
+
+CDataLogDialog::CDataLogDialog(Prompter& prompter, QWidget* parent)
+    : QDialog(parent), prompter_(prompter) {
+    setWindowTitle(kCaption);
+    setFont(dialogFont(kTemplateFontPoints));
+    setModal(false);
+    const DialogUnits units(font());
+
+    auto* summary = new QLabel(this);
+    summary->setTextFormat(Qt::PlainText);
+    summary->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    summary->setGeometry(
+        units.rect(kSummaryRect[0], kSummaryRect[1], kSummaryRect[2], kSummaryRect[3]));
+    controls_[kSummaryText] = summary;
+
+    for (const ButtonTemplate& t : kButtons) {
+        auto* button = new QPushButton(QString::fromLatin1(t.text), this);
+        button->setGeometry(units.rect(t.x, t.y, t.width, t.height));
+        // Enter presses Reset Data whichever button has the focus.
+        button->setAutoDefault(false);
+        controls_[t.id] = button;
+    }
+    auto* reset = static_cast<QPushButton*>(controls_.at(kResetData));
+    reset->setDefault(true);
+    connect(reset, &QPushButton::clicked, this, [this] { OnResetData(); });
+    connect(static_cast<QPushButton*>(controls_.at(kClose)), &QPushButton::clicked, this,
+            &QDialog::reject);
+    connect(static_cast<QPushButton*>(controls_.at(kGraph)), &QPushButton::clicked, this,
+            [this] { OnGraph(); });
+    connect(static_cast<QPushButton*>(controls_.at(kExportCsv)), &QPushButton::clicked, this,
+            [this] { OnExportCsv(); });
+
+    setFixedSize(units.rect(0, 0, kTemplateWidth, kGrownHeight).size());
+    updateButtons();
+}
+
+CDataLogDialog::~CDataLogDialog() = default;
+
+QWidget* CDataLogDialog::control(int id) const {
+    const auto it = controls_.find(id);
+    return it == controls_.end() ? nullptr : it->second;
+}
+
+QString CDataLogDialog::summaryText() const {
+    return static_cast<QLabel*>(controls_.at(kSummaryText))->text();
+}
+
+void CDataLogDialog::ShowBlackBoxSummary(std::span<const uint8_t> head,
+                                         std::span<const uint8_t> data, uint16_t length) {
+    static_cast<QLabel*>(controls_.at(kSummaryText))
+        ->setText(QString::fromStdU16String(datalog::ShowBlackBoxSummary(head, data, length)));
+    log_ = std::make_unique<datalog::BlackBoxLog>(head, data, length);
+    if (graph_ && graph_->isVisible())
+        graph_->setLog(*log_);
+    updateButtons();
+}
+
+void CDataLogDialog::OnResetData() {
+    if (resetHandler_)
+        resetHandler_();
+}
+
+void CDataLogDialog::OnGraph() {
+    if (!log_)
+        return;
+    if (!graph_)
+        graph_ = new BlackBoxGraph(this);
+    graph_->setLog(*log_);
+    graph_->show();
+    graph_->raise();
+}
+
+void CDataLogDialog::OnExportCsv() {
+    if (!log_)
+        return;
+    int filter = kCsvLatestRun;
+    const QString path =
+        prompter_.saveFile(this, QStringLiteral("Export DataLog"), csvFilters(), filter);
+    if (path.isEmpty())
+        return;
+    const std::string csv = datalog::BlackBoxCsv(
+        *log_, filter == kCsvAllRuns ? datalog::CsvRuns::All : datalog::CsvRuns::Latest);
+    // Written beside the target and renamed over it, so a failed export leaves no half file.
+    QSaveFile file(path);
+    if (file.open(QIODevice::WriteOnly) &&
+        file.write(csv.data(), static_cast<qint64>(csv.size())) ==
+            static_cast<qint64>(csv.size()) &&
+        file.commit())
+        return;
+    (void)prompter_.ask(
+        this, kCaption,
+        QStringLiteral("Cannot write %1: %2").arg(QFileInfo(path).fileName(), file.errorString()),
+        Prompter::Buttons::Ok, Prompter::Icon::Error);
+}
+
+void CDataLogDialog::updateButtons() {
+    controls_.at(kGraph)->setEnabled(log_ && log_->latestRun());
+    controls_.at(kExportCsv)->setEnabled(log_ && !log_->runs().empty());
+}
+
+}  // namespace torvik

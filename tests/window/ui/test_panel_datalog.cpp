@@ -1,0 +1,169 @@
+// The DataLog flow through the real window, link worker and USBDevice to the simulated ESC:
+// the menu item's enabling, the summary of the latest run, Reset Data and a failed read.
+//
+// Real time, as the other device tests: the requests' claim of the idle link must not be eaten
+// up by a worker sleeping on a shared manual clock. The reset waits for the link's 400 ms
+// silence warning by design.
+#include <QAction>
+#include <QPushButton>
+
+#include <chrono>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "datalog/model/blackbox_summary.h"
+#include "datalog/ui/datalog_dialog.h"
+#include "sim/blackbox_gen.h"
+#include "sim/demo_device.h"
+#include "tests/support/panel_fixture.h"
+
+namespace torvik::test {
+namespace {
+
+using namespace panel_id;
+
+template <typename Pred>
+bool pumpUntil(Pred done, std::chrono::milliseconds guardTime = std::chrono::seconds(20)) {
+    const auto guard = std::chrono::steady_clock::now() + guardTime;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > guard)
+            return false;
+        PanelFixture::pump();
+        std::this_thread::yield();
+    }
+    return true;
+}
+
+// Records the link events the window receives.
+class LinkEventSpy : public QObject {
+  public:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == PostedMessageEvent::eventType()) {
+            const auto* message = static_cast<PostedMessageEvent*>(event);
+            if (message->message() == kLinkEventMessage)
+                events.emplace_back(message->wParam(), message->lParam());
+        }
+        return false;
+    }
+    [[nodiscard]] bool seen(uintptr_t code, intptr_t argument) const {
+        return std::find(events.begin(), events.end(), std::pair(code, argument)) != events.end();
+    }
+    std::vector<std::pair<uintptr_t, intptr_t>> events;
+};
+
+class DataLogRig {
+  public:
+    explicit DataLogRig(uint8_t featureLevel = 12) {
+        esc.setIdentity({.featureLevel = featureLevel});
+        sim::loadDemoBlocks(esc, demo::DemoModel::ZentraGT);
+        sim::BlackBoxGenOptions options;
+        options.seed = 7;
+        blackBox = sim::generateBlackBox(options);
+        sim::installBlackBox(esc, blackBox);
+        dlg = std::make_unique<CTorvikPanelDlg>(adapter, prompter, clock);
+        dlg->installEventFilter(&spy);
+        dlg->show();
+    }
+    ~DataLogRig() { dlg.reset(); }
+
+    [[nodiscard]] bool identified() {
+        return pumpUntil([&] { return dlg->flags().deviceReady == 1; });
+    }
+    [[nodiscard]] CDataLogDialog& dataLog() const { return *dlg->dataLogDialog(); }
+    [[nodiscard]] QString text() const { return dataLog().summaryText(); }
+    int readRequests(uint8_t code) {
+        int n = 0;
+        adapter.withDevice([&](sim::EscSimulator& d) { n = d.readRequests(code); });
+        return n;
+    }
+    [[nodiscard]] QString expectedSummary() const {
+        return QString::fromStdU16String(datalog::ShowBlackBoxSummary(
+            blackBox.head, blackBox.data, static_cast<uint16_t>(blackBox.data.size())));
+    }
+
+    SteadyClock& clock = SteadyClock::instance();
+    sim::EscSimulator esc;
+    sim::FakeHidAdapter adapter{esc, clock};
+    ScriptedPrompter prompter;
+    LinkEventSpy spy;
+    sim::GeneratedBlackBox blackBox;
+    std::unique_ptr<CTorvikPanelDlg> dlg;
+};
+
+TEST(PanelDataLog, MenuShowsTheLatestRunAndResetDataShowsTheClearedLog) {
+    DataLogRig rig;
+    ASSERT_TRUE(rig.identified());
+    QAction* menu = rig.dlg->menuItem(kMenuDataLog);
+    ASSERT_TRUE(menu->isEnabled());
+    EXPECT_FALSE(rig.dataLog().isVisible());
+    EXPECT_EQ(rig.dataLog().parent(), rig.dlg.get());
+
+    menu->trigger();
+    EXPECT_TRUE(rig.dataLog().isVisible());
+    EXPECT_FALSE(rig.dataLog().isModal());
+    const QString summary = rig.expectedSummary();
+    ASSERT_TRUE(summary.startsWith("Latest Session: ")) << summary.toStdString();
+    ASSERT_TRUE(pumpUntil([&] { return rig.text() == summary; })) << rig.text().toStdString();
+    EXPECT_EQ(rig.readRequests(CmdReadBlackBoxHead), 1);
+    EXPECT_EQ(rig.readRequests(CmdReadBlackBoxData), 1);
+    EXPECT_TRUE(rig.dataLog().control(datalog_id::kGraph)->isEnabled());
+
+    // The ESC erases its log without answering; the stalled reset is followed by a data read.
+    static_cast<QPushButton*>(rig.dataLog().control(datalog_id::kResetData))->click();
+    ASSERT_TRUE(pumpUntil([&] { return rig.text() == "DataLog Buffer is EMPTY."; }))
+        << rig.text().toStdString();
+    EXPECT_EQ(rig.readRequests(CmdResetBlackBox), 1);
+    EXPECT_EQ(rig.readRequests(CmdReadBlackBoxData), 2);
+    EXPECT_TRUE(rig.spy.seen(ReadTimeout, CmdResetBlackBox));
+    EXPECT_FALSE(rig.dataLog().control(datalog_id::kGraph)->isEnabled());
+    EXPECT_EQ(rig.dlg->flags().deviceReady, 1u);
+}
+
+TEST(PanelDataLog, FailedReadLeavesThePreviousText) {
+    DataLogRig rig;
+    ASSERT_TRUE(rig.identified());
+    rig.dlg->menuItem(kMenuDataLog)->trigger();
+    const QString summary = rig.expectedSummary();
+    ASSERT_TRUE(pumpUntil([&] { return rig.text() == summary; })) << rig.text().toStdString();
+
+    // A head read the ESC leaves unanswered is abandoned at the silence warning.
+    rig.adapter.withDevice(
+        [](sim::EscSimulator& d) { d.faults().noAnswerCodes.insert(CmdReadBlackBoxHead); });
+    rig.dlg->menuItem(kMenuDataLog)->trigger();
+    ASSERT_TRUE(pumpUntil([&] { return rig.spy.seen(ReadTimeout, CmdReadBlackBoxHead); }));
+    PanelFixture::pump();
+    EXPECT_EQ(rig.text(), summary);
+    EXPECT_EQ(rig.readRequests(CmdReadBlackBoxData), 1);
+
+    // A damaged data block fails the read.
+    rig.adapter.withDevice([](sim::EscSimulator& d) {
+        d.faults().noAnswerCodes.clear();
+        d.faults().wrongCheckWords = true;
+    });
+    rig.dlg->menuItem(kMenuDataLog)->trigger();
+    ASSERT_TRUE(pumpUntil([&] { return rig.spy.seen(ReadFailed, CmdReadBlackBoxHead); }));
+    PanelFixture::pump();
+    EXPECT_EQ(rig.text(), summary);
+    EXPECT_TRUE(rig.dataLog().isVisible());
+}
+
+TEST(PanelDataLog, MenuItemOnlyFromLevel12To239AndGreyedAtLinkLoss) {
+    for (const auto& [level, enabled] : std::vector<std::pair<uint8_t, bool>>{
+             {11, false}, {12, true}, {239, true}, {240, false}}) {
+        DataLogRig rig(level);
+        ASSERT_TRUE(pumpUntil([&] { return rig.dlg->identity().featureLevel == level; }))
+            << int{level};
+        PanelFixture::pump();
+        EXPECT_EQ(rig.dlg->menuItem(kMenuDataLog)->isEnabled(), enabled) << int{level};
+        if (!enabled)
+            continue;
+        rig.adapter.unplug();
+        ASSERT_TRUE(pumpUntil([&] { return rig.dlg->flags().deviceReady == 0; }));
+        PanelFixture::pump();
+        EXPECT_FALSE(rig.dlg->menuItem(kMenuDataLog)->isEnabled()) << int{level};
+    }
+}
+
+}  // namespace
+}  // namespace torvik::test

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <iosfwd>
+#include <string>
+#include <string_view>
+
+#include "link/data_block.h"
+
+namespace torvik::cli {
+
+struct BlackBoxOutput {
+    std::string csvPath;  // empty: no CSV
+    bool allRuns = false;
+};
+
+// The blackbox command once both blocks are read: the summary text, exactly as the DataLog
+// dialog shows it, on `out` (ended by a line feed), and the CSV file when one is asked for.
+// Returns the exit status: 0, or 1 when the CSV cannot be written.
+[[nodiscard]] int writeBlackBox(const DataBlock& head, const DataBlock& data,
+                                const BlackBoxOutput& output, std::ostream& out, std::ostream& err);
+
+// UTF-16 to UTF-8; an unpaired surrogate becomes U+FFFD.
+[[nodiscard]] std::string toUtf8(std::u16string_view text);
+
+}  // namespace torvik::cli
