@@ -157,7 +157,9 @@ class RestartWorker : public ::testing::TestWithParam<Param> {};
 TEST_P(RestartWorker, IdleRestartIsFollowedByTheIdentificationWithinOneSecond) {
     for (const bool keepAlive : {true, false}) {
         SCOPED_TRACE(keepAlive ? "keep-alive on" : "keep-alive off (after a firmware write)");
-        Rig rig(GetParam().via, GetParam().announceMs, 600);
+        // Over TCP the restart comes well after the first identification, which may need the
+        // second announcement.
+        Rig rig(GetParam().via, GetParam().announceMs, 2500);
         rig.start();
         if (HasFatalFailure())
             return;

@@ -146,8 +146,10 @@ class PanelRestart : public ::testing::TestWithParam<Param> {};
 TEST_P(PanelRestart, IdleRestartShowsTheLossAndIdentifiesTheEscAgain) {
     for (const bool keepAlive : {true, false}) {
         SCOPED_TRACE(keepAlive ? "keep-alive on" : "keep-alive off");
+        // Over TCP the restart comes well after the first identification, which may need the
+        // second announcement.
         RestartRig rig(
-            GetParam(), [](sim::EscSimulator&) {}, 1500);
+            GetParam(), [](sim::EscSimulator&) {}, 2500);
         rig.awaitIdentified();
         if (HasFatalFailure())
             return;
