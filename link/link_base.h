@@ -80,6 +80,9 @@ inline constexpr uint32_t kReadWarningMs = 400;
 inline constexpr uint32_t kKeepAliveMs = 500;
 inline constexpr uint32_t kClaimWaitMs = 500;
 inline constexpr uint32_t kClaimPollMs = 10;
+// A device that restarted announces itself with a lone 0x13: the line is quiet this long after
+// it (and before it, unless it opens the device's turn).
+inline constexpr uint32_t kRestartQuietMs = 120;
 // The longest a port read may wait for bytes within one pass.
 inline constexpr uint32_t kMaxReadWaitMs = 50;
 inline constexpr uint32_t kBlockRetries = 3;
@@ -173,6 +176,11 @@ class LinkBase {
     void resetLinkLocked();
     void handshake(uint8_t byte, bool& discardRest);
     void dispatchBytes(int n);
+    // One received byte in the current link state; true when the rest of the read is dropped.
+    bool dispatchByte(uint8_t byte);
+    // A held 0x13 stayed alone: the device restarted. Fails the transaction once, posts
+    // LinkLost and answers the announcement.
+    void deviceRestarted();
     void idleWork();
     void silenceChecks();
     void sendQueued();
@@ -209,6 +217,16 @@ class LinkBase {
     uint32_t lastRxTime_ = 0;  // 0: no silence timer runs
     std::atomic<uint32_t> lastIoTime_{0};
 
+    // What the line did lately, for telling a restarted device's announcement from data.
+    struct LineFields {
+        uint32_t lastByteAt = 0;  // tick of the last byte received; 0: none since the reset
+        // The next byte opens the device's turn: the host sent bytes, or the device's last byte
+        // ended a transaction.
+        bool turnOpen = true;
+        bool holding = false;  // a 0x13 waits for the quiet that makes it an announcement
+        uint32_t heldAt = 0;
+    } line_;
+
     // Identification: four record slots (tag, b1, b2) for the tags 0x11, 0x13, 0x15, 0x14.
     struct IdentifyFields {
         std::array<std::array<uint8_t, 3>, 4> records{};
@@ -229,6 +247,7 @@ class LinkBase {
         uint16_t sum = 0;  // sum of the data bytes, for the additive check
         uint16_t crc = kCrcInitial;
         uint16_t checkWord = 0;
+        bool failed = false;  // ReadFailed was posted for this read
     } read_;
 
     struct WriteFields {
@@ -238,6 +257,7 @@ class LinkBase {
         uint32_t phaseIndex = 0;     // header bytes sent
         uint32_t phaseLength = 0;    // header bytes to send
         bool slowWrite = false;
+        bool failed = false;  // WriteFailed was posted for this block
         uint32_t retriesLeft = kBlockRetries;
         std::atomic<uint8_t> blocksLeft{0};
         std::atomic<uint8_t> blocksTotal{0};

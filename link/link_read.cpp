@@ -29,6 +29,7 @@ void LinkBase::readStep(std::optional<uint8_t> byte) {
         read_.checkWord = 0;
         read_.answerLength = 0;
         read_.sum = 0;
+        read_.failed = false;
         step_ = steps::AnswerPrompt;
         queue(proto::ReadRequest);
         return;
@@ -41,7 +42,9 @@ void LinkBase::readStep(std::optional<uint8_t> byte) {
             queue(code);
         } else if (b == proto::AnswerFollows) {
             step_ = steps::AnswerBytes;
-        } else {
+        } else if (!read_.failed) {
+            // Reported once; the read then ends by the silence limit.
+            read_.failed = true;
             post(ReadFailed, code);
         }
         return;
@@ -75,6 +78,7 @@ void LinkBase::readStep(std::optional<uint8_t> byte) {
             const bool pass =
                 read_.crc == read_.checkWord || additiveCheck(read_.sum) == read_.checkWord;
             post(pass ? ReadDone : ReadFailed, code);
+            read_.failed = !pass;
         }
         linkState_ = Idle;
     }

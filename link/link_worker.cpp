@@ -71,6 +71,9 @@ void LinkBase::resetLinkLocked() {
     write_.phaseLength = 0;
     write_.frame.clear();
     write_.frame.shrink_to_fit();
+    read_.failed = false;
+    write_.failed = false;
+    line_ = {};
     identifyPending_ = true;
 }
 
@@ -129,6 +132,16 @@ void LinkBase::workerPass() {
         std::lock_guard lock(stateMutex_);
         // A request may have queued its first byte during the read.
         if (txCount_ == 0) {
+            if (line_.holding) {
+                // Nothing came with the held 0x13: once the quiet time is over it was an
+                // announcement. Idle work and silence checks wait for the decision.
+                const auto held = elapsedSince(line_.heldAt, now());
+                if (!held)
+                    line_.heldAt = now();
+                else if (*held >= kRestartQuietMs)
+                    deviceRestarted();
+                return;
+            }
             if (linkState_.load() == Idle) {
                 idleWork();
             } else if (linkState_.load() == Reset) {
@@ -157,6 +170,12 @@ uint32_t LinkBase::readWaitLimit() const {
             wait = std::min(wait, limit - *elapsed + 1);
         }
     };
+    if (line_.holding) {
+        const auto held = elapsedSince(line_.heldAt, t);
+        if (!held || *held >= kRestartQuietMs)
+            return 0;
+        return std::min(wait, kRestartQuietMs - *held);
+    }
     if (state == Reset)
         return 0;
     if (state == Idle) {
@@ -216,6 +235,7 @@ void LinkBase::sendQueued() {
         txCount_ = static_cast<uint16_t>(txCount_ - taken);
         if (txCount_ == 0)
             txHead_ = 0;
+        line_.turnOpen = true;
         slow = write_.slowWrite;
     }
     if (taken > 2)
@@ -224,40 +244,101 @@ void LinkBase::sendQueued() {
         clock_.sleep(1);
 }
 
+// A restarted device announces itself with 0x13 and then waits for the host's 0xA3. A 0x13 is
+// held back when it is the first byte of the device's turn (after the host sent something, or
+// after the device's last byte ended a transaction) or follows 120 ms of quiet on the line, in
+// every link state but Reset and the handshake. Any byte that arrives within 120 ms after it
+// makes it data again: it is fed first, then that byte. A 0x13 still alone 120 ms later is an
+// announcement. The device sends the bytes of an answer back to back, so a 0x13 inside a live
+// answer, or inside the late rest of an answer the window abandoned, always has company.
 void LinkBase::dispatchBytes(int n) {
     if (!port_->hasHandle())
         linkState_ = Reset;
+    const uint32_t t = now();
     for (int i = 0; i < n; ++i) {
         const uint8_t byte = rxBuf_[static_cast<size_t>(i)];
-        switch (linkState_.load()) {
-            case Idle:
-                if (write_.retriesLeft == 0 && ownerWindow_.load()) {
-                    linkState_ = WaitDevice;
-                    step_ = steps::AwaitAnnounce;
-                    post(LinkLost);
-                }
-                break;
-            case WaitDevice: {
-                bool discardRest = false;
-                handshake(byte, discardRest);
-                if (discardRest)
-                    return;
-                break;
-            }
-            case Identify:
-            case KeepAlive:
-                identifyStep(byte);
-                break;
-            case Reading:
-                readStep(byte);
-                break;
-            case Writing:
-                writeStep(byte);
-                break;
-            default:
-                break;
+        const auto sinceLast = elapsedSince(line_.lastByteAt, t);
+        const bool quietBefore =
+            line_.lastByteAt == 0 || !sinceLast || *sinceLast >= kRestartQuietMs;
+        const bool opensTurn = line_.turnOpen;
+        line_.turnOpen = false;
+        line_.lastByteAt = timerStamp(t);
+        if (line_.holding) {
+            line_.holding = false;
+            if (dispatchByte(proto::Announce))
+                return;
         }
+        const uint32_t state = linkState_.load();
+        if (byte == proto::Announce && state != Reset && state != WaitDevice &&
+            (quietBefore || opensTurn)) {
+            line_.holding = true;
+            line_.heldAt = t;
+            continue;
+        }
+        if (dispatchByte(byte))
+            return;
+        if (state != Idle && linkState_.load() == Idle)
+            line_.turnOpen = true;
     }
+}
+
+bool LinkBase::dispatchByte(uint8_t byte) {
+    switch (linkState_.load()) {
+        case Idle:
+            if (write_.retriesLeft == 0 && ownerWindow_.load()) {
+                linkState_ = WaitDevice;
+                step_ = steps::AwaitAnnounce;
+                post(LinkLost);
+            }
+            return false;
+        case WaitDevice: {
+            bool discardRest = false;
+            handshake(byte, discardRest);
+            return discardRest;
+        }
+        case Identify:
+        case KeepAlive:
+            identifyStep(byte);
+            return false;
+        case Reading:
+            readStep(byte);
+            return false;
+        case Writing:
+            writeStep(byte);
+            return false;
+        default:
+            return false;
+    }
+}
+
+void LinkBase::deviceRestarted() {
+    line_.holding = false;
+    const uint32_t state = linkState_.load();
+    // After a rejected identity (Reset) the window expects a new handshake without events.
+    if (state != Reset && state != WaitDevice) {
+        if (state == Reading && !read_.failed) {
+            const DataBlock* block = read_.block.load();
+            post(ReadFailed, block ? block->code : 0);
+        }
+        const bool writeRuns =
+            state == Writing ? !write_.failed : state == Idle && write_.blocksLeft.load() != 0;
+        if (writeRuns) {
+            const DataBlock* block = write_.block.load();
+            post(WriteFailed, block ? block->code : currentCode_.load());
+        }
+        post(LinkLost);
+    }
+    write_.blocksLeft = 0;
+    write_.frame.clear();
+    write_.slowWrite = false;
+    write_.retriesLeft = kBlockRetries;
+    txCount_ = 0;
+    txHead_ = 0;
+    // The held announcement opens the handshake: the device need not announce again.
+    linkState_ = WaitDevice;
+    step_ = steps::AwaitAnnounce;
+    bool discardRest = false;
+    handshake(proto::Announce, discardRest);
 }
 
 void LinkBase::handshake(uint8_t byte, bool& discardRest) {

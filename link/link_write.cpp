@@ -84,6 +84,7 @@ void LinkBase::writeStep(std::optional<uint8_t> byte) {
             return;
         write_.phaseIndex = 0;
         write_.phaseLength = 0;
+        write_.failed = false;
         post(WriteBlockStarted, blockCode);
         if (write_.frame.size() < length + 3) {
             linkState_ = Idle;  // no frame: nothing is sent
@@ -111,12 +112,8 @@ void LinkBase::writeStep(std::optional<uint8_t> byte) {
     rxByte_ = *byte;
     const uint8_t b = *byte;
     if (step_.load() == steps::HeaderBytes) {
-        if (write_.frame.empty()) {
-            // The header failed: every further byte other than 0xA3 reports it again.
-            if (b != proto::Next)
-                post(WriteFailed, blockCode);
-            return;
-        }
+        if (write_.frame.empty())
+            return;  // the header failed and was reported; the silence limit ends the block
         if (b == proto::Next) {
             if (write_.phaseIndex < write_.frame.size())
                 queue(write_.frame[write_.phaseIndex]);
@@ -124,6 +121,7 @@ void LinkBase::writeStep(std::optional<uint8_t> byte) {
             if (write_.phaseIndex == write_.phaseLength)
                 step_ = steps::BodyVerdict;
         } else {
+            write_.failed = true;
             post(WriteFailed, blockCode);
             write_.frame.clear();
         }
@@ -155,6 +153,7 @@ void LinkBase::writeStep(std::optional<uint8_t> byte) {
             --write_.retriesLeft;
         } else {
             write_.blocksLeft = 0;
+            write_.failed = true;
             post(WriteFailed, blockCode);
         }
     }

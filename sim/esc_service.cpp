@@ -37,6 +37,9 @@ std::vector<uint8_t> EscService::onConnect(const std::string& peer) {
     ++connections_;
     print("client %s connected; the ESC announces itself\n", peer.c_str());
     identifyLogged_ = false;
+    restartPending_ = restartAfter_.has_value();
+    if (restartAfter_)
+        restartAt_ = std::chrono::steady_clock::now() + *restartAfter_;
     device_.powerUp();
     return output();
 }
@@ -45,15 +48,23 @@ std::vector<uint8_t> EscService::onReceive(const uint8_t* data, size_t size) {
     if (verbose_)
         print("host -> ESC: %s\n", hex(data, size).c_str());
     const Counters before = counters();
+    const int restarts = device_.restarts();
     device_.receive(data, size);
     report(before);
+    if (device_.restarts() > restarts)
+        print("the ESC restarts\n");
     return output();
 }
 
 std::vector<uint8_t> EscService::onTick() {
-    if (device_.awaitingHandshake() &&
-        std::chrono::steady_clock::now() - lastOutput_ >= kReannounce)
+    const auto now = std::chrono::steady_clock::now();
+    if (restartPending_ && now >= restartAt_) {
+        restartPending_ = false;
+        print("the ESC restarts\n");
+        device_.restart();
+    } else if (device_.awaitingHandshake() && now - lastOutput_ >= announceInterval_) {
         device_.repeatAnnouncement();
+    }
     return output();
 }
 

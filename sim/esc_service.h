@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,7 +13,9 @@ namespace torvik::sim {
 
 // The simulated ESC behind a Wi-Fi link adapter: a TcpServer handler that passes the stream to
 // the device unchanged. The device announces itself on every new connection and repeats an
-// unanswered announcement every 200 ms. With a log it reports what the host asks for.
+// unanswered announcement (every 200 ms unless set otherwise). It may restart once at a set time
+// after the connection, keeping the connection open. With a log it reports what the host asks
+// for.
 class EscService final : public TcpServer::Handler {
   public:
     static constexpr auto kReannounce = std::chrono::milliseconds(200);
@@ -27,6 +30,10 @@ class EscService final : public TcpServer::Handler {
     std::vector<uint8_t> onTick() override;
     void onDisconnect() override;
     void onRejected(const std::string& peer) override;
+
+    // Set before the server runs.
+    void setAnnounceInterval(std::chrono::milliseconds interval) { announceInterval_ = interval; }
+    void setRestartAfter(std::chrono::milliseconds delay) { restartAfter_ = delay; }
 
     // Read after the server's thread has ended.
     [[nodiscard]] int connections() const { return connections_; }
@@ -50,6 +57,10 @@ class EscService final : public TcpServer::Handler {
     bool identifyLogged_ = false;
     int connections_ = 0;
     std::chrono::steady_clock::time_point lastOutput_ = std::chrono::steady_clock::now();
+    std::chrono::milliseconds announceInterval_ = kReannounce;
+    std::optional<std::chrono::milliseconds> restartAfter_;
+    std::chrono::steady_clock::time_point restartAt_{};
+    bool restartPending_ = false;
 };
 
 }  // namespace torvik::sim

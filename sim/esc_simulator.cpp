@@ -75,6 +75,18 @@ void EscSimulator::powerUp() {
     }
 }
 
+void EscSimulator::restart() {
+    ++restarts_;
+    restartDue_ = false;
+    recordIndex_ = 0;
+    writeCode_ = 0;
+    headerPrompts_ = 0;
+    writeFrame_.clear();
+    writeExpected_ = 0;
+    state_ = State::Off;
+    powerUp();
+}
+
 void EscSimulator::repeatAnnouncement() {
     if (awaitingHandshake())
         emit(state_ == State::WaitHostNext ? proto::Announce : proto::Next);
@@ -106,6 +118,10 @@ void EscSimulator::receive(const uint8_t* bytes, size_t count) {
 }
 
 void EscSimulator::handle(uint8_t byte) {
+    if (restartDue_) {
+        restart();  // the byte is lost
+        return;
+    }
     switch (state_) {
         case State::Off:
             return;
@@ -165,10 +181,20 @@ void EscSimulator::handle(uint8_t byte) {
             return;
         case State::ReadWaitCode:
             state_ = State::Ready;
+            if (faults_.restartOnCode != 0 && byte == faults_.restartOnCode) {
+                faults_.restartOnCode = 0;
+                restart();
+                return;
+            }
             answerRead(byte);
             return;
         case State::WriteWaitCode:
             state_ = State::Ready;
+            if (faults_.restartOnCode != 0 && byte == faults_.restartOnCode) {
+                faults_.restartOnCode = 0;
+                restart();
+                return;
+            }
             if (faults_.headerAnswer != 0) {
                 emit(faults_.headerAnswer);
                 return;
@@ -264,6 +290,10 @@ void EscSimulator::finishBlock() {
     ++acceptedBlocks_;
     if (isPlainFrame(writeCode_)) {
         image_.insert(image_.end(), data.begin(), data.end());
+        if (++firmwareBlocks_ == faults_.restartAfterBlock) {
+            faults_.restartAfterBlock = -1;
+            restartDue_ = true;
+        }
     } else {
         // The parameter writes replace what the matching read returns.
         if (writeCode_ == CmdWriteParams)

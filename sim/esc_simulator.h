@@ -43,6 +43,11 @@ struct SimFaults {
     std::set<uint8_t> noAnswerCodes;
     // Answer a write header with this byte instead of 0xA3 (0: normal).
     uint8_t headerAnswer = 0;
+    // Restart (once) instead of answering when the host names this read or write code (0: never).
+    uint8_t restartOnCode = 0;
+    // Restart (once) at the host's next byte after this many firmware blocks were accepted
+    // (negative: never): the upload's next block meets a device that just powered up.
+    int restartAfterBlock = -1;
 };
 
 enum class CheckKind { Crc, Additive };
@@ -58,6 +63,11 @@ class EscSimulator {
 
     // Power-up or reset: the device announces itself.
     void powerUp();
+    // A reset while connected (brown-out, watchdog, the reboot after a firmware write): every
+    // exchange in progress is forgotten and the device announces itself. Bytes it already sent
+    // stay sent; its blocks, identity and faults stay as they are.
+    void restart();
+    [[nodiscard]] int restarts() const { return restarts_; }
     // While its announcement is unanswered the device repeats it now and then.
     [[nodiscard]] bool awaitingHandshake() const {
         return state_ == State::WaitHostNext || state_ == State::WaitHostConfirm;
@@ -153,6 +163,9 @@ class EscSimulator {
     int rejectedBlocks_ = 0;
     int identifyRequests_ = 0;
     long bytesSent_ = 0;
+    int firmwareBlocks_ = 0;  // firmware blocks accepted, for restartAfterBlock
+    bool restartDue_ = false;
+    int restarts_ = 0;
 };
 
 }  // namespace torvik::sim

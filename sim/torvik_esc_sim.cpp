@@ -45,6 +45,9 @@ std::string usage() {
            "  --blackbox-runs N         runs in the BlackBox (default 3)\n"
            "  --blackbox-seed N         seed of the BlackBox values (default 1)\n"
            "  --verbose                 print every byte in both directions\n"
+           "  --announce-interval-ms N  repeat an unanswered announcement every N ms (default " +
+           std::to_string(sim::EscService::kReannounce.count()) +
+           ")\n"
            "faults:\n"
            "  --reject-first-blocks N   reject the first N block writes\n"
            "  --reject-all              reject every block write\n"
@@ -52,7 +55,11 @@ std::string usage() {
            "  --wrong-check-words       damage the check word of every read answer\n"
            "  --announce-instead-of-count  answer the next identification with 0x13\n"
            "  --no-answer CODE          never answer reads of this block code (repeatable)\n"
-           "  --header-answer BYTE      answer write headers with BYTE instead of 0xA3\n";
+           "  --header-answer BYTE      answer write headers with BYTE instead of 0xA3\n"
+           "restarts (the ESC resets and announces itself; the connection stays open):\n"
+           "  --restart-after-ms N      N ms after the client connects\n"
+           "  --restart-on-code CODE    when the host names this read or write code\n"
+           "  --restart-after-block N   when the next block follows the N-th firmware block\n";
 }
 
 // Numbers in decimal or 0x hexadecimal, within [0, max].
@@ -106,6 +113,8 @@ int main(int argc, char** argv) {
     bool verbose = false;
     bool directHandshake = false;
     bool additive = false;
+    std::optional<long> announceInterval;
+    std::optional<long> restartAfterMs;
     sim::SimFaults faults;
     sim::BlackBoxGenOptions blackBox;
     bool withBlackBox = true;
@@ -203,6 +212,24 @@ int main(int argc, char** argv) {
             if (!n)
                 return usageError("--header-answer needs a byte");
             faults.headerAnswer = static_cast<uint8_t>(*n);
+        } else if (a == "--announce-interval-ms") {
+            announceInterval = number(3600000);
+            if (!announceInterval || *announceInterval == 0)
+                return usageError("--announce-interval-ms needs a number from 1 to 3600000");
+        } else if (a == "--restart-after-ms") {
+            restartAfterMs = number(86400000);
+            if (!restartAfterMs)
+                return usageError("--restart-after-ms needs a number of milliseconds");
+        } else if (a == "--restart-on-code") {
+            const auto n = number(0xFF);
+            if (!n || *n == 0)
+                return usageError("--restart-on-code needs a block code from 0x01 to 0xFF");
+            faults.restartOnCode = static_cast<uint8_t>(*n);
+        } else if (a == "--restart-after-block") {
+            const auto n = number(255);
+            if (!n || *n == 0)
+                return usageError("--restart-after-block needs a number from 1 to 255");
+            faults.restartAfterBlock = static_cast<int>(*n);
         } else {
             return usageError("unknown option " + std::string(a));
         }
@@ -249,6 +276,10 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
 
     sim::EscService service(device, stdout, verbose);
+    if (announceInterval)
+        service.setAnnounceInterval(std::chrono::milliseconds(*announceInterval));
+    if (restartAfterMs)
+        service.setRestartAfter(std::chrono::milliseconds(*restartAfterMs));
     const bool ok = server.run(service);
     g_server = nullptr;
     if (!ok) {

@@ -126,9 +126,16 @@ TEST_F(Steps, ReadAnswerWithUnexpectedFirstByteReportsFailureAndWaits) {
     in.step = 1;
     in.readStep();
     in.readStep(0x42);
+    in.readStep(0x13);  // reported once, not once per byte
+    in.readStep(0x42);
     EXPECT_EQ(sink.linkCodes(), Codes{ReadFailed});
     EXPECT_EQ(in.linkState.load(), Reading);
     EXPECT_EQ(in.step.load(), 3u);
+    // The next read reports its own failure again.
+    in.step = 1;
+    in.readStep();
+    in.readStep(0x42);
+    EXPECT_EQ(sink.linkCodes(), (Codes{ReadFailed, ReadFailed}));
 }
 
 TEST_F(Steps, EmptyAnswersPassWithEitherCheckWord) {
@@ -195,13 +202,13 @@ TEST_F(WriteSteps, CrcFrameSendsCodeThenCheckWordAndData) {
                                               static_cast<uint8_t>(check >> 8), 9, 8, 7}));
 }
 
-TEST_F(WriteSteps, HeaderAnsweredWithOtherByteFailsEveryTime) {
+TEST_F(WriteSteps, HeaderAnsweredWithOtherByteFailsOnce) {
     startBlock(CmdWriteParams, {1, 2});
     in.writeStep(0x55);
     EXPECT_TRUE(in.blockBuf.empty());
     in.writeStep(proto::Next);  // ignored
     in.writeStep(0x66);
-    EXPECT_EQ(sink.linkCodes(), (Codes{WriteBlockStarted, WriteFailed, WriteFailed}));
+    EXPECT_EQ(sink.linkCodes(), (Codes{WriteBlockStarted, WriteFailed}));
     EXPECT_EQ(in.linkState.load(), Writing);  // ends by the silence limit
 }
 

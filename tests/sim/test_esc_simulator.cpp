@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "link/crc.h"
+#include "link/data_block.h"
 #include "link/link_base.h"
 #include "sim/esc_simulator.h"
 
@@ -108,6 +109,55 @@ TEST(EscSimulator, FaultsSilenceAndRestart) {
     EXPECT_TRUE(r.awaitingHandshake());
     r.repeatAnnouncement();
     EXPECT_EQ(r.takeOutput(), Bytes{proto::Announce});
+}
+
+// Each trigger restarts the device once, in place of the answer it would have given; the device
+// then only announces itself until the host answers, and works as before after the handshake.
+TEST(EscSimulator, RestartTriggers) {
+    struct Case {
+        const char* name;
+        void (*arm)(EscSimulator&);
+        Bytes host;    // after the handshake
+        Bytes before;  // the answer up to the restart
+    };
+    // One firmware block of 1028 bytes, then the next block's request.
+    Bytes upload = {proto::WriteRequest, CmdWriteFirmware, 0x5A, 0x5A};
+    upload.resize(upload.size() + 1026, 0x5A);
+    upload.push_back(proto::WriteRequest);
+    const Case cases[] = {
+        {"restart()", [](EscSimulator& d) { d.restart(); }, {}, {}},
+        {"read code",
+         [](EscSimulator& d) { d.faults().restartOnCode = CmdReadParamsExt; },
+         {proto::ReadRequest, CmdReadParamsExt},
+         {proto::Next}},
+        {"write code",
+         [](EscSimulator& d) { d.faults().restartOnCode = CmdWriteParamsExt; },
+         {proto::WriteRequest, CmdWriteParamsExt},
+         {proto::Next}},
+        {"after block 1: the next block's request",
+         [](EscSimulator& d) { d.faults().restartAfterBlock = 1; },
+         upload,
+         {proto::Next, proto::Next, proto::Next, proto::Next, proto::End}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EscSimulator d;
+        d.setBlock(CmdReadParamsExt, {1, 2, 3});
+        d.powerUp();
+        (void)exchange(d, {proto::Next});
+        c.arm(d);
+        Bytes expected = c.before;
+        expected.push_back(proto::Announce);
+        EXPECT_EQ(exchange(d, c.host), expected);
+        EXPECT_EQ(d.restarts(), 1);
+        EXPECT_TRUE(d.awaitingHandshake());
+        EXPECT_TRUE(exchange(d, {proto::IdentifyRequest}).empty());
+        EXPECT_EQ(exchange(d, {proto::Next}), Bytes{proto::Reject});
+        // Once only: the same request is answered now.
+        EXPECT_EQ(exchange(d, {proto::ReadRequest}), Bytes{proto::Next});
+        EXPECT_EQ(exchange(d, {CmdReadParamsExt}).front(), proto::AnswerFollows);
+        EXPECT_EQ(d.restarts(), 1);
+    }
 }
 
 }  // namespace

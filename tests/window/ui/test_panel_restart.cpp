@@ -1,0 +1,238 @@
+// The window against a simulated ESC that restarts while connected, behind the fake USB adapter
+// or the simulator's TCP server, announcing itself every 200 ms or every second. Neither adapter
+// goes away: the link finds the restart by itself. Real time, as in test_panel_device.cpp.
+#include <QProgressBar>
+
+#include <chrono>
+#include <functional>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "platform/tcp_server.h"
+#include "sim/demo_device.h"
+#include "sim/esc_service.h"
+#include "tests/support/firmware_images.h"
+#include "tests/support/panel_fixture.h"
+
+namespace torvik::test {
+namespace {
+
+using namespace panel_id;
+using Lines = std::vector<std::string>;
+
+template <typename Pred>
+bool pumpUntil(Pred done, std::chrono::milliseconds guardTime = std::chrono::seconds(20)) {
+    const auto guard = std::chrono::steady_clock::now() + guardTime;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > guard)
+            return false;
+        PanelFixture::pump();
+        std::this_thread::yield();
+    }
+    return true;
+}
+
+enum class Via { Usb, Tcp };
+
+struct Param {
+    Via via;
+    uint32_t announceMs;
+};
+
+// The real window and link with the Zentra GT (level 12) behind either adapter. The ESC is set up
+// before any thread touches it.
+class RestartRig {
+  public:
+    RestartRig(Param param, const std::function<void(sim::EscSimulator&)>& setUp,
+               std::optional<uint32_t> tcpRestartMs = std::nullopt)
+        : via_(param.via),
+          adapter_(esc_, clock_, sim::FakeHidAdapter::Options{.reannounceMs = param.announceMs}),
+          service_(esc_) {
+        sim::setUpDemoDevice(esc_, demo::DemoModel::ZentraGT);
+        setUp(esc_);
+        std::optional<TcpAdapter> tcp;
+        if (via_ == Via::Tcp) {
+            adapter_.unplug();
+            service_.setAnnounceInterval(std::chrono::milliseconds(param.announceMs));
+            if (tcpRestartMs)
+                service_.setRestartAfter(std::chrono::milliseconds(*tcpRestartMs));
+            EXPECT_TRUE(server_.listen("127.0.0.1", 0)) << server_.error();
+            serving_ = std::thread([this] { server_.run(service_); });
+            tcp = TcpAdapter{"127.0.0.1", server_.port()};
+        }
+        dlg = std::make_unique<CTorvikPanelDlg>(adapter_, prompter_, clock_, 1.0f, nullptr, tcp);
+        dlg->show();
+    }
+    ~RestartRig() {
+        dlg.reset();
+        if (serving_.joinable()) {
+            server_.stop();
+            serving_.join();
+        }
+    }
+
+    // Restarts the ESC now; over TCP the service restarts it at its set time instead.
+    void restartNow() {
+        if (via_ == Via::Usb)
+            adapter_.withDevice([](sim::EscSimulator& d) { d.restart(); });
+    }
+    [[nodiscard]] int opens() const { return via_ == Via::Usb ? adapter_.opens() : 1; }
+    [[nodiscard]] PortBase& port() const {
+        return via_ == Via::Usb ? static_cast<PortBase&>(dlg->link().usbPort)
+                                : static_cast<PortBase&>(dlg->link().wifiPort);
+    }
+
+    [[nodiscard]] Lines log() const {
+        Lines lines;
+        for (const auto& line : dlg->statusOutputs().log())
+            lines.push_back(QString::fromStdU16String(line).toStdString());
+        return lines;
+    }
+    // Lines appended after the first `from`.
+    [[nodiscard]] Lines logSince(size_t from) const {
+        const Lines all = log();
+        return from < all.size() ? Lines(all.begin() + static_cast<long>(from), all.end())
+                                 : Lines{};
+    }
+    [[nodiscard]] size_t logCount(const std::string& line) const {
+        const Lines lines = log();
+        return static_cast<size_t>(std::count(lines.begin(), lines.end(), line));
+    }
+    [[nodiscard]] std::string statusLine() const {
+        return QString::fromStdU16String(dlg->statusOutputs().statusLine()).toStdString();
+    }
+    [[nodiscard]] std::string text() const {
+        std::string all = "status line: " + statusLine() + "\n";
+        for (const auto& line : log())
+            all += line + "\n";
+        return all;
+    }
+    [[nodiscard]] QWidget* control(int id) const { return dlg->control(id); }
+
+    void awaitIdentified(size_t times = 1) {
+        ASSERT_TRUE(pumpUntil([&] { return logCount("Zentra GT V2.1 connected.") >= times; }))
+            << text();
+        ASSERT_TRUE(pumpUntil([&] { return dlg->flags().deviceReady == 1; })) << text();
+    }
+    void setUpPages(size_t times = 1) {
+        dlg->OnEscSetup();
+        ASSERT_TRUE(pumpUntil([&] { return logCount("Getting AttribTable... Done.") >= times; }))
+            << text();
+        PanelFixture::pump();
+    }
+
+    std::unique_ptr<CTorvikPanelDlg> dlg;
+
+  private:
+    Via via_;
+    SteadyClock& clock_ = SteadyClock::instance();
+    sim::EscSimulator esc_;
+    sim::FakeHidAdapter adapter_;
+    sim::EscService service_;
+    TcpServer server_;
+    std::thread serving_;
+    ScriptedPrompter prompter_;
+};
+
+std::string name(const ::testing::TestParamInfo<Param>& info) {
+    return std::string(info.param.via == Via::Usb ? "Usb" : "Tcp") +
+           std::to_string(info.param.announceMs) + "ms";
+}
+
+class PanelRestart : public ::testing::TestWithParam<Param> {};
+
+// With the keep-alive poll on, and off as after a firmware write at level 13 or above.
+TEST_P(PanelRestart, IdleRestartShowsTheLossAndIdentifiesTheEscAgain) {
+    for (const bool keepAlive : {true, false}) {
+        SCOPED_TRACE(keepAlive ? "keep-alive on" : "keep-alive off");
+        // Over TCP the restart comes well after the first identification, which may need the
+        // second announcement.
+        RestartRig rig(
+            GetParam(), [](sim::EscSimulator&) {}, 2500);
+        rig.awaitIdentified();
+        if (HasFatalFailure())
+            return;
+        rig.port().keepAliveEnabled = keepAlive;
+        const size_t before = rig.log().size();
+        rig.restartNow();
+        ASSERT_TRUE(pumpUntil([&] { return rig.logCount("Zentra GT V2.1 connected.") == 2; }))
+            << rig.text();
+        PanelFixture::pump();
+        EXPECT_EQ(rig.logSince(before),
+                  (Lines{"Device disconnected.", "Zentra GT V2.1 connected."}));
+        EXPECT_EQ(rig.statusLine(), "ESC Online Zentra GT V2.1");
+        EXPECT_TRUE(rig.control(kEscSetup)->isEnabled());
+        EXPECT_EQ(rig.opens(), 1);
+        EXPECT_NE(rig.port().state.load(), Closed);
+    }
+}
+
+// ESC Setup's reads, Save's write and a firmware upload meet a restart: one failure line, the
+// loss, the identification; ESC Setup then works again.
+TEST_P(PanelRestart, TransferMeetingARestartFailsOnceThenSetupWorksAgain) {
+    struct Case {
+        const char* name;
+        std::function<void(sim::SimFaults&)> arm;
+        std::function<void(RestartRig&)> run;
+        const char* failure;
+        // A firmware write re-arms the identity report, so its loss is not announced.
+        size_t disconnected = 1;
+    };
+    const auto setup = [](RestartRig& rig) { rig.dlg->OnEscSetup(); };
+    const Case cases[] = {
+        {"parameter read", [](sim::SimFaults& f) { f.restartOnCode = CmdReadParamsExt; }, setup,
+         "Read operation Fail!"},
+        {"attribute read", [](sim::SimFaults& f) { f.restartOnCode = CmdReadAttribTable; }, setup,
+         "Fail to get Attribute Table!"},
+        {"parameter write", [](sim::SimFaults& f) { f.restartOnCode = CmdWriteParamsExt; },
+         [](RestartRig& rig) {
+             rig.setUpPages();
+             rig.dlg->link().paramBlock.code = CmdWriteParamsExt;
+             ASSERT_TRUE(rig.dlg->link().beginWrite(rig.dlg->link().paramBlock));
+         },
+         "Update Parameters ERROR!!"},
+        {"firmware upload after block 2 of 6", [](sim::SimFaults& f) { f.restartAfterBlock = 2; },
+         [](RestartRig& rig) {
+             auto& link = rig.dlg->link();
+             ASSERT_GT(link.loadImage(testing::makeContainer(1028, 9, 6 * 1028), link.fileImage),
+                       0u);
+             link.fileImage.code = CmdWriteFirmware;
+             link.setBlocksTotal(link.fileImage.count);
+             ASSERT_TRUE(link.beginWrite(link.fileImage));
+             ASSERT_TRUE(pumpUntil([&] { return rig.control(kProgress)->isVisible(); }));
+         },
+         "Fail to Update Firmware!", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RestartRig rig(GetParam(), [&](sim::EscSimulator& esc) { c.arm(esc.faults()); });
+        rig.awaitIdentified();
+        if (HasFatalFailure())
+            return;
+        rig.port().keepAliveEnabled = false;  // no poll between the steps of the test
+        c.run(rig);
+        if (HasFatalFailure())
+            return;
+        ASSERT_TRUE(pumpUntil([&] { return rig.logCount("Zentra GT V2.1 connected.") == 2; }))
+            << rig.text();
+        PanelFixture::pump();
+        EXPECT_EQ(rig.logCount(c.failure), 1u) << rig.text();
+        EXPECT_EQ(rig.logCount("Device disconnected."), c.disconnected) << rig.text();
+        EXPECT_FALSE(rig.control(kProgress)->isVisible());
+        EXPECT_EQ(rig.opens(), 1);
+
+        const size_t done = rig.logCount("Getting AttribTable... Done.");
+        rig.setUpPages(done + 1);
+        EXPECT_EQ(rig.logCount(c.failure), 1u) << rig.text();
+        EXPECT_TRUE(rig.control(kSave)->isVisible());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Adapters, PanelRestart,
+                         ::testing::Values(Param{Via::Usb, 200}, Param{Via::Usb, 1000},
+                                           Param{Via::Tcp, 200}, Param{Via::Tcp, 1000}),
+                         name);
+
+}  // namespace
+}  // namespace torvik::test
