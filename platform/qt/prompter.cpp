@@ -56,6 +56,11 @@ QString QtPrompter::openFile(QWidget* parent, const QString& caption, const QStr
     return QFileDialog::getOpenFileName(parent, caption, QString(), filter);
 }
 
+QString QtPrompter::saveFile(QWidget* parent, const QString& caption, const QString& suggested,
+                             const QString& filter) {
+    return QFileDialog::getSaveFileName(parent, caption, suggested, filter);
+}
+
 Prompter::Answer ScriptedPrompter::ask(QWidget*, const QString& title, const QString& text,
                                        Buttons buttons, Icon icon) {
     questions_.push_back({title, text, buttons, icon});
@@ -71,6 +76,14 @@ QString ScriptedPrompter::openFile(QWidget*, const QString&, const QString&) {
         return {};
     QString path = files_.front();
     files_.pop_front();
+    return path;
+}
+
+QString ScriptedPrompter::saveFile(QWidget*, const QString&, const QString&, const QString&) {
+    if (saveFiles_.empty())
+        return {};
+    QString path = saveFiles_.front();
+    saveFiles_.pop_front();
     return path;
 }
 

@@ -9,7 +9,7 @@ class QWidget;
 
 namespace torvik {
 
-// Message boxes and the open-file dialog, behind an interface so that tests answer them.
+// Message boxes and the open- and save-file dialogs, behind an interface so that tests answer them.
 class Prompter {
   public:
     enum class Buttons { Ok, OkCancel, YesNoCancel, YesNo };
@@ -24,6 +24,10 @@ class Prompter {
     // Shows the open-file dialog; returns the chosen path, or an empty string when cancelled.
     [[nodiscard]] virtual QString openFile(QWidget* parent, const QString& caption,
                                            const QString& filter) = 0;
+    // Shows the save-file dialog starting at `suggested`; returns the chosen path, or an empty
+    // string when cancelled.
+    [[nodiscard]] virtual QString saveFile(QWidget* parent, const QString& caption,
+                                           const QString& suggested, const QString& filter) = 0;
 };
 
 // The real boxes: QMessageBox and QFileDialog.
@@ -33,6 +37,8 @@ class QtPrompter final : public Prompter {
                              Buttons buttons, Icon icon) override;
     [[nodiscard]] QString openFile(QWidget* parent, const QString& caption,
                                    const QString& filter) override;
+    [[nodiscard]] QString saveFile(QWidget* parent, const QString& caption,
+                                   const QString& suggested, const QString& filter) override;
 };
 
 // Answers from a script and records every question; for tests.
@@ -48,11 +54,15 @@ class ScriptedPrompter final : public Prompter {
     // Queues the answer of the next box. A box without a queued answer gets Cancel.
     void answerNext(Answer answer) { answers_.push_back(answer); }
     void answerNextFile(const QString& path) { files_.push_back(path); }
+    // The path the next save-file dialog returns; without one it is cancelled.
+    void answerNextSaveFile(const QString& path) { saveFiles_.push_back(path); }
 
     [[nodiscard]] Answer ask(QWidget* parent, const QString& title, const QString& text,
                              Buttons buttons, Icon icon) override;
     [[nodiscard]] QString openFile(QWidget* parent, const QString& caption,
                                    const QString& filter) override;
+    [[nodiscard]] QString saveFile(QWidget* parent, const QString& caption,
+                                   const QString& suggested, const QString& filter) override;
 
     [[nodiscard]] const std::vector<Question>& questions() const { return questions_; }
     void clear() { questions_.clear(); }
@@ -60,6 +70,7 @@ class ScriptedPrompter final : public Prompter {
   private:
     std::deque<Answer> answers_;
     std::deque<QString> files_;
+    std::deque<QString> saveFiles_;
     std::vector<Question> questions_;
 };
 

@@ -15,6 +15,7 @@
 #include <QSocketNotifier>
 
 #include <array>
+#include <chrono>
 
 #include "platform/qt/dialog_units.h"
 #include "window/ui/about_dlg.h"
@@ -119,6 +120,7 @@ void CTorvikPanelDlg::buildMenu() {
     add(dataLog, kMenuDataLog);
     dataLog->setEnabled(false);
     add(menuBar_->addAction(QStringLiteral("Help"), this, [this] { OnHelp(); }), kMenuHelp);
+    addStatusLogMenuItem();
 }
 
 void CTorvikPanelDlg::buildTemplate() {
@@ -219,6 +221,8 @@ void CTorvikPanelDlg::OnInitDialog() {
         connect(deviceNotifier_.get(), &QSocketNotifier::activated, this,
                 [this] { onDeviceNotification(); });
     }
+    if (!tcpAdapter_)
+        startAccessWatch();
     clearStatusLog();
     upgradeFilePath_ = kUpgradeFileText;
     link_->resetLink();
@@ -330,9 +334,11 @@ void CTorvikPanelDlg::setStatusLine(std::u16string_view text) {
 
 void CTorvikPanelDlg::appendStatusLog(std::u16string_view text) {
     status_.appendLog(text);
-    const QString line = qs(status_.log().back());
-    statusLog_->addItem(line);
-    qCInfo(lcStatus).noquote() << line;
+    statusLog_->addItem(qs(status_.log().back()));
+    // The history and standard error keep the whole line; the list box holds what fits.
+    statusHistory_.append(std::chrono::system_clock::now(), text);
+    refreshStatusLogWindow();
+    qCInfo(lcStatus).noquote() << qs(text);
 }
 
 void CTorvikPanelDlg::clearStatusLog() {
@@ -374,6 +380,7 @@ void CTorvikPanelDlg::onDeviceNotification() {
 
 void CTorvikPanelDlg::OnDeviceChange(const HidDeviceChange& change) {
     USBDevice& usb = link_->usbPort;
+    noteAdapterChange(change);
     if (change.change == HidChange::Added) {
         if (link_->activePort() != &usb || usb.state.load() != Closed)
             return;
@@ -386,6 +393,7 @@ void CTorvikPanelDlg::OnDeviceChange(const HidDeviceChange& change) {
             // The worker retries the open.
             link_->reconnect();
         }
+        onAdapterOpenResult(usb.lastOpenFailure());
         return;
     }
     // The worker sees the closed port, resets the link and reports the loss.
