@@ -39,7 +39,8 @@ StatusLogWindow::StatusLogWindow(const StatusHistory& history, Prompter& prompte
 
     view_ = new QPlainTextEdit(this);
     view_->setReadOnly(true);
-    view_->setLineWrapMode(QPlainTextEdit::NoWrap);
+    // The access notice's line is long; wrapped, it reads without scrolling sideways.
+    view_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     view_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     view_->setMaximumBlockCount(static_cast<int>(StatusHistory::kMaxLines));
 
