@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "torvik/build_config.h"
+#include "diagnose/build_report.h"
 
 namespace torvik {
 
@@ -21,7 +21,7 @@ const std::string& PanelUsage() {
 }
 
 std::string PanelVersion() {
-    return std::string("torvik-panel ") + build::kVersionText + "\n";
+    return versionReport("torvik-panel");
 }
 
 std::optional<PanelOptions> ParsePanelArguments(const std::vector<std::string>& args,

@@ -9,13 +9,14 @@
 #include <optional>
 #include <sstream>
 
+#include "diagnose/build_report.h"
 #include "link/device_identity.h"
 #include "link/tcp_adapter.h"
 #include "link/torvik_link_core.h"
 #include "platform/event_sink.h"
 #include "tools/cli_blackbox.h"
+#include "tools/cli_doctor.h"
 #include "tools/cli_firmware_db.h"
-#include "torvik/build_config.h"
 
 namespace torvik::cli {
 
@@ -41,10 +42,12 @@ const char* const kUsage =
     "                                unless --force)\n"
     "  firmware-db [--db URL]        fetch the online firmware database as the panel does and\n"
     "                                print its rows with the model code probed from each image\n"
-
     "  blackbox [--csv FILE] [--all-runs]\n"
     "                                print the BlackBox summary of the latest run; --csv writes\n"
-    "                                the latest run (every run with --all-runs) as CSV\n";
+    "                                the latest run (every run with --all-runs) as CSV\n"
+
+    "  doctor                        check why the adapter does not connect: adapters, access,\n"
+    "                                udev rule, seat session (or the Wi-Fi adapter and its ESC)\n";
 
 struct Options {
     std::optional<TcpAdapter> tcp;
@@ -466,8 +469,13 @@ class Session {
 
 int run(const std::vector<std::string>& args, const Environment& env) {
     if (args.size() == 1 && args[0] == "--version") {
-        env.out << "torvik-cli " << build::kVersionText << "\n";
+        env.out << versionReport("torvik-cli");
         return Ok;
+    }
+    if (isDoctorCommand(args)) {
+        DoctorEnv doctor = systemDoctorEnv();
+        doctor.transport = &env.transport;
+        return doctorCommand(args, std::move(doctor), env.out, env.err);
     }
     if (!args.empty() && args[0] == "firmware-db")
         return firmwareDbCommand(args, env.out, env.err);

@@ -123,7 +123,7 @@ void CDataLogDialog::OnExportCsv() {
         return;
     int filter = kCsvLatestRun;
     const QString path =
-        prompter_.saveFile(this, QStringLiteral("Export DataLog"), csvFilters(), filter);
+        prompter_.saveFile(this, QStringLiteral("Export DataLog"), QString(), csvFilters(), filter);
     if (path.isEmpty())
         return;
     const std::string csv = datalog::BlackBoxCsv(

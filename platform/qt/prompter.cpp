@@ -58,11 +58,11 @@ QString QtPrompter::openFile(QWidget* parent, const QString& caption, const QStr
     return QFileDialog::getOpenFileName(parent, caption, QString(), filter);
 }
 
-QString QtPrompter::saveFile(QWidget* parent, const QString& caption, const QStringList& filters,
-                             int& chosenFilter) {
+QString QtPrompter::saveFile(QWidget* parent, const QString& caption, const QString& suggested,
+                             const QStringList& filters, int& chosenFilter) {
     QString selected = filters.value(0);
     const QString path = QFileDialog::getSaveFileName(
-        parent, caption, QString(), filters.join(QStringLiteral(";;")), &selected);
+        parent, caption, suggested, filters.join(QStringLiteral(";;")), &selected);
     chosenFilter = std::max(0, static_cast<int>(filters.indexOf(selected)));
     return path;
 }
@@ -85,8 +85,8 @@ QString ScriptedPrompter::openFile(QWidget*, const QString&, const QString&) {
     return path;
 }
 
-QString ScriptedPrompter::saveFile(QWidget*, const QString&, const QStringList& filters,
-                                   int& chosenFilter) {
+QString ScriptedPrompter::saveFile(QWidget*, const QString&, const QString&,
+                                   const QStringList& filters, int& chosenFilter) {
     saveFilters_.push_back(filters);
     chosenFilter = 0;
     if (saves_.empty())

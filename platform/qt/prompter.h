@@ -11,7 +11,7 @@ class QWidget;
 
 namespace torvik {
 
-// Message boxes and the open-file dialog, behind an interface so that tests answer them.
+// Message boxes and the open- and save-file dialogs, behind an interface so that tests answer them.
 class Prompter {
   public:
     enum class Buttons { Ok, OkCancel, YesNoCancel, YesNo };
@@ -26,10 +26,12 @@ class Prompter {
     // Shows the open-file dialog; returns the chosen path, or an empty string when cancelled.
     [[nodiscard]] virtual QString openFile(QWidget* parent, const QString& caption,
                                            const QString& filter) = 0;
-    // Shows the save-file dialog with a choice of name filters; returns the chosen path, or an
-    // empty string when cancelled, and the index of the filter chosen in `chosenFilter`.
+    // Shows the save-file dialog starting at `suggested` (may be empty) with a choice of name
+    // filters; returns the chosen path, or an empty string when cancelled, and the index of the
+    // filter chosen in `chosenFilter`.
     [[nodiscard]] virtual QString saveFile(QWidget* parent, const QString& caption,
-                                           const QStringList& filters, int& chosenFilter) = 0;
+                                           const QString& suggested, const QStringList& filters,
+                                           int& chosenFilter) = 0;
 };
 
 // The real boxes: QMessageBox and QFileDialog.
@@ -40,7 +42,8 @@ class QtPrompter final : public Prompter {
     [[nodiscard]] QString openFile(QWidget* parent, const QString& caption,
                                    const QString& filter) override;
     [[nodiscard]] QString saveFile(QWidget* parent, const QString& caption,
-                                   const QStringList& filters, int& chosenFilter) override;
+                                   const QString& suggested, const QStringList& filters,
+                                   int& chosenFilter) override;
 };
 
 // Answers from a script and records every question; for tests.
@@ -58,13 +61,15 @@ class ScriptedPrompter final : public Prompter {
     void answerNextFile(const QString& path) { files_.push_back(path); }
     // The next save dialog chooses `path` with the name filter at `filter`.
     void answerNextSave(const QString& path, int filter) { saves_.push_back({path, filter}); }
+    void answerNextSaveFile(const QString& path) { answerNextSave(path, 0); }
 
     [[nodiscard]] Answer ask(QWidget* parent, const QString& title, const QString& text,
                              Buttons buttons, Icon icon) override;
     [[nodiscard]] QString openFile(QWidget* parent, const QString& caption,
                                    const QString& filter) override;
     [[nodiscard]] QString saveFile(QWidget* parent, const QString& caption,
-                                   const QStringList& filters, int& chosenFilter) override;
+                                   const QString& suggested, const QStringList& filters,
+                                   int& chosenFilter) override;
 
     [[nodiscard]] const std::vector<Question>& questions() const { return questions_; }
     // The name filters each save dialog offered.

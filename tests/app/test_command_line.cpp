@@ -68,7 +68,12 @@ TEST(PanelCommandLine, HelpVersionAndUsage) {
     EXPECT_TRUE(others->version);
     EXPECT_TRUE(others->quitAfterStart);
     EXPECT_FALSE(others->help);
-    EXPECT_EQ(PanelVersion(), std::string("torvik-panel ") + build::kVersionText + "\n");
+    // The version first, then what a bug report needs: the firmware images and the records.
+    const std::string version = PanelVersion();
+    EXPECT_EQ(version.substr(0, version.find('\n') + 1),
+              std::string("torvik-panel ") + build::kVersionText + "\n");
+    EXPECT_NE(version.find("\nfirmware images: "), std::string::npos);
+    EXPECT_NE(version.find("\nstatus log: "), std::string::npos);
     EXPECT_NE(PanelUsage().find("--adapter usb|tcp:HOST[:PORT]"), std::string_view::npos);
     EXPECT_EQ(kUsageExitStatus, 2);
 }

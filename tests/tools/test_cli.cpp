@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "firmware/model/embedded_catalogue.h"
 #include "link/data_block.h"
 #include "sim/esc_simulator.h"
 #include "sim/fake_hid_adapter.h"
@@ -141,7 +142,14 @@ TEST_F(Cli, UsageErrors) {
 
 TEST_F(Cli, VersionNeedsNoDevice) {
     EXPECT_EQ(run({"--version"}), 0);
-    EXPECT_EQ(out.str(), std::string("torvik-cli ") + build::kVersionText + "\n");
+    const std::string text = out.str();
+    EXPECT_EQ(text.substr(0, text.find('\n') + 1),
+              std::string("torvik-cli ") + build::kVersionText + "\n");
+    // The firmware line names the kind of images this build carries.
+    const std::string kind = embeddedFirmwareIsStandIn() ? "\nfirmware images: generated stand-ins"
+                                                         : "\nfirmware images: real";
+    EXPECT_NE(text.find(kind), std::string::npos) << text;
+    EXPECT_NE(text.find("\nstatus log: "), std::string::npos) << text;
 }
 
 }  // namespace

@@ -4,8 +4,10 @@
 #include <QIcon>
 #include <QLabel>
 #include <QPushButton>
+#include <QStringList>
 #include <QUrl>
 
+#include "firmware/model/embedded_catalogue.h"
 #include "platform/qt/dialog_units.h"
 #include "torvik/build_config.h"
 
@@ -44,6 +46,20 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {
     auto* second = new QLabel(QStringLiteral("Copyright (C) Torvik Racing"), this);
     second->setTextFormat(Qt::PlainText);
     second->setGeometry(units.rect(32, 15, 114, 8));
+
+    // What a bug report needs besides the version, left of OK.
+    auto* build = new QLabel(
+        QStringList{embeddedFirmwareIsStandIn()
+                        ? QStringLiteral("Firmware images: stand-ins (no real firmware)")
+                        : QStringLiteral("Firmware images: real"),
+                    QStringLiteral("Status log: Status Log window (Ctrl+L), not on disk"),
+                    QStringLiteral("Settings backups: none")}
+            .join(QLatin1Char('\n')),
+        this);
+    build->setObjectName(QStringLiteral("buildInfo"));
+    build->setTextFormat(Qt::PlainText);
+    build->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    build->setGeometry(units.rect(32, 84, 218, 28));
 
     auto* ok = new QPushButton(QStringLiteral("OK"), this);
     ok->setDefault(true);

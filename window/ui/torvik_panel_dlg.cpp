@@ -15,6 +15,7 @@
 #include <QSocketNotifier>
 
 #include <array>
+#include <chrono>
 
 #include "datalog/ui/datalog_dialog.h"
 #include "platform/qt/dialog_units.h"
@@ -121,6 +122,7 @@ void CTorvikPanelDlg::buildMenu() {
     add(dataLog, kMenuDataLog);
     dataLog->setEnabled(false);
     add(menuBar_->addAction(QStringLiteral("Help"), this, [this] { OnHelp(); }), kMenuHelp);
+    addStatusLogMenuItem();
 }
 
 void CTorvikPanelDlg::buildTemplate() {
@@ -221,6 +223,8 @@ void CTorvikPanelDlg::OnInitDialog() {
         connect(deviceNotifier_.get(), &QSocketNotifier::activated, this,
                 [this] { onDeviceNotification(); });
     }
+    if (!tcpAdapter_)
+        startAccessWatch();
     clearStatusLog();
     upgradeFilePath_ = kUpgradeFileText;
     link_->resetLink();
@@ -338,9 +342,11 @@ void CTorvikPanelDlg::setStatusLine(std::u16string_view text) {
 
 void CTorvikPanelDlg::appendStatusLog(std::u16string_view text) {
     status_.appendLog(text);
-    const QString line = qs(status_.log().back());
-    statusLog_->addItem(line);
-    qCInfo(lcStatus).noquote() << line;
+    statusLog_->addItem(qs(status_.log().back()));
+    // The history and standard error keep the whole line; the list box holds what fits.
+    statusHistory_.append(std::chrono::system_clock::now(), text);
+    refreshStatusLogWindow();
+    qCInfo(lcStatus).noquote() << qs(text);
 }
 
 void CTorvikPanelDlg::clearStatusLog() {
@@ -382,6 +388,7 @@ void CTorvikPanelDlg::onDeviceNotification() {
 
 void CTorvikPanelDlg::OnDeviceChange(const HidDeviceChange& change) {
     USBDevice& usb = link_->usbPort;
+    noteAdapterChange(change);
     if (change.change == HidChange::Added) {
         if (link_->activePort() != &usb || usb.state.load() != Closed)
             return;
@@ -394,6 +401,7 @@ void CTorvikPanelDlg::OnDeviceChange(const HidDeviceChange& change) {
             // The worker retries the open.
             link_->reconnect();
         }
+        onAdapterOpenResult(usb.lastOpenFailure());
         return;
     }
     // The worker sees the closed port, resets the link and reports the loss.

@@ -9,9 +9,11 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
+#include "diagnose/access_notice.h"
 #include "firmware/model/firmware_db_entry.h"
 #include "link/device_identity.h"
 #include "link/tcp_adapter.h"
@@ -23,6 +25,7 @@
 #include "platform/hid_transport.h"
 #include "platform/qt/prompter.h"
 #include "platform/qt/qt_event_sink.h"
+#include "window/model/status_history.h"
 #include "window/model/status_outputs.h"
 #include "window/ui/ui_command.h"
 
@@ -33,13 +36,16 @@ class QLabel;
 class QListWidget;
 class QMenu;
 class QMenuBar;
+class QMessageBox;
 class QProgressBar;
 class QPushButton;
 class QSocketNotifier;
+class QTimer;
 
 namespace torvik {
 
 class CDataLogDialog;
+class StatusLogWindow;
 
 // Control ids of the main window's template and menu.
 namespace panel_id {
@@ -117,6 +123,23 @@ class CTorvikPanelDlg : public QDialog {
     void appendStatusLog(std::u16string_view text);
     void clearStatusLog();
     [[nodiscard]] const StatusOutputs& statusOutputs() const { return status_; }
+    // Every status log line with its time, kept across clearing; the Status Log window shows it.
+    [[nodiscard]] const StatusHistory& statusHistory() const { return statusHistory_; }
+    // Opens (first creating) the Status Log window.
+    void showStatusLog();
+    // The Status Log window; null until it was first opened.
+    [[nodiscard]] StatusLogWindow* statusLogWindow() const { return statusLogWindow_; }
+    [[nodiscard]] QAction* statusLogMenuItem() const { return statusLogAction_; }
+
+    // How the last attempt to open the USB adapter went: a denied adapter gets one status log
+    // line and one notice per plug-in. Runs on a timer while the USB adapter is used.
+    void checkAdapterAccess();
+    // The denied-access notice; null until first shown.
+    [[nodiscard]] QMessageBox* accessNotice() const { return accessNotice_; }
+    // Where the notice looks for the udev rule (udev's own folders unless set).
+    void setUdevRuleFolders(std::vector<std::string> folders) {
+        udevRuleFolders_ = std::move(folders);
+    }
 
     // State, for the handlers of other parts and for tests.
     [[nodiscard]] WindowFlags& flags() { return flags_; }
@@ -198,6 +221,12 @@ class CTorvikPanelDlg : public QDialog {
     void applyOuterSize();
     void startRead(DataBlock& block, uint8_t code);
     void onDeviceNotification();
+    void addStatusLogMenuItem();
+    void refreshStatusLogWindow();
+    void startAccessWatch();
+    void noteAdapterChange(const HidDeviceChange& change);
+    void onAdapterOpenResult(HidOpenFailure failure);
+    void showAccessNotice();
 
     Prompter& prompter_;
     Clock& clock_;
@@ -245,6 +274,19 @@ class CTorvikPanelDlg : public QDialog {
     BlackBoxSummaryHandler blackBoxSummaryHandler_;
     // Watches the USB port's notification handle; declared after the link, so it goes first.
     std::unique_ptr<QSocketNotifier> deviceNotifier_;
+
+    StatusHistory statusHistory_;
+    StatusLogWindow* statusLogWindow_ = nullptr;
+    QAction* statusLogAction_ = nullptr;
+    AccessNoticeGate accessGate_;
+    QMessageBox* accessNotice_ = nullptr;
+    QTimer* accessTimer_ = nullptr;
+    std::vector<std::string> udevRuleFolders_;
+    // The adapter's /dev node, from its last arrival.
+    std::string adapterNode_;
+    // Until the adapter first comes or goes, a Closed port's open result is the worker's
+    // attempt at start-up.
+    bool startUpAttempt_ = true;
 };
 
 }  // namespace torvik

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <ctime>
+
+#include "window/model/status_history.h"
 #include "window/model/status_outputs.h"
 
 namespace torvik {
@@ -24,6 +28,28 @@ TEST(StatusOutputs, TextsAreCutToTheBuffer) {
     EXPECT_EQ(out.log()[1].size(), 127u);
     out.clearLog();
     EXPECT_TRUE(out.log().empty());
+}
+
+TEST(StatusHistory, KeepsWholeLinesWithTheirTimeUpToTheLimit) {
+    // 2021-03-04 12:34:56.789 UTC
+    setenv("TZ", "UTC", 1);
+    tzset();
+    const StatusHistory::Time t{std::chrono::milliseconds(1614861296789)};
+    StatusHistory history;
+    const std::u16string longLine(300, u'y');
+    history.append(t, u"USB Interface detected.");
+    history.append(t + std::chrono::milliseconds(250), longLine);
+    EXPECT_EQ(history.text(),
+              u"12:34:56.789  USB Interface detected.\n12:34:57.039  " + longLine + u"\n");
+    // Before 1970 the milliseconds still count up from the whole second.
+    EXPECT_EQ(StatusHistory::format({StatusHistory::Time{std::chrono::milliseconds(-1)}, u"x"}),
+              u"23:59:59.999  x");
+
+    for (size_t i = 0; i < StatusHistory::kMaxLines; ++i)
+        history.append(t, u"poll");
+    EXPECT_EQ(history.entries().size(), StatusHistory::kMaxLines);
+    EXPECT_EQ(history.appended(), StatusHistory::kMaxLines + 2);
+    EXPECT_EQ(history.entries().front().text, u"poll");
 }
 
 }  // namespace

@@ -1,0 +1,187 @@
+// torvik-cli doctor: the command's arguments, its printed lines and exit status, over the fake
+// USB adapter and Wi-Fi adapters served on loopback.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "platform/tcp_server.h"
+#include "sim/esc_service.h"
+#include "sim/fake_hid_adapter.h"
+#include "tools/cli.h"
+#include "tools/cli_doctor.h"
+
+namespace torvik {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Output {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+Output doctor(const std::vector<std::string>& args, const DoctorEnv& env) {
+    std::ostringstream out, err;
+    Output o;
+    o.status = cli::doctorCommand(args, env, out, err);
+    o.out = out.str();
+    o.err = err.str();
+    return o;
+}
+
+bool has(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
+TEST(CliDoctor, UsbAdapterCases) {
+    const fs::path rules =
+        fs::temp_directory_path() / ("torvik-cli-doctor-" + std::to_string(getpid()));
+    fs::create_directories(rules);
+    std::ofstream(rules / "70-torvik-adapter.rules") << "SUBSYSTEM==\"hidraw\", TAG+=\"uaccess\"\n";
+    ManualClock clock;
+    sim::EscSimulator device;
+    sim::FakeHidAdapter adapter(device, clock);
+    DoctorEnv env;
+    env.transport = &adapter;
+    env.ruleFolders = {rules.string()};
+    env.sessionProbe = [] { return SeatSession{SeatAccess::ActiveSeat, {"seat0"}}; };
+
+    const struct {
+        const char* name;
+        bool plugged;
+        HidOpenFailure failure;
+        int status;
+        std::string line;
+    } cases[] = {
+        {"nothing plugged in", false, HidOpenFailure::None, 1,
+         "PROBLEM  no USB link adapter found"},
+        {"node without permission", true, HidOpenFailure::AccessDenied, 1,
+         "PROBLEM  /dev/hidraw0: access denied"},
+        {"reachable", true, HidOpenFailure::None, 0,
+         "OK       /dev/hidraw0 opens for reading and writing\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.plugged)
+            adapter.plug();
+        else
+            adapter.unplug();
+        adapter.setFailOpen(c.failure);
+        const Output o = doctor({"doctor"}, env);
+        EXPECT_EQ(o.status, c.status) << o.out;
+        EXPECT_TRUE(has(o.out, c.line)) << o.out;
+        EXPECT_TRUE(has(o.out, "OK       udev rule installed: " + rules.string())) << o.out;
+        EXPECT_EQ(o.err, "");
+    }
+    // Denied access: the fix names the reload and the new login.
+    adapter.plug();
+    adapter.setFailOpen(HidOpenFailure::AccessDenied);
+    const std::string denied = doctor({"doctor"}, env).out;
+    EXPECT_TRUE(has(denied, "Fix: run 'sudo udevadm control --reload-rules'")) << denied;
+    EXPECT_TRUE(has(denied, "log out and in again")) << denied;
+    fs::remove_all(rules);
+}
+
+// The command reached through torvik-cli's own dispatch uses the tool's transport.
+TEST(CliDoctor, RunDispatchesToTheDoctor) {
+    ManualClock clock;
+    sim::EscSimulator device;
+    sim::FakeHidAdapter adapter(device, clock);
+    adapter.unplug();
+    std::ostringstream out, err;
+    const cli::Environment env{adapter, clock, out, err, false};
+    EXPECT_EQ(cli::run({"doctor"}, env), 1);
+    EXPECT_TRUE(has(out.str(), "PROBLEM  no USB link adapter found")) << out.str();
+    EXPECT_TRUE(has(out.str(), "udev rule")) << out.str();
+}
+
+struct Served {
+    explicit Served(TcpServer::Handler& handler) {
+        listening = server.listen("127.0.0.1", 0);
+        serving = std::thread([this, &handler] { server.run(handler); });
+    }
+    ~Served() {
+        server.stop();
+        serving.join();
+    }
+    TcpServer server;
+    bool listening = false;
+    std::thread serving;
+};
+
+struct SilentAdapter final : TcpServer::Handler {
+    std::vector<uint8_t> onConnect(const std::string&) override { return {}; }
+    std::vector<uint8_t> onReceive(const uint8_t*, size_t) override { return {}; }
+};
+
+TEST(CliDoctor, WifiAdapterCases) {
+    sim::EscSimulator device;
+    sim::EscService service(device);
+    Served answering(service);
+    ASSERT_TRUE(answering.listening) << answering.server.error();
+    uint16_t closedPort = 0;
+    {
+        TcpServer gone;
+        ASSERT_TRUE(gone.listen("127.0.0.1", 0));
+        closedPort = gone.port();
+    }
+    const std::string answeringAt = "127.0.0.1:" + std::to_string(answering.server.port());
+    const std::string closedAt = "127.0.0.1:" + std::to_string(closedPort);
+
+    // The system's probe on real sockets; the ESC announces itself as soon as it is reached.
+    const Output ok = doctor({"--adapter", "tcp:" + answeringAt, "doctor"}, systemDoctorEnv());
+    EXPECT_EQ(ok.status, 0) << ok.out;
+    EXPECT_EQ(ok.out, "OK       " + answeringAt + " answers\nOK       an ESC announced itself\n");
+
+    const Output none = doctor({"doctor", "--adapter", "tcp:" + closedAt}, systemDoctorEnv());
+    EXPECT_EQ(none.status, 1) << none.out;
+    EXPECT_TRUE(has(none.out, "PROBLEM  " + closedAt + " does not answer")) << none.out;
+    EXPECT_TRUE(has(none.out, "Fix: join the adapter's Wi-Fi network")) << none.out;
+
+    // A silent adapter: the time-out of --timeout passes on a manual clock.
+    SilentAdapter silentHandler;
+    Served silent(silentHandler);
+    ASSERT_TRUE(silent.listening);
+    ManualClock clock;
+    DoctorEnv env = systemDoctorEnv();
+    env.tcpProbe = [&clock](const TcpTarget& target, uint32_t timeoutMs) {
+        return probeTcpAdapter(target.address, target.port, timeoutMs, clock);
+    };
+    const uint32_t before = clock.now();
+    const Output quiet = doctor({"--timeout", "2", "--adapter",
+                                 "tcp:127.0.0.1:" + std::to_string(silent.server.port()), "doctor"},
+                                env);
+    EXPECT_EQ(quiet.status, 1) << quiet.out;
+    EXPECT_TRUE(has(quiet.out, "PROBLEM  no ESC announced itself within 2 s")) << quiet.out;
+    EXPECT_GE(clock.now() - before, 2000u);
+}
+
+TEST(CliDoctor, UsageErrors) {
+    const std::vector<std::vector<std::string>> bad = {
+        {"doctor", "extra"},
+        {"doctor", "--adapter"},
+        {"--adapter", "serial", "doctor"},
+        {"--timeout", "0", "doctor"},
+        {"--timeout", "x", "doctor"},
+        {"doctor", "--force"},
+    };
+    for (const auto& args : bad) {
+        SCOPED_TRACE(args.back());
+        const Output o = doctor(args, DoctorEnv{});
+        EXPECT_EQ(o.status, 2);
+        EXPECT_EQ(o.out, "");
+        EXPECT_NE(o.err, "");
+    }
+    EXPECT_TRUE(cli::isDoctorCommand({"--adapter", "tcp:127.0.0.1", "doctor"}));
+    EXPECT_FALSE(cli::isDoctorCommand({"read-params", "doctor"}));
+    EXPECT_FALSE(cli::isDoctorCommand({"--adapter", "doctor", "identify"}));
+}
+
+}  // namespace
+}  // namespace torvik

@@ -1,0 +1,143 @@
+#include "window/ui/status_log_window.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QDateTime>
+#include <QDir>
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QKeySequence>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QScrollBar>
+#include <QStringList>
+#include <QVBoxLayout>
+
+#include "window/ui/torvik_panel_dlg.h"
+
+namespace torvik {
+
+namespace {
+
+constexpr int kInitialWidth = 640;
+constexpr int kInitialHeight = 360;
+
+QString qs(const std::u16string& text) {
+    return QString::fromStdU16String(text);
+}
+
+}  // namespace
+
+StatusLogWindow::StatusLogWindow(const StatusHistory& history, Prompter& prompter, QWidget* parent)
+    : QDialog(parent), history_(history), prompter_(prompter) {
+    setWindowTitle(QStringLiteral("Status Log"));
+    setModal(false);
+    setSizeGripEnabled(true);
+
+    view_ = new QPlainTextEdit(this);
+    view_->setReadOnly(true);
+    // The access notice's line is long; wrapped, it reads without scrolling sideways.
+    view_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    view_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    view_->setMaximumBlockCount(static_cast<int>(StatusHistory::kMaxLines));
+
+    copy_ = new QPushButton(QStringLiteral("Copy All"), this);
+    save_ = new QPushButton(QStringLiteral("Save As..."), this);
+    auto* close = new QPushButton(QStringLiteral("Close"), this);
+    for (QPushButton* button : {copy_, save_, close})
+        button->setAutoDefault(false);
+    connect(copy_, &QPushButton::clicked, this, [this] { copyAll(); });
+    connect(save_, &QPushButton::clicked, this, [this] { (void)saveAs(); });
+    connect(close, &QPushButton::clicked, this, &QDialog::close);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(copy_);
+    buttons->addWidget(save_);
+    buttons->addStretch();
+    buttons->addWidget(close);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(view_);
+    layout->addLayout(buttons);
+    resize(kInitialWidth, kInitialHeight);
+    refresh();
+}
+
+void StatusLogWindow::refresh() {
+    const uint64_t appended = history_.appended();
+    if (appended == shown_)
+        return;
+    QScrollBar* bar = view_->verticalScrollBar();
+    const bool follow = bar->value() == bar->maximum();
+    const auto& entries = history_.entries();
+    const uint64_t fresh = appended - shown_;
+    if (fresh >= entries.size()) {
+        // Lines were dropped from the history's front meanwhile: show what it holds.
+        QStringList lines;
+        for (const auto& entry : entries)
+            lines << qs(StatusHistory::format(entry));
+        view_->setPlainText(lines.join(QLatin1Char('\n')));
+    } else {
+        for (auto it = entries.end() - static_cast<std::ptrdiff_t>(fresh); it != entries.end();
+             ++it)
+            view_->appendPlainText(qs(StatusHistory::format(*it)));
+    }
+    shown_ = appended;
+    if (follow)
+        bar->setValue(bar->maximum());
+}
+
+void StatusLogWindow::copyAll() {
+    QGuiApplication::clipboard()->setText(qs(history_.text()));
+}
+
+bool StatusLogWindow::saveAs() {
+    const QString suggested = QDir::home().filePath(
+        QStringLiteral("torvik-status-log-%1.txt")
+            .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"))));
+    int filter = 0;
+    const QString path = prompter_.saveFile(
+        this, QStringLiteral("Save Status Log"), suggested,
+        {QStringLiteral("Text files (*.txt)"), QStringLiteral("All files (*)")}, filter);
+    if (path.isEmpty())
+        return false;
+    QSaveFile file(path);
+    const QByteArray bytes = qs(history_.text()).toUtf8();
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        (void)prompter_.ask(this, QStringLiteral("Save Status Log"),
+                            QStringLiteral("The status log could not be written to %1: %2")
+                                .arg(QDir::toNativeSeparators(path), file.errorString()),
+                            Prompter::Buttons::Ok, Prompter::Icon::Warning);
+        return false;
+    }
+    return true;
+}
+
+// ---- the main window's part ----------------------------------------------------------------
+
+void CTorvikPanelDlg::addStatusLogMenuItem() {
+    // Beside Help, which stays the item that shows the About box.
+    statusLogAction_ =
+        menuBar_->addAction(QStringLiteral("Status Log"), this, [this] { showStatusLog(); });
+    statusLogAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
+    statusLogAction_->setShortcutContext(Qt::WindowShortcut);
+    addAction(statusLogAction_);
+}
+
+void CTorvikPanelDlg::showStatusLog() {
+    if (!statusLogWindow_)
+        statusLogWindow_ = new StatusLogWindow(statusHistory_, prompter_, this);
+    statusLogWindow_->refresh();
+    statusLogWindow_->show();
+    statusLogWindow_->raise();
+    statusLogWindow_->activateWindow();
+}
+
+void CTorvikPanelDlg::refreshStatusLogWindow() {
+    if (statusLogWindow_)
+        statusLogWindow_->refresh();
+}
+
+}  // namespace torvik
