@@ -131,7 +131,7 @@ bool TcpServer::run(Handler& handler) {
             return false;
         }
         if (ready == 0) {
-            if (clientFd_ >= 0 && !sendAll(handler.onTick()))
+            if (clientFd_ >= 0 && (!sendAll(handler.onTick()) || handler.wantsDisconnect()))
                 dropClient(handler);
             continue;
         }
@@ -145,7 +145,8 @@ bool TcpServer::run(Handler& handler) {
         if (clientFd_ >= 0 && fds[2].revents != 0) {
             const ssize_t n = ::recv(clientFd_, chunk.data(), chunk.size(), 0);
             if (n > 0) {
-                if (!sendAll(handler.onReceive(chunk.data(), static_cast<size_t>(n))))
+                if (!sendAll(handler.onReceive(chunk.data(), static_cast<size_t>(n))) ||
+                    handler.wantsDisconnect())
                     dropClient(handler);
             } else if (n == 0 || (errno != EAGAIN && errno != EINTR)) {
                 dropClient(handler);

@@ -23,6 +23,9 @@ class TcpServer {
         // the returned bytes are sent to the client.
         [[nodiscard]] virtual int tickMs() const { return -1; }
         virtual std::vector<uint8_t> onTick() { return {}; }
+        // Asked after each onReceive() and onTick(): true closes the client's connection once
+        // the returned bytes are sent.
+        [[nodiscard]] virtual bool wantsDisconnect() const { return false; }
         virtual void onDisconnect() {}
         virtual void onRejected(const std::string& /*peer*/) {}
     };

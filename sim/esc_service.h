@@ -19,12 +19,15 @@ class EscService final : public TcpServer::Handler {
     static constexpr int kTickMs = 50;
 
     explicit EscService(EscSimulator& device, std::FILE* log = nullptr, bool verbose = false)
-        : device_(device), log_(log), verbose_(verbose) {}
+        : device_(device), log_(log), verbose_(verbose), restartsSeen_(device.restarts()) {}
 
     std::vector<uint8_t> onConnect(const std::string& peer) override;
     std::vector<uint8_t> onReceive(const uint8_t* data, size_t size) override;
     [[nodiscard]] int tickMs() const override { return kTickMs; }
     std::vector<uint8_t> onTick() override;
+    // The device restarted (after a firmware update): the connection closes, so the host sees
+    // the restart as a lost link and connects again, and the device announces itself anew.
+    [[nodiscard]] bool wantsDisconnect() const override { return restarted_; }
     void onDisconnect() override;
     void onRejected(const std::string& peer) override;
 
@@ -36,6 +39,7 @@ class EscService final : public TcpServer::Handler {
         int identifications = 0;
         int accepted = 0;
         int rejected = 0;
+        int updates = 0;
         std::vector<int> reads;
     };
 
@@ -48,6 +52,8 @@ class EscService final : public TcpServer::Handler {
     std::FILE* log_;
     bool verbose_;
     bool identifyLogged_ = false;
+    int restartsSeen_;
+    bool restarted_ = false;
     int connections_ = 0;
     std::chrono::steady_clock::time_point lastOutput_ = std::chrono::steady_clock::now();
 };

@@ -68,6 +68,11 @@ TEST(PanelCommandLine, HelpVersionAndUsage) {
     EXPECT_TRUE(others->version);
     EXPECT_TRUE(others->quitAfterStart);
     EXPECT_FALSE(others->help);
+    EXPECT_FALSE(others->allowStandInFirmware);
+    const auto standIn = ParsePanelArguments({"--allow-stand-in-firmware"}, error);
+    ASSERT_TRUE(standIn);
+    EXPECT_TRUE(standIn->allowStandInFirmware);
+    EXPECT_NE(PanelUsage().find("--allow-stand-in-firmware"), std::string_view::npos);
     EXPECT_EQ(PanelVersion(), std::string("torvik-panel ") + build::kVersionText + "\n");
     EXPECT_NE(PanelUsage().find("--adapter usb|tcp:HOST[:PORT]"), std::string_view::npos);
     EXPECT_EQ(kUsageExitStatus, 2);
