@@ -302,11 +302,13 @@ void CTorvikPanelDlg::OnWriteDone(uint8_t code) {
                 flags_.secondStage != 0, flags_.updateAccepted != 0, identity_.featureLevel);
             if (done.clearSecondStage)
                 flags_.secondStage = 0;
+            const unsigned connection = connectionSerial_;
             if (done.completionBox) {
                 (void)prompter_.ask(this, QStringLiteral("UPDATE COMPLETED"), kCompletionText,
                                     Prompter::Buttons::Ok, Prompter::Icon::Information);
             }
-            if (done.upgradeInProgress) {
+            // A device that restarted and came back while the box was open is polled as usual.
+            if (done.upgradeInProgress && connection == connectionSerial_) {
                 // The device restarts into its new firmware; the window waits without polling.
                 flags_.upgradeInProgress = 1;
                 if (PortBase* port = link_->activePort())

@@ -426,6 +426,58 @@ TEST(LinkEvents, FirmwareWriteShowsProgressAndAFailureGivesTheButtonsBack) {
     }
 }
 
+// Answers every box with OK after running `during`, as events handled while a modal box is open.
+class EventsDuringBoxPrompter final : public Prompter {
+  public:
+    [[nodiscard]] Answer ask(QWidget*, const QString& title, const QString&, Buttons,
+                             Icon) override {
+        titles.push_back(title.toStdString());
+        if (during)
+            during();
+        return Answer::Ok;
+    }
+    [[nodiscard]] QString openFile(QWidget*, const QString&, const QString&) override { return {}; }
+    std::function<void()> during;
+    std::vector<std::string> titles;
+};
+
+// A box of the update flow answered after its device went away acts for nobody: no write after
+// the update notice, no keep-alive switched off after the completion box.
+TEST(LinkEvents, UpdateBoxesAnsweredAfterALinkLossChangeNothing) {
+    for (const bool lost : {false, true}) {
+        SCOPED_TRACE(lost);
+        ManualClock clock;
+        sim::EscSimulator esc;
+        sim::FakeHidAdapter adapter{esc, clock};
+        adapter.unplug();
+        EventsDuringBoxPrompter prompter;
+        CTorvikPanelDlg dlg(adapter, prompter, clock, 1.0f);
+        dlg.allowStandInFirmware(true);
+        dlg.show();
+        PanelFixture::pump();
+        if (lost)
+            prompter.during = [&] { (void)dlg.OnLinkEvent(LinkLost, 0); };
+
+        prepareIdentity(dlg, identityOf('Z', 'V', 21, 13));
+        (void)dlg.OnLinkEvent(IdentityReceived, 0);
+        PanelFixture::pump();
+        EXPECT_EQ(prompter.titles, (std::vector<std::string>{"UPDATE NOTICE"}));
+        EXPECT_EQ(dlg.flags().updateAccepted, lost ? 0u : 1u);
+        EXPECT_EQ(dlg.link().embeddedImage.data.empty(), lost);
+
+        // A single-stage completion at level 13: the box, then the wait without polling.
+        dlg.flags().updateAccepted = 1;
+        dlg.flags().secondStage = 0;
+        dlg.link().usbPort.keepAliveEnabled = true;
+        (void)dlg.OnLinkEvent(WriteDone, CmdWriteFirmware);
+        PanelFixture::pump();
+        ASSERT_EQ(prompter.titles.size(), 2u);
+        EXPECT_EQ(prompter.titles[1], "UPDATE COMPLETED");
+        EXPECT_EQ(dlg.flags().upgradeInProgress, lost ? 0u : 1u);
+        EXPECT_EQ(dlg.link().usbPort.keepAliveEnabled.load(), lost);
+    }
+}
+
 TEST(LinkEvents, BlackBoxHeadIsFollowedByTheDataAndTheSummaryHook) {
     PanelFixture f;
     int summaries = 0;
