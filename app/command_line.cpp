@@ -15,6 +15,9 @@ const std::string& PanelUsage() {
         " unless given), e.g. torvik-esc-sim\n"
         "  --adapter usb              the USB link adapter (the default)\n"
         "  --quit-after-start         close the window as soon as it is shown (for tests)\n"
+        "  --allow-stand-in-firmware  testing aid: a build without real firmware images may\n"
+        "                             write its stand-in images in the automatic update (only\n"
+        "                             for torvik-esc-sim; never with a real ESC)\n"
         "  --version                  print the version and exit\n"
         "  --help                     print this help and exit\n";
     return usage;
@@ -40,6 +43,10 @@ std::optional<PanelOptions> ParsePanelArguments(const std::vector<std::string>& 
         }
         if (arg == "--quit-after-start") {
             options.quitAfterStart = true;
+            continue;
+        }
+        if (arg == "--allow-stand-in-firmware") {
+            options.allowStandInFirmware = true;
             continue;
         }
         std::optional<std::string_view> value;

@@ -17,6 +17,8 @@ struct PanelOptions {
     bool version = false;
     // Testing aid: close the main window as soon as it is shown.
     bool quitAfterStart = false;
+    // Testing aid: the automatic update may write a build's stand-in images (to the simulator).
+    bool allowStandInFirmware = false;
 
     bool operator==(const PanelOptions&) const = default;
 };

@@ -20,6 +20,7 @@ int CTorvikPanelApp::InitInstance(const PanelOptions& options) {
     QtPrompter prompter;
     CTorvikPanelDlg dialog(HidrawTransport::instance(), prompter, SteadyClock::instance(),
                            ScaleFactor(), nullptr, options.tcpAdapter);
+    dialog.allowStandInFirmware(options.allowStandInFirmware);
     bool shown = false;
     if (options.quitAfterStart) {
         // Closes the way the user does, once the event loop runs with the window shown.

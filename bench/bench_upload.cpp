@@ -1,6 +1,9 @@
 // Firmware upload through USBDevice and the fake adapter paced at one report per 1 ms frame in
 // each direction, next to the floor that the protocol allows with that pacing; and the time from
 // the device's announcement to its identity (event 10). Prints figures; asserts nothing.
+//
+// Real time only: on a manual clock the link's worker and the adapter both advance time as they
+// sleep, so a "modelled" figure depends on how the two threads interleave and is not repeatable.
 #include <atomic>
 #include <cstdio>
 
@@ -110,21 +113,15 @@ int main() {
         kBlocks, kBlockSize, size_t{kBlocks} * kBlockSize + 9);
     std::printf("%-24s %-11s %10s %9s %7s %11s %9s\n", "clock", "layout", "upload ms", "floor ms",
                 "ratio", "open->10 ms", "9->10 ms");
-    for (int real = 0; real < 2; ++real) {
-        for (auto layout :
-             {sim::FakeHidAdapter::Layout::Numbered, sim::FakeHidAdapter::Layout::Unnumbered}) {
-            const bool numbered = layout == sim::FakeHidAdapter::Layout::Numbered;
-            ManualClock manual;
-            Clock& clock = real ? static_cast<Clock&>(SteadyClock::instance()) : manual;
-            const Result r = run(clock, layout);
-            const int payload = sim::FakeHidAdapter::reportLength(layout) - 2;
-            const double floorMs = double(floorFramesPerBlock(payload)) * kBlocks;
-            std::printf("%-24s %-11s %10.0f %9.0f %7.3f %11.0f %9.0f%s\n",
-                        real ? "real (steady clock)" : "modelled (frames only)",
-                        numbered ? "numbered" : "unnumbered", r.uploadMs, floorMs,
-                        r.uploadMs / floorMs, r.openToIdentityMs, r.announceToIdentityMs,
-                        r.ok ? "" : "  UPLOAD FAILED");
-        }
+    for (auto layout :
+         {sim::FakeHidAdapter::Layout::Numbered, sim::FakeHidAdapter::Layout::Unnumbered}) {
+        const bool numbered = layout == sim::FakeHidAdapter::Layout::Numbered;
+        const Result r = run(SteadyClock::instance(), layout);
+        const int payload = sim::FakeHidAdapter::reportLength(layout) - 2;
+        const double floorMs = double(floorFramesPerBlock(payload)) * kBlocks;
+        std::printf("%-24s %-11s %10.0f %9.0f %7.3f %11.0f %9.0f%s\n", "real (steady clock)",
+                    numbered ? "numbered" : "unnumbered", r.uploadMs, floorMs, r.uploadMs / floorMs,
+                    r.openToIdentityMs, r.announceToIdentityMs, r.ok ? "" : "  UPLOAD FAILED");
     }
     std::printf(
         "\nfloor: per block, 4 single-byte output reports (request, code, two header bytes) and\n"

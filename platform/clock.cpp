@@ -1,9 +1,15 @@
 #include "platform/clock.h"
 
+#include <sys/prctl.h>
+
 #include <chrono>
 #include <thread>
 
 namespace torvik {
+
+namespace {
+constexpr unsigned long kTimerSlackNs = 1000;
+}  // namespace
 
 uint32_t SteadyClock::now() const {
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -12,6 +18,10 @@ uint32_t SteadyClock::now() const {
 }
 
 void SteadyClock::sleep(uint32_t ms) {
+    // The link paces block uploads with 1 ms sleeps: the default timer slack of 50 us adds 5 %
+    // to each. Set once per sleeping thread.
+    static thread_local const bool tightSlack = prctl(PR_SET_TIMERSLACK, kTimerSlackNs) == 0;
+    (void)tightSlack;
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 

@@ -77,7 +77,11 @@ void EscService::onRejected(const std::string& peer) {
 }
 
 EscService::Counters EscService::counters() const {
-    Counters c{device_.identifyRequests(), device_.acceptedBlocks(), device_.rejectedBlocks(), {}};
+    Counters c{device_.identifyRequests(),
+               device_.acceptedBlocks(),
+               device_.rejectedBlocks(),
+               device_.completedUpdates(),
+               {}};
     for (uint8_t code : kReadCodes)
         c.reads.push_back(device_.readRequests(code));
     return c;
@@ -99,6 +103,11 @@ void EscService::report(const Counters& before) {
         print("block accepted (%d in all)\n", now.accepted);
     if (now.rejected > before.rejected)
         print("block rejected (%d in all)\n", now.rejected);
+    if (now.updates > before.updates) {
+        const SimIdentity& id = device_.identity();
+        print("firmware update complete: restarting as model 0x%02X %c%0.1f, feature level %u\n",
+              id.modelCode, id.versionLetter, id.versionNumber / 10.0, id.featureLevel);
+    }
 }
 
 std::vector<uint8_t> EscService::output() {

@@ -43,6 +43,7 @@ class EscService final : public TcpServer::Handler {
         int identifications = 0;
         int accepted = 0;
         int rejected = 0;
+        int updates = 0;
         std::vector<int> reads;
     };
 

@@ -84,7 +84,30 @@ void EscSimulator::restart() {
     writeFrame_.clear();
     writeExpected_ = 0;
     state_ = State::Off;
+    upload_.clear();
     powerUp();
+}
+
+bool EscSimulator::addKnownFirmware(const std::vector<uint8_t>& c) {
+    constexpr size_t kInfoHeader = 8;
+    constexpr size_t kCountHeader = 9;
+    if (c.size() < kInfoHeader)
+        return false;
+    const size_t blockSize = c[0] | c[1] << 8;
+    const size_t header = c[2] | c[3] << 8;
+    if (blockSize == 0 || header < kInfoHeader || header > c.size())
+        return false;
+    size_t length = c.size() - header;
+    if (header == kCountHeader && c[8] != 0)
+        length = size_t{c[8]} * blockSize;
+    if (length > c.size() - header || length == 0 || length % blockSize != 0)
+        return false;
+    knownFirmware_.push_back({{c.begin() + static_cast<std::ptrdiff_t>(header),
+                               c.begin() + static_cast<std::ptrdiff_t>(header + length)},
+                              c[4],
+                              c[6],
+                              c[7]});
+    return true;
 }
 
 void EscSimulator::repeatAnnouncement() {
@@ -152,6 +175,9 @@ void EscSimulator::handle(uint8_t byte) {
                 return;
             [[fallthrough]];
         case State::Ready:
+            // An upload is a run of firmware blocks with nothing else in between.
+            if (byte == proto::IdentifyRequest || byte == proto::ReadRequest)
+                upload_.clear();
             if (byte == proto::IdentifyRequest) {
                 ++identifyRequests_;
                 if (faults_.announceInsteadOfCount) {
@@ -294,15 +320,46 @@ void EscSimulator::finishBlock() {
             faults_.restartAfterBlock = -1;
             restartDue_ = true;
         }
-    } else {
-        // The parameter writes replace what the matching read returns.
-        if (writeCode_ == CmdWriteParams)
-            blocks_[CmdReadParams] = data;
-        if (writeCode_ == CmdWriteParamsExt)
-            blocks_[CmdReadParamsExt] = data;
-        lastWrites_[writeCode_] = std::move(data);
+        emit(proto::End);
+        firmwareBlockAccepted(data);
+        return;
     }
+    // The parameter writes replace what the matching read returns.
+    if (writeCode_ == CmdWriteParams)
+        blocks_[CmdReadParams] = data;
+    if (writeCode_ == CmdWriteParamsExt)
+        blocks_[CmdReadParamsExt] = data;
+    lastWrites_[writeCode_] = std::move(data);
     emit(proto::End);
+}
+
+void EscSimulator::firmwareBlockAccepted(const std::vector<uint8_t>& data) {
+    if (writeCode_ != uploadCode_)
+        upload_.clear();
+    uploadCode_ = writeCode_;
+    upload_.insert(upload_.end(), data.begin(), data.end());
+    // A run that is no known image's beginning starts again with this block.
+    const auto begins = [this](const KnownFirmware& f) {
+        return upload_.size() <= f.image.size() &&
+               std::equal(upload_.begin(), upload_.end(), f.image.begin());
+    };
+    if (std::none_of(knownFirmware_.begin(), knownFirmware_.end(), begins))
+        upload_ = data;
+    for (const KnownFirmware& f : knownFirmware_) {
+        if (f.image != upload_)
+            continue;
+        // The new firmware starts and reports what the image's header says.
+        ++completedUpdates_;
+        SimIdentity id = identity_;
+        id.modelCode = f.modelCode;
+        id.versionLetter = f.versionLetter;
+        id.versionNumber = f.versionNumber;
+        id.featureLevel = levelAfterUpdate_;
+        id.hasSubVersion = false;
+        setIdentity(id);
+        restart();
+        return;
+    }
 }
 
 }  // namespace torvik::sim

@@ -103,6 +103,14 @@ class EscSimulator {
 
     SimFaults& faults() { return faults_; }
 
+    // Firmware the device recognises. A run of firmware blocks (0x81 or 0x88, nothing else in
+    // between) that equals the image of one of these containers completes an update: the device
+    // restarts as that image's model code and version, at the feature level set below. False
+    // when the container has no model code or its image does not fit in it.
+    bool addKnownFirmware(const std::vector<uint8_t>& container);
+    void setLevelAfterUpdate(uint8_t level) { levelAfterUpdate_ = level; }
+    [[nodiscard]] int completedUpdates() const { return completedUpdates_; }
+
     // Results of block writes.
     [[nodiscard]] const std::vector<uint8_t>& uploadedImage() const { return image_; }
     void clearUploadedImage() { image_.clear(); }
@@ -135,6 +143,14 @@ class EscSimulator {
     void emitRecord(size_t index);
     void answerRead(uint8_t code);
     void finishBlock();
+    void firmwareBlockAccepted(const std::vector<uint8_t>& data);
+
+    struct KnownFirmware {
+        std::vector<uint8_t> image;
+        uint8_t modelCode;
+        uint8_t versionLetter;
+        uint8_t versionNumber;
+    };
 
     SimIdentity identity_;
     std::vector<SimRecord> records_;
@@ -157,6 +173,12 @@ class EscSimulator {
     size_t writeExpected_ = 0;
 
     std::vector<uint8_t> image_;
+    std::vector<KnownFirmware> knownFirmware_;
+    std::vector<uint8_t> upload_;  // the current run of firmware blocks
+    uint8_t uploadCode_ = 0;
+    uint8_t levelAfterUpdate_ = 17;
+    int completedUpdates_ = 0;
+    int restarts_ = 0;
     uint16_t lastWriteCrc_ = 0;
     bool lastWriteCrcOk_ = false;
     int acceptedBlocks_ = 0;

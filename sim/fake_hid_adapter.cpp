@@ -61,7 +61,17 @@ struct FakeHidAdapter::State {
     std::string lastError;
     uint32_t lastOutputAt = 0;
 
+    int restartsSeen = 0;
+    // The ESC restarted: the adapter goes away once the host has read (and handled) what the ESC
+    // sent before, that is at the host's next read after that.
+    bool unplugWhenRead = false;
+    bool unplugAtNextRead = false;
+
     void collect() {
+        if (device.restarts() != restartsSeen) {
+            restartsSeen = device.restarts();
+            unplugWhenRead = options.unplugOnRestart;
+        }
         const auto out = device.takeOutput();
         if (!out.empty())
             lastOutputAt = clock.now();
@@ -79,6 +89,15 @@ struct FakeHidAdapter::State {
         collect();
     }
     void notify(HidChange change, const std::string& path);
+    void unplugLocked() {
+        unplugWhenRead = false;
+        unplugAtNextRead = false;
+        if (!plugged)
+            return;
+        plugged = false;
+        ++unplugs;
+        notify(HidChange::Removed, adapterPath);
+    }
     [[nodiscard]] uint16_t length() const { return reportLength(options.layout); }
 };
 
@@ -145,6 +164,10 @@ class AdapterConnection final : public HidConnection {
         std::unique_lock lock(s.mutex);
         if (!usable())
             return waitOut(lock, timeoutMs);
+        if (s.unplugAtNextRead) {
+            s.unplugLocked();
+            return waitOut(lock, timeoutMs);
+        }
         if (s.options.paced && s.lastInFrame == s.clock.now()) {
             // One report per frame: the next one comes with the next frame.
             lock.unlock();
@@ -182,6 +205,10 @@ class AdapterConnection final : public HidConnection {
         s.lastInFrame = s.clock.now();
         const size_t n = std::min(size, report.size());
         std::copy_n(report.begin(), n, buffer);
+        if (s.unplugWhenRead && s.fromDevice.empty()) {
+            s.unplugWhenRead = false;
+            s.unplugAtNextRead = true;
+        }
         return static_cast<int>(n);
     }
 
@@ -288,6 +315,7 @@ void FakeHidAdapter::State::notify(HidChange change, const std::string& path) {
 FakeHidAdapter::FakeHidAdapter(EscSimulator& device, Clock& clock, Options options)
     : state_(std::make_shared<State>(device, clock, options)) {
     state_->writesToFail = options.failFirstWrites;
+    state_->restartsSeen = device.restarts();
 }
 
 FakeHidAdapter::~FakeHidAdapter() = default;
@@ -347,11 +375,7 @@ void FakeHidAdapter::setStalled(bool stalled) {
 
 void FakeHidAdapter::unplug() {
     std::lock_guard lock(state_->mutex);
-    if (!state_->plugged)
-        return;
-    state_->plugged = false;
-    ++state_->unplugs;
-    state_->notify(HidChange::Removed, state_->adapterPath);
+    state_->unplugLocked();
 }
 
 void FakeHidAdapter::plug() {

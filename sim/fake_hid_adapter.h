@@ -38,6 +38,9 @@ class FakeHidAdapter final : public HidTransport {
         int failFirstWrites = 0;
         // The ESC repeats an unanswered announcement after this long (0: never).
         uint32_t reannounceMs = 200;
+        // When the ESC restarts (after a firmware update) the adapter goes away as if unplugged,
+        // so the link sees the restart as a loss; plug() brings it back.
+        bool unplugOnRestart = false;
     };
 
     // Another HID interface present beside the adapter.

@@ -6,11 +6,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "firmware/model/embedded_catalogue.h"
 #include "link/data_block.h"
 #include "link/link_base.h"
 #include "link/tcp_adapter.h"
@@ -37,6 +40,12 @@ std::string usage() {
            "  --model CHAR|0xNN         model code\n"
            "  --version LETTER NUMBER   firmware version, e.g. V 21 for V2.1\n"
            "  --feature-level N         feature level\n"
+           "  --level-after-update N    feature level the ESC reports after a firmware update\n"
+           "                            (default 17); an update is an upload of one of the\n"
+           "                            panel's embedded images or of a --known-firmware file,\n"
+           "                            after which the ESC restarts (the connection closes)\n"
+           "                            as the image's model and version\n"
+           "  --known-firmware FILE     one more firmware container (.fwu) the ESC recognises\n"
            "  --direct-handshake        announce with 0xA3 instead of 0x13\n"
            "  --additive-check          answer reads with the additive check word\n"
            "  --blackbox-layout NAME    BlackBox record layout: standard (default), basic, "
@@ -110,6 +119,8 @@ int main(int argc, char** argv) {
     std::optional<uint8_t> model;
     std::optional<std::pair<uint8_t, uint8_t>> version;
     std::optional<uint8_t> featureLevel;
+    uint8_t levelAfterUpdate = 17;
+    std::vector<std::string> firmwareFiles;
     bool verbose = false;
     bool directHandshake = false;
     bool additive = false;
@@ -161,6 +172,16 @@ int main(int argc, char** argv) {
             if (!n)
                 return usageError("--feature-level needs a number up to 255");
             featureLevel = static_cast<uint8_t>(*n);
+        } else if (a == "--level-after-update") {
+            const auto n = number(0xFF);
+            if (!n)
+                return usageError("--level-after-update needs a number up to 255");
+            levelAfterUpdate = static_cast<uint8_t>(*n);
+        } else if (a == "--known-firmware") {
+            const auto v = value();
+            if (!v)
+                return usageError("--known-firmware needs a file");
+            firmwareFiles.emplace_back(*v);
         } else if (a == "--direct-handshake") {
             directHandshake = true;
         } else if (a == "--additive-check") {
@@ -251,6 +272,20 @@ int main(int argc, char** argv) {
                                         : sim::HandshakeKind::Announce);
     device.setCheckKind(additive ? sim::CheckKind::Additive : sim::CheckKind::Crc);
     device.faults() = faults;
+    device.setLevelAfterUpdate(levelAfterUpdate);
+    for (const uint16_t id : embeddedFirmwareIds()) {
+        const auto image = embeddedFirmware(id);
+        (void)device.addKnownFirmware({image.begin(), image.end()});
+    }
+    for (const std::string& file : firmwareFiles) {
+        std::ifstream in(file, std::ios::binary);
+        const std::vector<uint8_t> container{std::istreambuf_iterator<char>(in), {}};
+        if (!in.good() && !in.eof())
+            return usageError("--known-firmware: cannot read " + file);
+        if (!device.addKnownFirmware(container))
+            return usageError("--known-firmware: " + file +
+                              " is no firmware container with a model code");
+    }
     if (withBlackBox)
         sim::installBlackBox(device, sim::generateBlackBox(blackBox));
 

@@ -68,6 +68,11 @@ TEST(PanelCommandLine, HelpVersionAndUsage) {
     EXPECT_TRUE(others->version);
     EXPECT_TRUE(others->quitAfterStart);
     EXPECT_FALSE(others->help);
+    EXPECT_FALSE(others->allowStandInFirmware);
+    const auto standIn = ParsePanelArguments({"--allow-stand-in-firmware"}, error);
+    ASSERT_TRUE(standIn);
+    EXPECT_TRUE(standIn->allowStandInFirmware);
+    EXPECT_NE(PanelUsage().find("--allow-stand-in-firmware"), std::string_view::npos);
     // The version first, then what a bug report needs: the firmware images and the records.
     const std::string version = PanelVersion();
     EXPECT_EQ(version.substr(0, version.find('\n') + 1),

@@ -160,5 +160,64 @@ TEST(EscSimulator, RestartTriggers) {
     }
 }
 
+// Sends one firmware block of 4 bytes; returns the device's verdict and anything after it.
+Bytes writeBlock(EscSimulator& d, uint8_t code, const Bytes& block) {
+    (void)exchange(d, {proto::WriteRequest});
+    (void)exchange(d, {code});
+    (void)exchange(d, {block[0]});
+    (void)exchange(d, {block[1]});
+    return exchange(d, {block[2], block[3]});
+}
+
+TEST(EscSimulator, AKnownImageCompletesAnUpdateAndRestartsTheDeviceAsIt) {
+    // Two blocks of 4 bytes for 'X' B3.1.
+    const Bytes container = {4, 0, 9, 0, 'X', 0xA8, 'B', 31, 2, 1, 2, 3, 4, 5, 6, 7, 8};
+    EscSimulator d;
+    ASSERT_TRUE(d.addKnownFirmware(container));
+    for (const uint8_t code : {CmdWriteFirmware, CmdWriteFirmwareAlt})
+        d.setWriteLength(code, 4);
+    d.powerUp();
+    (void)exchange(d, {proto::Next});
+
+    // A run broken by another request is no update; the whole image sent again is.
+    EXPECT_EQ(writeBlock(d, CmdWriteFirmware, {1, 2, 3, 4}), Bytes{proto::End});
+    (void)exchange(d, {proto::IdentifyRequest, proto::End});
+    EXPECT_EQ(writeBlock(d, CmdWriteFirmware, {5, 6, 7, 8}), Bytes{proto::End});
+    EXPECT_EQ(d.restarts(), 0);
+    EXPECT_EQ(writeBlock(d, CmdWriteFirmware, {1, 2, 3, 4}), Bytes{proto::End});
+    EXPECT_EQ(writeBlock(d, CmdWriteFirmware, {5, 6, 7, 8}), (Bytes{proto::End, proto::Announce}));
+    EXPECT_EQ(d.restarts(), 1);
+    EXPECT_EQ(d.completedUpdates(), 1);
+    EXPECT_TRUE(d.awaitingHandshake());
+    EXPECT_EQ(d.identity().modelCode, 'X');
+    EXPECT_EQ(d.identity().versionLetter, 'B');
+    EXPECT_EQ(d.identity().versionNumber, 31);
+    EXPECT_EQ(d.identity().featureLevel, 17);
+
+    // The alternative write code updates too, at the level chosen for after an update.
+    d.setLevelAfterUpdate(11);
+    (void)exchange(d, {proto::Next});
+    EXPECT_EQ(writeBlock(d, CmdWriteFirmwareAlt, {1, 2, 3, 4}), Bytes{proto::End});
+    EXPECT_EQ(writeBlock(d, CmdWriteFirmwareAlt, {5, 6, 7, 8}),
+              (Bytes{proto::End, proto::Announce}));
+    EXPECT_EQ(d.identity().featureLevel, 11);
+    EXPECT_EQ(d.uploadedImage().size(), 24u);  // every accepted block
+}
+
+TEST(EscSimulator, KnownFirmwareMustCarryAModelCodeAndFitItsContainer) {
+    EscSimulator d;
+    const Bytes cases[] = {
+        {4, 0, 4, 0, 1, 2, 3, 4},                         // no info words
+        {0, 0, 9, 0, 'X', 0xA8, 'B', 31, 1, 1, 2, 3, 4},  // block size 0
+        {4, 0, 9, 0, 'X', 0xA8, 'B', 31, 2, 1, 2, 3, 4},  // two blocks declared, one present
+        {4, 0, 8, 0, 'X', 0xA8, 'B', 31, 1, 2, 3},        // not a whole block
+        {4, 0, 40, 0, 'X', 0xA8, 'B', 31},                // header beyond the end
+        {4, 0},
+    };
+    for (const Bytes& c : cases)
+        EXPECT_FALSE(d.addKnownFirmware(c)) << c.size();
+    EXPECT_TRUE(d.addKnownFirmware({4, 0, 8, 0, 'X', 0xA8, 'B', 31, 1, 2, 3, 4}));
+}
+
 }  // namespace
 }  // namespace torvik::sim

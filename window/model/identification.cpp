@@ -13,6 +13,10 @@ constexpr uint8_t kLevelUnsupported = 0xFF;
 constexpr uint8_t kLevelRecoveryMode = 0xF8;
 constexpr uint8_t kLevelRecovering = 0xF0;
 constexpr uint8_t kLevelCurrent = 17;  // below it the firmware needs an update
+// Identified again after an accepted update: the image is written once more with 0x88.
+constexpr uint8_t kLevelRewrite = 11;
+// From this level on, a completed update restarts the device into its new firmware.
+constexpr uint8_t kLevelRestartsAfterUpdate = 13;
 constexpr uint8_t kLevelDataLogFirst = 12;
 constexpr uint8_t kLevelDataLogLast = 239;
 // Below kLevelCurrent at 0xF8: the recovery firmware itself needs an update.
@@ -85,34 +89,53 @@ IdentifyOutcome esc(const DeviceIdentity& id, std::optional<demo::DemoModel> zen
         out.statusLine = u"ESC Recovery Mode (" + version + u")";
         out.settingsBlocked = true;
     } else if (id.featureLevel == kLevelRecovering) {
-        // The second-stage image is written by the firmware update flow.
+        // Left between the two stages of an update: the second stage is written at once.
         out.statusLine = u"ESC Firmware Recovering...";
         out.settingsBlocked = true;
+        out.secondStage = true;
     }
     out.deviceReady = true;
-    const bool dataLogLevel =
+    out.dataLogEnabled =
         id.featureLevel >= kLevelDataLogFirst && id.featureLevel <= kLevelDataLogLast;
-    out.dataLogEnabled = dataLogLevel;
-
-    // Outdated firmware: the update notice and the automatic update belong to the firmware
-    // update flow. Until it offers them here, the offer counts as declined, which leaves the
-    // settings available only at levels 12 to 239.
-    const bool needsUpdate =
-        id.featureLevel == kLevelUnsupported || id.featureLevel < kLevelCurrent ||
-        (id.featureLevel == kLevelRecoveryMode && id.versionNumber < kRecoveryCurrentVersion);
-    if (needsUpdate) {
-        out.destroyControls = true;
-        out.updateDeclined = true;
-        out.settingsBlocked = !dataLogLevel;
-    }
     return out;
+}
+
+bool needsUpdate(uint8_t featureLevel, uint8_t versionNumber) {
+    return featureLevel == kLevelUnsupported || featureLevel < kLevelCurrent ||
+           (featureLevel == kLevelRecoveryMode && versionNumber < kRecoveryCurrentVersion);
 }
 
 }  // namespace
 
+void IdentifyOutcome::decideWrite() {
+    write = FirmwareWrite::None;
+    // The 0x88 write of the same image runs: the next stage waits for the next identification.
+    if (continuation == Continuation::RewriteImage || !takesFirmware_)
+        return;
+    if (updateAccepted || secondStage)
+        write = imagesUsable_ ? FirmwareWrite::Embedded : FirmwareWrite::NoImages;
+    if (write == FirmwareWrite::NoImages)
+        updateAccepted = false;
+}
+
+void IdentifyOutcome::decideSettings() {
+    // No settings while an image is being written: the device restarts when it is done.
+    settingsOffered = !settingsBlocked && featureLevel < kLevelRecovering && !updateAccepted &&
+                      write != FirmwareWrite::Embedded &&
+                      continuation != Continuation::RewriteImage;
+}
+
+void IdentifyOutcome::answerUpdateNotice(bool ok) {
+    updateAccepted = ok;
+    if (!ok)
+        settingsBlocked = declinedBlocksSettings_;
+    decideWrite();
+    decideSettings();
+}
+
 IdentifyOutcome identifyDevice(const DeviceIdentity& id,
                                const std::vector<FirmwareDbEntry>& firmwareDb,
-                               bool updateAccepted) {
+                               const UpdateFlags& flags) {
     if (id.identityMarker != DeviceIdentity::kValidMarker)
         return IdentifyOutcome{};
     const auto zentra = demo::demoModelOfDevice(id.modelCode);
@@ -126,11 +149,56 @@ IdentifyOutcome identifyDevice(const DeviceIdentity& id,
         out = esc(id, zentra, firmwareDb);
     }
     out.firmwareEnabled = out.kind != IdentifyOutcome::Kind::Unsupported;
-    if (out.updateDeclined)
-        updateAccepted = false;
-    out.settingsOffered =
-        !out.settingsBlocked && id.featureLevel < kLevelRecovering && !updateAccepted;
+    out.featureLevel = id.featureLevel;
+    out.updateAccepted = flags.updateAccepted;
+    out.secondStage = out.secondStage || flags.secondStage;
+    out.imagesUsable_ = flags.embeddedImagesUsable;
+    // Embedded images are ESC firmware: never for a link adapter or an unknown ESC.
+    out.takesFirmware_ = out.kind == IdentifyOutcome::Kind::Esc || id.modelCode == kModelRecovery;
+
+    if (out.kind == IdentifyOutcome::Kind::Esc) {
+        // The device is back after an accepted update.
+        if (out.updateAccepted) {
+            out.updateAccepted = false;
+            if (id.featureLevel == kLevelUnsupported)
+                out.continuation = IdentifyOutcome::Continuation::ReadParams;
+            else if (id.featureLevel == kLevelRewrite && flags.embeddedImagesUsable)
+                out.continuation = IdentifyOutcome::Continuation::RewriteImage;
+            out.featureLevel = kLevelCurrent;
+        }
+        if (needsUpdate(out.featureLevel, id.versionNumber)) {
+            out.destroyControls = true;
+            out.declinedBlocksSettings_ =
+                out.featureLevel < kLevelDataLogFirst || out.featureLevel > kLevelDataLogLast;
+            if (flags.embeddedImagesUsable) {
+                out.updateNotice = true;
+                return out;  // completed by answerUpdateNotice()
+            }
+            // Nothing to offer: as if the notice was declined.
+            out.settingsBlocked = out.declinedBlocksSettings_;
+            out.write = IdentifyOutcome::FirmwareWrite::NoImages;
+            out.decideSettings();
+            return out;
+        }
+    }
+    out.decideWrite();
+    out.decideSettings();
     return out;
+}
+
+FirmwareCompletion firmwareWriteCompleted(bool secondStage, bool updateAccepted,
+                                          uint8_t featureLevel) {
+    FirmwareCompletion done;
+    if (!updateAccepted) {
+        // A second stage written on its own (0xF0) ends the update; any other write ends here.
+        done.clearSecondStage = secondStage;
+        done.completionBox = secondStage;
+        return done;
+    }
+    // After a stage-one image the device still needs its second stage: no box yet.
+    done.completionBox = !secondStage;
+    done.upgradeInProgress = featureLevel >= kLevelRestartsAfterUpdate;
+    return done;
 }
 
 }  // namespace torvik

@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "firmware/model/embedded_catalogue.h"
+#include "firmware/model/firmware_selection.h"
 #include "window/model/identification.h"
 #include "window/ui/torvik_panel_dlg.h"
 
@@ -13,6 +15,21 @@ namespace torvik {
 using namespace panel_id;
 
 namespace {
+
+const QString kUpdateNoticeText = QStringLiteral(
+    "Your ESC needs an update to enable all features within the Torvik Panel software.\n\nClick "
+    "OK to install the update or click Cancel to exit without installing the update.\n\n\n"
+    "WARNING:\nFlashing the firmware in your Torvik ESC will reset all settings to default and "
+    "require recalibration.");
+const QString kCompletionText = QStringLiteral(
+    "Congratulations!\n\nYour Torvik ESC is ready for use with the new Torvik Panel "
+    "Software.\n\nPlease note that you need to update your Cordex firmware to version V2.1 in "
+    "order to connect Cordex properly with the Torvik ESC.\n\nYou can use this Torvik Panel "
+    "Software to perform the Cordex firmware update.");
+// The automatic update of a build whose images are stand-ins.
+constexpr std::u16string_view kNoImagesText =
+    u"This build carries no firmware images: update the ESC with Firmware Update (local file or "
+    u"database).";
 
 bool isParamRead(intptr_t code) {
     return code == CmdReadParams || code == CmdReadParamsExt;
@@ -111,6 +128,7 @@ void CTorvikPanelDlg::OnLinkLost() {
     // The worker reset the link: no transfer of the parameter block runs any more.
     paramReadRunning_ = false;
     paramWriteRunning_ = false;
+    ++connectionSerial_;
     // The firmware update dialog, once the window has one, is hidden here first.
     setDemoMenuEnabled(true);
     setMenuEnabled(kMenuDataLog, false);
@@ -130,8 +148,10 @@ void CTorvikPanelDlg::OnLinkLost() {
 
 void CTorvikPanelDlg::OnIdentityReceived() {
     using C = UiCommand;
+    using Write = IdentifyOutcome::FirmwareWrite;
     // With an unsupported device the worker writes the identity words again at every poll.
     identity_ = link_->identity();
+    const unsigned connection = ++connectionSerial_;
 
     setDemoMenuEnabled(false);
     flags_.settingsBlocked = 0;
@@ -140,7 +160,9 @@ void CTorvikPanelDlg::OnIdentityReceived() {
     postUiCommand(C::ActivityLightOrange);
     postUiCommand(C::ConnectLightGreen);
 
-    const IdentifyOutcome outcome = identifyDevice(identity_, firmwareDb, flags_.updateAccepted);
+    IdentifyOutcome outcome = identifyDevice(
+        identity_, firmwareDb,
+        {flags_.updateAccepted != 0, flags_.secondStage != 0, embeddedImagesUsable()});
     if (outcome.kind == IdentifyOutcome::Kind::Rejected) {
         link_->rejectIdentity();
         return;
@@ -159,11 +181,46 @@ void CTorvikPanelDlg::OnIdentityReceived() {
     }
     if (outcome.dataLogEnabled)
         setMenuEnabled(kMenuDataLog, true);
+    flags_.settingsBlocked = outcome.settingsBlocked ? 1 : 0;
+    flags_.secondStage = outcome.secondStage ? 1 : 0;
+    flags_.updateAccepted = outcome.updateAccepted ? 1 : 0;
+
+    // Back after an accepted update.
+    switch (outcome.continuation) {
+        case IdentifyOutcome::Continuation::ReadParams:
+            startRead(link_->paramBlock, CmdReadParams);
+            break;
+        case IdentifyOutcome::Continuation::RewriteImage:
+            if (!link_->embeddedImage.data.empty()) {
+                link_->setBlocksTotal(1);
+                link_->embeddedImage.code = CmdWriteFirmwareAlt;
+                (void)link_->beginWrite(link_->embeddedImage);
+                postUiCommand(C::DisableFirmwareButton);
+            }
+            break;
+        case IdentifyOutcome::Continuation::None:
+            break;
+    }
+    identity_.featureLevel = outcome.featureLevel;
+
     if (outcome.destroyControls)
         DestroyControls();
-    if (outcome.updateDeclined)
-        flags_.updateAccepted = 0;
-    flags_.settingsBlocked = outcome.settingsBlocked ? 1 : 0;
+    if (outcome.updateNotice) {
+        const bool ok = prompter_.ask(this, QStringLiteral("UPDATE NOTICE"), kUpdateNoticeText,
+                                      Prompter::Buttons::OkCancel,
+                                      Prompter::Icon::Information) == Prompter::Answer::Ok;
+        // Events are handled while the notice is open: a device that went away (or another one
+        // that came) meanwhile must not get this device's update.
+        if (connection != connectionSerial_)
+            return;
+        outcome.answerUpdateNotice(ok);
+        flags_.updateAccepted = outcome.updateAccepted ? 1 : 0;
+        flags_.settingsBlocked = outcome.settingsBlocked ? 1 : 0;
+    }
+    if (outcome.write == Write::Embedded)
+        startEmbeddedWrite();
+    else if (outcome.write == Write::NoImages)
+        appendStatusLog(kNoImagesText);
 
     postUiCommand(C::DisableSetupButton);
     if (outcome.settingsOffered) {
@@ -174,6 +231,28 @@ void CTorvikPanelDlg::OnIdentityReceived() {
         postUiCommand(C::EnableResetProfile);
     }
     postUiCommand(C::RefreshPages);
+}
+
+void CTorvikPanelDlg::startEmbeddedWrite() {
+    DataBlock& image = link_->embeddedImage;
+    (void)LoadEmbeddedFirmware(*link_, identity_.modelCode, identity_.featureLevel,
+                               flags_.secondStage);
+    image.code = CmdWriteFirmware;
+    link_->setBlocksTotal(image.count);
+    // A busy link reports WriteFailed with 0x81 itself.
+    (void)link_->beginWrite(image);
+    postUiCommand(UiCommand::StartProgress, intptr_t{image.count} - 1);
+    postUiCommand(UiCommand::DisableFirmwareButton);
+}
+
+void CTorvikPanelDlg::allowStandInFirmware(bool allow) {
+    standInFirmwareAllowed_ = allow;
+    if (!windowTitle().isEmpty())
+        setWindowTitle(caption());
+}
+
+bool CTorvikPanelDlg::embeddedImagesUsable() const {
+    return !embeddedFirmwareIsStandIn() || standInFirmwareAllowed_;
 }
 
 void CTorvikPanelDlg::OnReadDone(uint8_t code) {
@@ -216,11 +295,27 @@ void CTorvikPanelDlg::OnReadDone(uint8_t code) {
 
 void CTorvikPanelDlg::OnWriteDone(uint8_t code) {
     switch (code) {
-        case CmdWriteFirmware:
-            // With neither an accepted update nor a second stage running, nothing follows.
+        case CmdWriteFirmware: {
             postUiCommand(UiCommand::EnableFileAndReset);
             appendStatusLog(u"Updating Firmware Completed.");
+            const FirmwareCompletion done = firmwareWriteCompleted(
+                flags_.secondStage != 0, flags_.updateAccepted != 0, identity_.featureLevel);
+            if (done.clearSecondStage)
+                flags_.secondStage = 0;
+            const unsigned connection = connectionSerial_;
+            if (done.completionBox) {
+                (void)prompter_.ask(this, QStringLiteral("UPDATE COMPLETED"), kCompletionText,
+                                    Prompter::Buttons::Ok, Prompter::Icon::Information);
+            }
+            // A device that restarted and came back while the box was open is polled as usual.
+            if (done.upgradeInProgress && connection == connectionSerial_) {
+                // The device restarts into its new firmware; the window waits without polling.
+                flags_.upgradeInProgress = 1;
+                if (PortBase* port = link_->activePort())
+                    port->keepAliveEnabled = false;
+            }
             break;
+        }
         case CmdWriteBlackBox:
             appendStatusLog(u"Updating BlackBox Area Completed.");
             break;

@@ -18,6 +18,7 @@
 #include <chrono>
 
 #include "datalog/ui/datalog_dialog.h"
+#include "firmware/model/embedded_catalogue.h"
 #include "platform/qt/dialog_units.h"
 #include "window/ui/about_dlg.h"
 
@@ -231,7 +232,7 @@ void CTorvikPanelDlg::OnInitDialog() {
     if (!link_->workerRunning())
         link_->runWorker(true);
     link_->setReportIdentity(true);
-    setWindowTitle(kCaption);
+    setWindowTitle(caption());
     setStatusLine(u"Device Offline");
     clock_.sleep(kCaptionGap);
 
@@ -429,6 +430,12 @@ void CTorvikPanelDlg::startRead(DataBlock& block, uint8_t code) {
     block.code = code;
     // With a busy or absent device the request gives up after 500 ms and reports ReadDone.
     (void)link_->beginRead(block);
+}
+
+QString CTorvikPanelDlg::caption() const {
+    if (standInFirmwareAllowed_ && embeddedFirmwareIsStandIn())
+        return kCaption + QStringLiteral(" - stand-in firmware allowed (testing)");
+    return kCaption;
 }
 
 void CTorvikPanelDlg::OnHelp() {

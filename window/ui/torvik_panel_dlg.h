@@ -170,6 +170,10 @@ class CTorvikPanelDlg : public QDialog {
     [[nodiscard]] CDataLogDialog* dataLogDialog() const { return dataLogDlg_; }
 
     static QPixmap iconPixmap(int id, int size);
+    // Testing aid: lets the automatic update write the stand-in images of a build without real
+    // firmware images (to the simulator). The window title says so while it is on.
+    void allowStandInFirmware(bool allow);
+    [[nodiscard]] bool standInFirmwareAllowed() const { return standInFirmwareAllowed_; }
     // FirmwareChosen (65) starts the update flow of the firmware update dialog, which installs
     // its handler here; without one the command does nothing.
     void setFirmwareChosenHandler(std::function<void(intptr_t)> handler) {
@@ -206,6 +210,9 @@ class CTorvikPanelDlg : public QDialog {
     void OnIdentityReceived();
     void OnReadDone(uint8_t code);
     void OnWriteDone(uint8_t code);
+    void startEmbeddedWrite();
+    [[nodiscard]] bool embeddedImagesUsable() const;
+    [[nodiscard]] QString caption() const;
     void OnReadTimeout(intptr_t argument);
     void holdLinkAfterReset();
     [[nodiscard]] bool paramBlockBusy() const { return paramReadRunning_ || paramWriteRunning_; }
@@ -270,6 +277,9 @@ class CTorvikPanelDlg : public QDialog {
     // A parameter read runs: the worker fills paramBlock until ReadDone or ReadFailed.
     bool paramReadRunning_ = false;
     bool linkHeld_ = false;
+    bool standInFirmwareAllowed_ = false;
+    // Counts identifications and link losses: a box shown during one can tell it is stale.
+    unsigned connectionSerial_ = 0;
     std::function<void(intptr_t)> firmwareChosenHandler_;
     BlackBoxSummaryHandler blackBoxSummaryHandler_;
     // Watches the USB port's notification handle; declared after the link, so it goes first.

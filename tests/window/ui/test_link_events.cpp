@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "firmware/model/embedded_catalogue.h"
 #include "tests/support/link_test_access.h"
 #include "tests/support/panel_fixture.h"
 
@@ -56,6 +57,8 @@ struct IdentityCase {
     bool firmware;  // Firmware Update enabled
     bool dataLog;
     bool ready;
+    // The automatic update would write: a build of stand-in images says why it does not.
+    bool autoUpdate = false;
 };
 
 void PrintTo(const IdentityCase& c, std::ostream* os) {
@@ -70,9 +73,16 @@ TEST_P(Identification, NamesTheDeviceAndEnablesWhatItAllows) {
     // Row 0 is the header and is never matched; of two rows with one code the first wins.
     f.dlg->firmwareDb = {dbRow('D', u"HEADER"), dbRow('E', u"Other"), dbRow('D', u"Dynamo"),
                          dbRow('D', u"Dynamo Two")};
+    if (c.autoUpdate && !embeddedFirmwareIsStandIn())
+        GTEST_SKIP() << "real firmware images: the update notice or the write would follow";
     identify(f, c.id);
     EXPECT_EQ(utf8(f.dlg->statusOutputs().statusLine()), c.statusLine);
-    EXPECT_EQ(f.log(), c.log);
+    Lines log = c.log;
+    if (c.autoUpdate)
+        log.emplace_back(
+            "This build carries no firmware images: update the ESC with Firmware Update (local "
+            "file or database).");
+    EXPECT_EQ(f.log(), log);
     EXPECT_EQ(f.control(kEscSetup)->isEnabled(), c.setup);
     EXPECT_EQ(f.control(kFirmwareUpdate)->isEnabled(), c.firmware);
     EXPECT_EQ(f.dlg->menuItem(kMenuDataLog)->isEnabled(), c.dataLog);
@@ -83,7 +93,10 @@ TEST_P(Identification, NamesTheDeviceAndEnablesWhatItAllows) {
     // A reported device is not reported again; an unsupported one is.
     EXPECT_EQ(f.dlg->link().reportsIdentity(), !c.ready);
     EXPECT_FALSE(f.dlg->flags().updateAccepted);
-    EXPECT_FALSE(f.dlg->flags().secondStage);
+    // A recovering ESC waits for its second stage.
+    EXPECT_EQ(f.dlg->flags().secondStage != 0,
+              c.id.featureLevel == 0xF0 && c.id.modelCode != 0xB3 && c.id.modelCode != 0xB1);
+    EXPECT_TRUE(f.prompter.questions().empty());
 }
 
 const IdentityCase kIdentityCases[] = {
@@ -167,6 +180,7 @@ const IdentityCase kIdentityCases[] = {
      false,
      true,
      false,
+     true,
      true},
     {"UnsupportedAt255",
      identityOf('M', 'V', 21, 0xFF),
@@ -208,6 +222,7 @@ const IdentityCase kIdentityCases[] = {
      false,
      true,
      false,
+     true,
      true},
     {"NewModel",
      identityOf('N', 'V', 21, 20),
@@ -242,11 +257,13 @@ const IdentityCase kIdentityCases[] = {
      false,
      true,
      false,
+     true,
      true},
     {"Level12",
      identityOf('Z', 'V', 21, 12),
      "ESC Online Zentra GT V2.1",
      {"Zentra GT V2.1 connected."},
+     true,
      true,
      true,
      true,
@@ -266,6 +283,7 @@ const IdentityCase kIdentityCases[] = {
      false,
      true,
      false,
+     true,
      true},
     // Zentra firmware at 255 needs an update rather than being unsupported.
     {"ZentraAt255",
@@ -275,6 +293,7 @@ const IdentityCase kIdentityCases[] = {
      false,
      true,
      false,
+     true,
      true},
 };
 
@@ -404,6 +423,58 @@ TEST(LinkEvents, FirmwareWriteShowsProgressAndAFailureGivesTheButtonsBack) {
         (void)f.dlg->OnLinkEvent(code, 0);
         PanelFixture::pump();
         EXPECT_FALSE(progress->isVisible()) << code;
+    }
+}
+
+// Answers every box with OK after running `during`, as events handled while a modal box is open.
+class EventsDuringBoxPrompter final : public Prompter {
+  public:
+    [[nodiscard]] Answer ask(QWidget*, const QString& title, const QString&, Buttons,
+                             Icon) override {
+        titles.push_back(title.toStdString());
+        if (during)
+            during();
+        return Answer::Ok;
+    }
+    [[nodiscard]] QString openFile(QWidget*, const QString&, const QString&) override { return {}; }
+    std::function<void()> during;
+    std::vector<std::string> titles;
+};
+
+// A box of the update flow answered after its device went away acts for nobody: no write after
+// the update notice, no keep-alive switched off after the completion box.
+TEST(LinkEvents, UpdateBoxesAnsweredAfterALinkLossChangeNothing) {
+    for (const bool lost : {false, true}) {
+        SCOPED_TRACE(lost);
+        ManualClock clock;
+        sim::EscSimulator esc;
+        sim::FakeHidAdapter adapter{esc, clock};
+        adapter.unplug();
+        EventsDuringBoxPrompter prompter;
+        CTorvikPanelDlg dlg(adapter, prompter, clock, 1.0f);
+        dlg.allowStandInFirmware(true);
+        dlg.show();
+        PanelFixture::pump();
+        if (lost)
+            prompter.during = [&] { (void)dlg.OnLinkEvent(LinkLost, 0); };
+
+        prepareIdentity(dlg, identityOf('Z', 'V', 21, 13));
+        (void)dlg.OnLinkEvent(IdentityReceived, 0);
+        PanelFixture::pump();
+        EXPECT_EQ(prompter.titles, (std::vector<std::string>{"UPDATE NOTICE"}));
+        EXPECT_EQ(dlg.flags().updateAccepted, lost ? 0u : 1u);
+        EXPECT_EQ(dlg.link().embeddedImage.data.empty(), lost);
+
+        // A single-stage completion at level 13: the box, then the wait without polling.
+        dlg.flags().updateAccepted = 1;
+        dlg.flags().secondStage = 0;
+        dlg.link().usbPort.keepAliveEnabled = true;
+        (void)dlg.OnLinkEvent(WriteDone, CmdWriteFirmware);
+        PanelFixture::pump();
+        ASSERT_EQ(prompter.titles.size(), 2u);
+        EXPECT_EQ(prompter.titles[1], "UPDATE COMPLETED");
+        EXPECT_EQ(dlg.flags().upgradeInProgress, lost ? 0u : 1u);
+        EXPECT_EQ(dlg.link().usbPort.keepAliveEnabled.load(), lost);
     }
 }
 

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include "firmware/model/embedded_catalogue.h"
 #include "sim/demo_device.h"
 #include "tests/support/panel_fixture.h"
 
@@ -166,8 +167,13 @@ TEST(PanelDevice, ArrivalIdentifiesTheEscAndRemovalTakesThePanelOffline) {
     rig.adapter.plug();
     ASSERT_TRUE(pumpUntil([&] { return rig.logHas("Zentra GT V2.1 connected."); })) << rig.text();
     PanelFixture::pump();
-    EXPECT_EQ(rig.log(),
-              (Lines{"USB Interface detected.", "Waiting ESC...", "Zentra GT V2.1 connected."}));
+    Lines expected{"USB Interface detected.", "Waiting ESC...", "Zentra GT V2.1 connected."};
+    // Level 12 is offered an update; the update notice goes unanswered (Cancel) here.
+    if (embeddedFirmwareIsStandIn())
+        expected.emplace_back(
+            "This build carries no firmware images: update the ESC with Firmware Update (local "
+            "file or database).");
+    EXPECT_EQ(rig.log(), expected);
     EXPECT_EQ(rig.statusLine(), "ESC Online Zentra GT V2.1");
     EXPECT_EQ(rig.dlg->connectionLightIcon(), kLightGreen);
     EXPECT_TRUE(rig.control(kEscSetup)->isEnabled());

@@ -1,0 +1,379 @@
+// The automatic firmware update through the real window, link and USBDevice (fake adapter) or
+// WiFiDevice (TCP) and the simulated ESC: the update notice, the one- and two-stage writes, the
+// restart of the ESC into its new firmware, the completion box and the stand-in guard.
+//
+// The ESC restarts after a complete upload of an image it knows; the adapter then goes away
+// (USB: unplugged until the test plugs it in again; TCP: the connection closes), which the
+// window sees as a lost link.
+#include <QAction>
+
+#include <chrono>
+#include <numeric>
+#include <span>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "firmware/model/embedded_catalogue.h"
+#include "platform/tcp_server.h"
+#include "sim/esc_service.h"
+#include "tests/support/panel_fixture.h"
+
+namespace torvik::test {
+namespace {
+
+using namespace panel_id;
+using Lines = std::vector<std::string>;
+using Bytes = std::vector<uint8_t>;
+
+constexpr size_t kImageHeader = 9;
+
+const char* const kNoticeText =
+    "Your ESC needs an update to enable all features within the Torvik Panel software.\n\nClick "
+    "OK to install the update or click Cancel to exit without installing the update.\n\n\n"
+    "WARNING:\nFlashing the firmware in your Torvik ESC will reset all settings to default and "
+    "require recalibration.";
+const char* const kCompletedText =
+    "Congratulations!\n\nYour Torvik ESC is ready for use with the new Torvik Panel "
+    "Software.\n\nPlease note that you need to update your Cordex firmware to version V2.1 in "
+    "order to connect Cordex properly with the Torvik ESC.\n\nYou can use this Torvik Panel "
+    "Software to perform the Cordex firmware update.";
+const char* const kNoImagesLine =
+    "This build carries no firmware images: update the ESC with Firmware Update (local file or "
+    "database).";
+
+// The image bytes of an embedded item, as they travel (the container without its header).
+Bytes payload(uint16_t id) {
+    const std::span<const uint8_t> item = embeddedFirmware(id);
+    return {item.begin() + kImageHeader, item.end()};
+}
+
+Bytes concat(Bytes a, const Bytes& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+// The simulated ESC knows the panel's embedded images: uploading one restarts it.
+void knowEmbeddedImages(sim::EscSimulator& esc) {
+    for (const uint16_t id : embeddedFirmwareIds()) {
+        const std::span<const uint8_t> item = embeddedFirmware(id);
+        ASSERT_TRUE(esc.addKnownFirmware({item.begin(), item.end()})) << id;
+    }
+}
+
+template <typename Pred>
+bool pumpUntil(Pred done, std::chrono::milliseconds guardTime = std::chrono::seconds(30)) {
+    const auto guard = std::chrono::steady_clock::now() + guardTime;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > guard)
+            return false;
+        PanelFixture::pump();
+        std::this_thread::yield();
+    }
+    return true;
+}
+
+void pumpFor(std::chrono::milliseconds time) {
+    (void)pumpUntil([] { return false; }, time);
+}
+
+// Records the link events and UI commands as the window receives them.
+class MessageSpy : public QObject {
+  public:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == PostedMessageEvent::eventType()) {
+            const auto* m = static_cast<PostedMessageEvent*>(event);
+            auto& list = m->message() == kLinkEventMessage ? linkEvents : uiCommands;
+            list.emplace_back(m->wParam(), m->lParam());
+        }
+        return false;
+    }
+    // lParams of every message `code` in `list`.
+    static std::vector<intptr_t> args(const std::vector<std::pair<uintptr_t, intptr_t>>& list,
+                                      uintptr_t code) {
+        std::vector<intptr_t> out;
+        for (const auto& [c, a] : list)
+            if (c == code)
+                out.push_back(a);
+        return out;
+    }
+    std::vector<std::pair<uintptr_t, intptr_t>> linkEvents;
+    std::vector<std::pair<uintptr_t, intptr_t>> uiCommands;
+};
+
+// The window with stand-in images allowed, the ESC behind the fake USB adapter.
+class UsbRig {
+  public:
+    explicit UsbRig(const sim::SimIdentity& identity, bool allowStandIns = true) {
+        esc.setIdentity(identity);
+        knowEmbeddedImages(esc);
+        dlg = std::make_unique<CTorvikPanelDlg>(adapter, prompter, clock);
+        dlg->allowStandInFirmware(allowStandIns);
+        dlg->installEventFilter(&spy);
+        dlg->show();
+    }
+    ~UsbRig() { dlg.reset(); }
+
+    template <typename T>
+    T device(const std::function<T(sim::EscSimulator&)>& read) {
+        T value{};
+        adapter.withDevice([&](sim::EscSimulator& d) { value = read(d); });
+        return value;
+    }
+    Bytes uploaded() {
+        return device<Bytes>([](sim::EscSimulator& d) { return d.uploadedImage(); });
+    }
+    int updates() {
+        return device<int>([](sim::EscSimulator& d) { return d.completedUpdates(); });
+    }
+    [[nodiscard]] Lines log() const {
+        Lines lines;
+        for (const auto& line : dlg->statusOutputs().log())
+            lines.push_back(QString::fromStdU16String(line).toStdString());
+        return lines;
+    }
+    [[nodiscard]] bool logHas(const std::string& line) const {
+        const Lines lines = log();
+        return std::find(lines.begin(), lines.end(), line) != lines.end();
+    }
+    [[nodiscard]] std::string statusLine() const {
+        return QString::fromStdU16String(dlg->statusOutputs().statusLine()).toStdString();
+    }
+    [[nodiscard]] QWidget* control(int id) const { return dlg->control(id); }
+    [[nodiscard]] std::vector<std::string> boxTitles() const {
+        std::vector<std::string> titles;
+        for (const auto& q : prompter.questions())
+            titles.push_back(q.title.toStdString());
+        return titles;
+    }
+    [[nodiscard]] std::string text() const {
+        std::string all = "status line: " + statusLine() + "\n";
+        for (const auto& line : log())
+            all += line + "\n";
+        return all;
+    }
+    // The ESC restarted after an upload and the adapter went away; the window saw the loss.
+    void awaitRestart(int updatesSoFar) {
+        ASSERT_TRUE(pumpUntil([&] { return updates() == updatesSoFar && !adapter.connected(); }))
+            << text();
+        ASSERT_TRUE(pumpUntil([&] { return dlg->flags().deviceReady == 0; })) << text();
+        PanelFixture::pump();
+    }
+
+    SteadyClock& clock = SteadyClock::instance();
+    sim::EscSimulator esc;
+    sim::FakeHidAdapter adapter{esc, clock, {.unplugOnRestart = true}};
+    ScriptedPrompter prompter;
+    MessageSpy spy;
+    std::unique_ptr<CTorvikPanelDlg> dlg;
+};
+
+sim::SimIdentity identity(uint8_t model, uint8_t level, uint8_t number = 21) {
+    return {.modelCode = model, .versionNumber = number, .featureLevel = level};
+}
+
+TEST(FirmwareFlow, TwoStageUpdateOfAZentraGtAtLevel13) {
+    UsbRig rig(identity('Z', 13));
+    if (embeddedFirmwareIsStandIn()) {
+        EXPECT_TRUE(rig.dlg->windowTitle().contains(QStringLiteral("stand-in firmware allowed")))
+            << rig.dlg->windowTitle().toStdString();
+    }
+    rig.prompter.answerNext(Prompter::Answer::Ok);
+
+    // Stage one: image 128, the progress bar from 0 to 95, no box; the window waits.
+    rig.awaitRestart(1);
+    ASSERT_EQ(rig.boxTitles(), (std::vector<std::string>{"UPDATE NOTICE"}));
+    const auto& notice = rig.prompter.questions()[0];
+    EXPECT_EQ(notice.text.toStdString(), kNoticeText);
+    EXPECT_EQ(notice.buttons, Prompter::Buttons::OkCancel);
+    EXPECT_EQ(notice.icon, Prompter::Icon::Information);
+    EXPECT_EQ(rig.uploaded(), payload(128));
+    EXPECT_EQ(
+        MessageSpy::args(rig.spy.uiCommands, static_cast<uintptr_t>(UiCommand::StartProgress)),
+        (std::vector<intptr_t>{95}));
+    std::vector<intptr_t> positions(96);
+    std::iota(positions.begin(), positions.end(), 0);
+    EXPECT_EQ(MessageSpy::args(rig.spy.uiCommands, static_cast<uintptr_t>(UiCommand::SetProgress)),
+              positions);
+    // (The removal of the adapter clears the status log.)
+    EXPECT_EQ(MessageSpy::args(rig.spy.linkEvents, WriteDone),
+              (std::vector<intptr_t>{CmdWriteFirmware}));
+    EXPECT_EQ(rig.dlg->flags().secondStage, 1u);
+    EXPECT_EQ(rig.dlg->flags().updateAccepted, 1u);
+    EXPECT_EQ(rig.dlg->flags().upgradeInProgress, 1u);
+    EXPECT_FALSE(rig.dlg->link().usbPort.keepAliveEnabled.load());
+    EXPECT_EQ(rig.statusLine(), "Upgrade in progress...");
+    EXPECT_FALSE(rig.control(kEscSetup)->isEnabled());
+
+    // The ESC comes back as the stage-one firmware ('Z' P1.1, level 17): no second notice,
+    // image 166 at once, then the completion box.
+    rig.adapter.plug();
+    rig.awaitRestart(2);
+    EXPECT_EQ(rig.boxTitles(), (std::vector<std::string>{"UPDATE NOTICE", "UPDATE COMPLETED"}));
+    const auto& completed = rig.prompter.questions().back();
+    EXPECT_EQ(completed.text.toStdString(), kCompletedText);
+    EXPECT_EQ(completed.buttons, Prompter::Buttons::Ok);
+    EXPECT_EQ(completed.icon, Prompter::Icon::Information);
+    EXPECT_EQ(rig.dlg->identity().versionLetter, 'P');
+    EXPECT_EQ(rig.dlg->identity().versionNumber, 11);
+    EXPECT_EQ(rig.dlg->flags().secondStage, 0u);
+    EXPECT_EQ(rig.dlg->flags().updateAccepted, 0u);
+    EXPECT_EQ(rig.uploaded(), concat(payload(128), payload(166)));
+    EXPECT_EQ(rig.statusLine(), "Device Offline");
+
+    // The final firmware ('[' A3.0) is a current Zentra GT: settings, no more writes.
+    rig.adapter.plug();
+    ASSERT_TRUE(pumpUntil([&] { return rig.control(kEscSetup)->isEnabled(); })) << rig.text();
+    EXPECT_EQ(rig.statusLine(), "ESC Online Zentra GT A3.0");
+    EXPECT_EQ(rig.prompter.questions().size(), 2u);
+    pumpFor(std::chrono::milliseconds(100));
+    EXPECT_EQ(rig.uploaded().size(), payload(128).size() + payload(166).size());
+}
+
+TEST(FirmwareFlow, SingleStageUpdateOfAZentraMiniAtLevel12) {
+    UsbRig rig(identity('X', 12));
+    rig.prompter.answerNext(Prompter::Answer::Ok);
+    rig.awaitRestart(1);
+    EXPECT_EQ(rig.boxTitles(), (std::vector<std::string>{"UPDATE NOTICE", "UPDATE COMPLETED"}));
+    EXPECT_EQ(rig.uploaded(), payload(164));
+    EXPECT_EQ(rig.dlg->flags().secondStage, 0u);
+    // Below level 13 the window keeps polling: no "Upgrade in progress...".
+    EXPECT_EQ(rig.dlg->flags().upgradeInProgress, 0u);
+    EXPECT_EQ(rig.statusLine(), "Device Offline");
+
+    // Back as 'X' B3.1 at level 17: the accepted update is over, no notice, settings.
+    rig.adapter.plug();
+    ASSERT_TRUE(pumpUntil([&] { return rig.control(kEscSetup)->isEnabled(); })) << rig.text();
+    EXPECT_EQ(rig.statusLine(), "ESC Online Zentra Mini B3.1");
+    EXPECT_EQ(rig.dlg->flags().updateAccepted, 0u);
+    EXPECT_EQ(rig.prompter.questions().size(), 2u);
+}
+
+TEST(FirmwareFlow, DeclinedNoticeWritesNothingAndLeavesSettingsFromLevel12) {
+    struct Case {
+        uint8_t level;
+        bool setup;
+    };
+    for (const Case c : {Case{12, true}, Case{11, false}}) {
+        SCOPED_TRACE(int{c.level});
+        UsbRig rig(identity('Z', c.level));
+        rig.prompter.answerNext(Prompter::Answer::Cancel);
+        ASSERT_TRUE(pumpUntil([&] { return rig.dlg->flags().deviceReady == 1; })) << rig.text();
+        pumpFor(std::chrono::milliseconds(200));
+        EXPECT_EQ(rig.boxTitles(), (std::vector<std::string>{"UPDATE NOTICE"}));
+        EXPECT_EQ(rig.control(kEscSetup)->isEnabled(), c.setup);
+        EXPECT_EQ(rig.dlg->flags().updateAccepted, 0u);
+        EXPECT_EQ(rig.device<int>([](sim::EscSimulator& d) { return d.acceptedBlocks(); }), 0);
+    }
+}
+
+TEST(FirmwareFlow, RecoveringEscGetsTheSecondStageAtOnce) {
+    UsbRig rig(identity('Z', 0xF0));
+    rig.awaitRestart(1);
+    EXPECT_EQ(rig.boxTitles(), (std::vector<std::string>{"UPDATE COMPLETED"}));
+    EXPECT_EQ(rig.uploaded(), payload(166));
+    EXPECT_EQ(rig.dlg->flags().secondStage, 0u);
+}
+
+TEST(FirmwareFlow, LevelElevenAfterAnAcceptedUpdateGetsTheImageAgainWith0x88) {
+    UsbRig rig(identity('X', 12));
+    rig.device<int>([](sim::EscSimulator& d) {
+        d.setLevelAfterUpdate(11);
+        return 0;
+    });
+    rig.prompter.answerNext(Prompter::Answer::Ok);
+    rig.awaitRestart(1);
+    ASSERT_EQ(rig.uploaded(), payload(164));
+
+    // Back at level 11 with the update accepted: the whole image once more, with 0x88.
+    rig.adapter.plug();
+    rig.awaitRestart(2);
+    EXPECT_EQ(rig.uploaded(), concat(payload(164), payload(164)));
+    const auto started = MessageSpy::args(rig.spy.linkEvents, WriteBlockStarted);
+    EXPECT_EQ(std::count(started.begin(), started.end(), CmdWriteFirmwareAlt), 96);
+    EXPECT_EQ(std::count(started.begin(), started.end(), CmdWriteFirmware), 96);
+    EXPECT_EQ(rig.dlg->flags().updateAccepted, 0u);
+    // No second notice, and the 0x88 write shows no completion box.
+    EXPECT_EQ(rig.boxTitles(), (std::vector<std::string>{"UPDATE NOTICE", "UPDATE COMPLETED"}));
+}
+
+TEST(FirmwareFlow, StandInImagesAreNotWrittenWithoutTheTestingSwitch) {
+    if (!embeddedFirmwareIsStandIn())
+        GTEST_SKIP() << "this build carries real firmware images";
+    for (const uint8_t level : {uint8_t{13}, uint8_t{0xF0}}) {
+        SCOPED_TRACE(int{level});
+        UsbRig rig(identity('Z', level), /*allowStandIns=*/false);
+        ASSERT_TRUE(pumpUntil([&] { return rig.logHas(kNoImagesLine); })) << rig.text();
+        pumpFor(std::chrono::milliseconds(300));
+        EXPECT_TRUE(rig.prompter.questions().empty());
+        EXPECT_EQ(rig.device<int>([](sim::EscSimulator& d) { return d.acceptedBlocks(); }), 0);
+        EXPECT_TRUE(MessageSpy::args(rig.spy.linkEvents, WriteBlockStarted).empty());
+        EXPECT_FALSE(rig.dlg->windowTitle().contains(QStringLiteral("stand-in")));
+        // Level 13 lies in the levels whose settings stay available without the update.
+        EXPECT_EQ(rig.control(kEscSetup)->isEnabled(), level == 13);
+    }
+}
+
+// The simulated ESC served as a Wi-Fi adapter on a loopback port, as torvik-esc-sim serves it.
+class SimulatorServer {
+  public:
+    explicit SimulatorServer(const sim::SimIdentity& identity) {
+        esc_.setIdentity(identity);
+        knowEmbeddedImages(esc_);
+        listening_ = server_.listen("127.0.0.1", 0);
+        if (listening_)
+            thread_ = std::thread([this] { (void)server_.run(service_); });
+    }
+    ~SimulatorServer() { stop(); }
+    // Ends the server's thread; the device may be read afterwards.
+    sim::EscSimulator& stop() {
+        server_.stop();
+        if (thread_.joinable())
+            thread_.join();
+        return esc_;
+    }
+    [[nodiscard]] bool listening() const { return listening_; }
+    [[nodiscard]] uint16_t port() const { return server_.port(); }
+    // After stop().
+    [[nodiscard]] int connections() const { return service_.connections(); }
+
+  private:
+    sim::EscSimulator esc_;
+    sim::EscService service_{esc_};
+    TcpServer server_;
+    bool listening_ = false;
+    std::thread thread_;
+};
+
+TEST(FirmwareFlow, OverTcpTheRestartedEscIsReachedAgain) {
+    SimulatorServer server(identity('X', 12));
+    ASSERT_TRUE(server.listening());
+    sim::EscSimulator unused;
+    sim::FakeHidAdapter usb(unused, SteadyClock::instance());
+    usb.unplug();
+    ScriptedPrompter prompter;
+    CTorvikPanelDlg dlg(usb, prompter, SteadyClock::instance(), 1.0f, nullptr,
+                        TcpAdapter{"127.0.0.1", server.port()});
+    dlg.allowStandInFirmware(true);
+    dlg.show();
+    prompter.answerNext(Prompter::Answer::Ok);
+
+    const auto statusLine = [&] {
+        return QString::fromStdU16String(dlg.statusOutputs().statusLine()).toStdString();
+    };
+    // The ESC restarts after the upload behind the open connection; the link finds 'X' B3.1.
+    ASSERT_TRUE(pumpUntil([&] { return statusLine() == "ESC Online Zentra Mini B3.1"; }))
+        << statusLine();
+    PanelFixture::pump();
+    EXPECT_EQ(prompter.questions().size(), 2u);
+    EXPECT_EQ(prompter.questions().back().title.toStdString(), "UPDATE COMPLETED");
+    EXPECT_TRUE(dlg.control(kEscSetup)->isEnabled());
+
+    const sim::EscSimulator& esc = server.stop();
+    EXPECT_EQ(esc.uploadedImage(), payload(164));
+    EXPECT_EQ(esc.completedUpdates(), 1);
+    EXPECT_EQ(server.connections(), 1);
+}
+
+}  // namespace
+}  // namespace torvik::test
