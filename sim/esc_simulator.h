@@ -178,7 +178,6 @@ class EscSimulator {
     uint8_t uploadCode_ = 0;
     uint8_t levelAfterUpdate_ = 17;
     int completedUpdates_ = 0;
-    int restarts_ = 0;
     uint16_t lastWriteCrc_ = 0;
     bool lastWriteCrcOk_ = false;
     int acceptedBlocks_ = 0;

@@ -437,6 +437,10 @@ class EventsDuringBoxPrompter final : public Prompter {
         return Answer::Ok;
     }
     [[nodiscard]] QString openFile(QWidget*, const QString&, const QString&) override { return {}; }
+    [[nodiscard]] QString saveFile(QWidget*, const QString&, const QString&, const QStringList&,
+                                   int&) override {
+        return {};
+    }
     std::function<void()> during;
     std::vector<std::string> titles;
 };
