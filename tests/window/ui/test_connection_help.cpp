@@ -70,6 +70,10 @@ class Rig {
   public:
     Rig(HidOpenFailure failure, bool plugged) {
         sim::loadDemoBlocks(esc, demo::DemoModel::ZentraGT);
+        // Up to date, so no firmware update joins the lines these tests read.
+        sim::SimIdentity id = esc.identity();
+        id.featureLevel = 17;
+        esc.setIdentity(id);
         adapter.setFailOpen(failure);
         if (!plugged)
             adapter.unplug();
