@@ -17,6 +17,8 @@ struct PanelOptions {
     bool version = false;
     // Testing aid: close the main window as soon as it is shown.
     bool quitAfterStart = false;
+    // --firmware-db URL: the firmware database instead of the built-in address.
+    std::optional<std::string> firmwareDbUrl;
 
     bool operator==(const PanelOptions&) const = default;
 };

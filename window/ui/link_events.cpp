@@ -111,7 +111,7 @@ void CTorvikPanelDlg::OnLinkLost() {
     // The worker reset the link: no transfer of the parameter block runs any more.
     paramReadRunning_ = false;
     paramWriteRunning_ = false;
-    // The firmware update dialog, once the window has one, is hidden here first.
+    firmwareDialog_->hide();
     setDemoMenuEnabled(true);
     setMenuEnabled(kMenuDataLog, false);
     // reportIdentity is clear only while a device identified since the last loss is connected.
@@ -140,7 +140,8 @@ void CTorvikPanelDlg::OnIdentityReceived() {
     postUiCommand(C::ActivityLightOrange);
     postUiCommand(C::ConnectLightGreen);
 
-    const IdentifyOutcome outcome = identifyDevice(identity_, firmwareDb, flags_.updateAccepted);
+    const IdentifyOutcome outcome =
+        identifyDevice(identity_, firmwareDb.rows, flags_.updateAccepted);
     if (outcome.kind == IdentifyOutcome::Kind::Rejected) {
         link_->rejectIdentity();
         return;
