@@ -1,7 +1,11 @@
-// Cold start of the main window: from its construction (the firmware database fetch included)
-// until it is shown, with the database address pointing where nothing useful answers.
-// Prints the figures; asserts nothing. Run with QT_QPA_PLATFORM=offscreen (set here when unset).
+// Cold start of the main window with the firmware database out of reach: in this process, from
+// the window's construction (the database fetch included) until it is shown; and the whole
+// torvik-panel process, started with --quit-after-start until it has shown its window and ended.
+// Prints the figures; asserts nothing. Uses QT_QPA_PLATFORM=offscreen unless set otherwise.
 #include <QApplication>
+
+#include <spawn.h>
+#include <sys/wait.h>
 
 #include <algorithm>
 #include <chrono>
@@ -28,7 +32,7 @@ constexpr int kRuns = 3;
 // Milliseconds from the window's construction until it is shown and its first events are
 // delivered.
 double coldStart(const std::string& url, bool withClient) {
-    ManualClock clock;
+    SteadyClock& clock = SteadyClock::instance();
     sim::EscSimulator esc;
     sim::FakeHidAdapter adapter{esc, clock};
     adapter.unplug();
@@ -42,6 +46,26 @@ double coldStart(const std::string& url, bool withClient) {
     QCoreApplication::processEvents();
     const auto shown = std::chrono::steady_clock::now();
     return Ms(shown - start).count();
+}
+
+// Milliseconds from starting torvik-panel until it has shown its window and closed it again.
+double processStart(const std::string& url) {
+    std::vector<std::string> args = {TORVIK_PANEL_PATH, "--quit-after-start", "--firmware-db", url};
+    std::vector<char*> argv;
+    for (std::string& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    const auto start = std::chrono::steady_clock::now();
+    pid_t pid = 0;
+    int status = 0;
+    const bool ran = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0 &&
+                     waitpid(pid, &status, 0) == pid && WIFEXITED(status) &&
+                     WEXITSTATUS(status) == 0;
+    posix_spawn_file_actions_destroy(&actions);
+    return ran ? Ms(std::chrono::steady_clock::now() - start).count() : -1.0;
 }
 
 void report(const char* name, const std::function<double()>& run) {
@@ -74,5 +98,12 @@ int main(int argc, char** argv) {
     const std::string droppingUrl =
         "https://127.0.0.1:" + std::to_string(dropping.port()) + "/db.csv";
     report("host drops connection requests", [&] { return coldStart(droppingUrl, true); });
+
+    std::printf("torvik-panel --quit-after-start, whole process (-1: it failed):\n");
+    report("process: built-in address, host not resolvable",
+           [] { return processStart(build::kFirmwareDbUrl); });
+    report("process: closed port on 127.0.0.1",
+           [] { return processStart("https://127.0.0.1:1/"); });
+    report("process: server accepts, never answers", [&] { return processStart(silentUrl); });
     return 0;
 }
