@@ -14,6 +14,10 @@ const std::string& PanelUsage() {
         std::to_string(defaultTcpPort()) +
         " unless given), e.g. torvik-esc-sim\n"
         "  --adapter usb              the USB link adapter (the default)\n"
+        "  --firmware-db URL          the firmware database (https://) instead of\n"
+        "                             " +
+        std::string(build::kFirmwareDbUrl) +
+        "\n"
         "  --quit-after-start         close the window as soon as it is shown (for tests)\n"
         "  --allow-stand-in-firmware  testing aid: a build without real firmware images may\n"
         "                             write its stand-in images in the automatic update (only\n"
@@ -30,6 +34,7 @@ std::string PanelVersion() {
 std::optional<PanelOptions> ParsePanelArguments(const std::vector<std::string>& args,
                                                 std::string& error) {
     constexpr std::string_view kAdapter = "--adapter";
+    constexpr std::string_view kFirmwareDb = "--firmware-db";
     PanelOptions options;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string_view arg = args[i];
@@ -47,6 +52,15 @@ std::optional<PanelOptions> ParsePanelArguments(const std::vector<std::string>& 
         }
         if (arg == "--allow-stand-in-firmware") {
             options.allowStandInFirmware = true;
+            continue;
+        }
+        if (arg == kFirmwareDb || arg.starts_with(std::string(kFirmwareDb) + "=")) {
+            if (arg == kFirmwareDb && i + 1 >= args.size()) {
+                error = "--firmware-db needs a value";
+                return std::nullopt;
+            }
+            options.firmwareDbUrl =
+                arg == kFirmwareDb ? args[++i] : std::string(arg.substr(kFirmwareDb.size() + 1));
             continue;
         }
         std::optional<std::string_view> value;

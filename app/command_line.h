@@ -19,6 +19,8 @@ struct PanelOptions {
     bool quitAfterStart = false;
     // Testing aid: the automatic update may write a build's stand-in images (to the simulator).
     bool allowStandInFirmware = false;
+    // --firmware-db URL: the firmware database instead of the built-in address.
+    std::optional<std::string> firmwareDbUrl;
 
     bool operator==(const PanelOptions&) const = default;
 };

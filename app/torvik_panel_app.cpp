@@ -4,7 +4,9 @@
 #include <QTimer>
 
 #include "platform/hid_hidraw.h"
+#include "platform/http_client.h"
 #include "platform/qt/prompter.h"
+#include "torvik/build_config.h"
 #include "window/ui/torvik_panel_dlg.h"
 
 namespace torvik {
@@ -18,8 +20,10 @@ CTorvikPanelApp::CTorvikPanelApp(int& argc, char** argv) : QApplication(argc, ar
 
 int CTorvikPanelApp::InitInstance(const PanelOptions& options) {
     QtPrompter prompter;
+    FirmwareDbSource firmwareSource{std::make_unique<CurlHttpClient>(),
+                                    options.firmwareDbUrl.value_or(build::kFirmwareDbUrl)};
     CTorvikPanelDlg dialog(HidrawTransport::instance(), prompter, SteadyClock::instance(),
-                           ScaleFactor(), nullptr, options.tcpAdapter);
+                           ScaleFactor(), nullptr, options.tcpAdapter, std::move(firmwareSource));
     dialog.allowStandInFirmware(options.allowStandInFirmware);
     bool shown = false;
     if (options.quitAfterStart) {

@@ -61,6 +61,19 @@ size_t writeBody(char* data, size_t size, size_t count, void* user) {
     return n;
 }
 
+// The response of a finished transfer: its status, and the error unless it was stopped on purpose.
+void finishResponse(HttpResponse& response, CURL* curl, CURLcode result, const char* errorText) {
+    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &response.status);
+    if (result == CURLE_WRITE_ERROR && (response.truncated || !response.reachable()))
+        return;  // stopped on purpose
+    if (result != CURLE_OK) {
+        response.timedOut = result == CURLE_OPERATION_TIMEDOUT;
+        response.error = errorText[0] != '\0' ? errorText : curl_easy_strerror(result);
+        if (response.error.back() == '\n')
+            response.error.pop_back();
+    }
+}
+
 }  // namespace
 
 bool isHttpsUrl(const std::string& url) {
@@ -83,16 +96,59 @@ HttpOptions defaultHttpOptions() {
     return options;
 }
 
+std::vector<HttpResponse> HttpClient::getPrefixAll(const std::vector<std::string>& urls,
+                                                   size_t nBytes, HttpDeadline deadline) {
+    std::vector<HttpResponse> responses;
+    responses.reserve(urls.size());
+    for (const std::string& url : urls)
+        responses.push_back(getPrefix(url, nBytes, deadline));
+    return responses;
+}
+
 struct CurlHttpClient::Impl {
     CURL* curl = nullptr;
+    // Runs getPrefixAll's transfers; made at its first use, and keeps their connections.
+    CURLM* multi = nullptr;
     HttpOptions options;
+    // The system's CA bundle with the extra files; empty when there are none.
+    std::string caBundle;
     // Set when the client could not be set up; every request then fails with it.
     std::string setupError;
     char errorText[CURL_ERROR_SIZE] = {};
 
+    // The options every handle of the client shares.
+    void configure(CURL* c);
+    // The time left until `deadline`, or a response that says why no request is made.
+    [[nodiscard]] long millisecondsLeft(const std::string& url, HttpDeadline deadline,
+                                        HttpResponse& refusal) const;
     HttpResponse request(const std::string& url, size_t maxBytes, const char* range,
                          HttpDeadline deadline);
 };
+
+void CurlHttpClient::Impl::configure(CURL* c) {
+    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(c, CURLOPT_USERAGENT, kUserAgent);
+    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "https");
+    curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "https");
+    curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(c, CURLOPT_MAXREDIRS, kMaxRedirects);
+    curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl_easy_setopt(c, CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2));
+    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS,
+                     static_cast<long>(options.connectTimeout.count()));
+    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &writeBody);
+    if (!options.reuseConnections) {
+        curl_easy_setopt(c, CURLOPT_FRESH_CONNECT, 1L);
+        curl_easy_setopt(c, CURLOPT_FORBID_REUSE, 1L);
+        curl_easy_setopt(c, CURLOPT_SSL_SESSIONID_CACHE, 0L);
+    }
+    if (!caBundle.empty()) {
+        curl_blob blob{caBundle.data(), caBundle.size(), CURL_BLOB_COPY};
+        if (curl_easy_setopt(c, CURLOPT_CAINFO_BLOB, &blob) != CURLE_OK)
+            setupError = "libcurl cannot take a CA bundle from memory";
+    }
+}
 
 CurlHttpClient::CurlHttpClient(HttpOptions options) : impl_(std::make_unique<Impl>()) {
     static std::once_flag globalInit;
@@ -104,25 +160,6 @@ CurlHttpClient::CurlHttpClient(HttpOptions options) : impl_(std::make_unique<Imp
         impl_->setupError = "curl_easy_init failed";
         return;
     }
-    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(c, CURLOPT_USERAGENT, kUserAgent);
-    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "https");
-    curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "https");
-    curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(c, CURLOPT_MAXREDIRS, kMaxRedirects);
-    curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
-    curl_easy_setopt(c, CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2));
-    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS,
-                     static_cast<long>(impl_->options.connectTimeout.count()));
-    curl_easy_setopt(c, CURLOPT_ERRORBUFFER, impl_->errorText);
-    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &writeBody);
-    if (!impl_->options.reuseConnections) {
-        curl_easy_setopt(c, CURLOPT_FRESH_CONNECT, 1L);
-        curl_easy_setopt(c, CURLOPT_FORBID_REUSE, 1L);
-        curl_easy_setopt(c, CURLOPT_SSL_SESSIONID_CACHE, 0L);
-    }
-
     if (!impl_->options.extraCaFiles.empty()) {
         // CURLOPT_CAINFO would replace the system's bundle; one bundle of both keeps it.
         const char* systemBundle = nullptr;
@@ -141,52 +178,53 @@ CurlHttpClient::CurlHttpClient(HttpOptions options) : impl_(std::make_unique<Imp
             bundle += '\n';
             bundle += extra;
         }
-        curl_blob blob{bundle.data(), bundle.size(), CURL_BLOB_COPY};
-        if (curl_easy_setopt(c, CURLOPT_CAINFO_BLOB, &blob) != CURLE_OK)
-            impl_->setupError = "libcurl cannot take a CA bundle from memory";
+        impl_->caBundle = std::move(bundle);
     }
+    impl_->configure(c);
+    curl_easy_setopt(c, CURLOPT_ERRORBUFFER, impl_->errorText);
 }
 
 CurlHttpClient::~CurlHttpClient() {
+    if (impl_->multi)
+        curl_multi_cleanup(impl_->multi);
     if (impl_->curl)
         curl_easy_cleanup(impl_->curl);
+}
+
+long CurlHttpClient::Impl::millisecondsLeft(const std::string& url, HttpDeadline deadline,
+                                            HttpResponse& refusal) const {
+    if (!setupError.empty()) {
+        refusal.error = setupError;
+        return 0;
+    }
+    if (!isHttpsUrl(url)) {
+        refusal.error = "refused: not an https:// address: " + url;
+        return 0;
+    }
+    const auto left =
+        std::chrono::ceil<std::chrono::milliseconds>(deadline - HttpClock::now()).count();
+    if (left <= 0) {
+        refusal.timedOut = true;
+        refusal.error = "time limit reached before the request";
+        return 0;
+    }
+    return static_cast<long>(left);
 }
 
 HttpResponse CurlHttpClient::Impl::request(const std::string& url, size_t maxBytes,
                                            const char* range, HttpDeadline deadline) {
     HttpResponse response;
-    if (!setupError.empty()) {
-        response.error = setupError;
+    const long left = millisecondsLeft(url, deadline, response);
+    if (left <= 0)
         return response;
-    }
-    if (!isHttpsUrl(url)) {
-        response.error = "refused: not an https:// address: " + url;
-        return response;
-    }
-    const auto left =
-        std::chrono::ceil<std::chrono::milliseconds>(deadline - HttpClock::now()).count();
-    if (left <= 0) {
-        response.timedOut = true;
-        response.error = "time limit reached before the request";
-        return response;
-    }
     Sink sink{curl, &response.body, maxBytes, &response.truncated};
     errorText[0] = '\0';
     curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
     curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
     curl_easy_setopt(curl, CURLOPT_RANGE, range);
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(left));
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, left);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &sink);
-    const CURLcode result = curl_easy_perform(curl);
-    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &response.status);
-    if (result == CURLE_WRITE_ERROR && (response.truncated || !response.reachable()))
-        return response;  // stopped on purpose
-    if (result != CURLE_OK) {
-        response.timedOut = result == CURLE_OPERATION_TIMEDOUT;
-        response.error = errorText[0] != '\0' ? errorText : curl_easy_strerror(result);
-        if (response.error.back() == '\n')
-            response.error.pop_back();
-    }
+    finishResponse(response, curl, curl_easy_perform(curl), errorText);
     return response;
 }
 
@@ -200,6 +238,86 @@ HttpResponse CurlHttpClient::getPrefix(const std::string& url, size_t nBytes,
         return impl_->request(url, 0, nullptr, deadline);
     const std::string range = "0-" + std::to_string(nBytes - 1);
     return impl_->request(url, nBytes, range.c_str(), deadline);
+}
+
+std::vector<HttpResponse> CurlHttpClient::getPrefixAll(const std::vector<std::string>& urls,
+                                                       size_t nBytes, HttpDeadline deadline) {
+    std::vector<HttpResponse> responses(urls.size());
+    if (!impl_->multi) {
+        impl_->multi = curl_multi_init();
+        if (!impl_->multi)
+            return HttpClient::getPrefixAll(urls, nBytes, deadline);
+        curl_multi_setopt(impl_->multi, CURLMOPT_MAX_TOTAL_CONNECTIONS, kMaxParallelConnections);
+    }
+
+    struct Transfer {
+        CURL* easy = nullptr;
+        size_t index = 0;
+        Sink sink{};
+        char errorText[CURL_ERROR_SIZE] = {};
+    };
+    const std::string range = nBytes == 0 ? std::string() : "0-" + std::to_string(nBytes - 1);
+    // Stable addresses: libcurl holds pointers to the sinks and error buffers.
+    std::vector<std::unique_ptr<Transfer>> transfers;
+    for (size_t i = 0; i < urls.size(); ++i) {
+        HttpResponse& response = responses[i];
+        const long left = impl_->millisecondsLeft(urls[i], deadline, response);
+        if (left <= 0)
+            continue;
+        auto t = std::make_unique<Transfer>();
+        t->easy = curl_easy_init();
+        if (!t->easy) {
+            response.error = "curl_easy_init failed";
+            continue;
+        }
+        t->index = i;
+        t->sink = Sink{t->easy, &response.body, nBytes, &response.truncated};
+        impl_->configure(t->easy);
+        curl_easy_setopt(t->easy, CURLOPT_ERRORBUFFER, t->errorText);
+        curl_easy_setopt(t->easy, CURLOPT_URL, urls[i].c_str());
+        curl_easy_setopt(t->easy, CURLOPT_HTTPGET, 1L);
+        curl_easy_setopt(t->easy, CURLOPT_RANGE, range.empty() ? nullptr : range.c_str());
+        curl_easy_setopt(t->easy, CURLOPT_TIMEOUT_MS, left);
+        curl_easy_setopt(t->easy, CURLOPT_WRITEDATA, &t->sink);
+        curl_easy_setopt(t->easy, CURLOPT_PRIVATE, t.get());
+        if (curl_multi_add_handle(impl_->multi, t->easy) != CURLM_OK) {
+            curl_easy_cleanup(t->easy);
+            response.error = "curl_multi_add_handle failed";
+            continue;
+        }
+        transfers.push_back(std::move(t));
+    }
+
+    // Every transfer has its own time-out, so the loop ends by the deadline at the latest.
+    constexpr int kPollMs = 100;
+    int running = static_cast<int>(transfers.size());
+    std::string multiError;
+    while (running > 0) {
+        if (const CURLMcode mc = curl_multi_perform(impl_->multi, &running); mc != CURLM_OK) {
+            multiError = curl_multi_strerror(mc);
+            break;
+        }
+        if (running > 0)
+            (void)curl_multi_poll(impl_->multi, nullptr, 0, kPollMs, nullptr);
+        for (int queued = 0; CURLMsg* msg = curl_multi_info_read(impl_->multi, &queued);) {
+            if (msg->msg != CURLMSG_DONE)
+                continue;
+            Transfer* t = nullptr;
+            curl_easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, &t);
+            finishResponse(responses[t->index], t->easy, msg->data.result, t->errorText);
+            curl_multi_remove_handle(impl_->multi, t->easy);
+            curl_easy_cleanup(t->easy);
+            t->easy = nullptr;
+        }
+    }
+    for (const auto& t : transfers) {
+        if (!t->easy)
+            continue;
+        responses[t->index].error = multiError.empty() ? "transfer did not finish" : multiError;
+        curl_multi_remove_handle(impl_->multi, t->easy);
+        curl_easy_cleanup(t->easy);
+    }
+    return responses;
 }
 
 }  // namespace torvik

@@ -42,6 +42,11 @@ class HttpClient {
     // off after nBytes.
     [[nodiscard]] virtual HttpResponse getPrefix(const std::string& url, size_t nBytes,
                                                  HttpDeadline deadline) = 0;
+    // getPrefix of every url, one answer per url in the same order. The base class asks one
+    // after another; a client that can runs them at the same time, so the wait is that of the
+    // slowest, never the sum.
+    [[nodiscard]] virtual std::vector<HttpResponse> getPrefixAll(
+        const std::vector<std::string>& urls, size_t nBytes, HttpDeadline deadline);
 };
 
 struct HttpOptions {
@@ -73,6 +78,13 @@ class CurlHttpClient final : public HttpClient {
                                    HttpDeadline deadline) override;
     [[nodiscard]] HttpResponse getPrefix(const std::string& url, size_t nBytes,
                                          HttpDeadline deadline) override;
+    // Runs the requests together, each on a connection of its own (at most
+    // kMaxParallelConnections at a time); connections stay open for the next call.
+    [[nodiscard]] std::vector<HttpResponse> getPrefixAll(const std::vector<std::string>& urls,
+                                                         size_t nBytes,
+                                                         HttpDeadline deadline) override;
+
+    static constexpr long kMaxParallelConnections = 8;
 
   private:
     struct Impl;

@@ -54,8 +54,15 @@ Prompter::Answer QtPrompter::ask(QWidget* parent, const QString& title, const QS
     }
 }
 
-QString QtPrompter::openFile(QWidget* parent, const QString& caption, const QString& filter) {
-    return QFileDialog::getOpenFileName(parent, caption, QString(), filter);
+QString QtPrompter::openFile(QWidget* parent, const QString& caption, const QString& filter,
+                             const QString& defaultSuffix) {
+    QFileDialog dialog(parent, caption, QString(), filter);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setDefaultSuffix(defaultSuffix);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().constFirst();
 }
 
 QString QtPrompter::saveFile(QWidget* parent, const QString& caption, const QString& suggested,
@@ -77,7 +84,9 @@ Prompter::Answer ScriptedPrompter::ask(QWidget*, const QString& title, const QSt
     return answer;
 }
 
-QString ScriptedPrompter::openFile(QWidget*, const QString&, const QString&) {
+QString ScriptedPrompter::openFile(QWidget*, const QString&, const QString& filter,
+                                   const QString& defaultSuffix) {
+    fileRequests_.push_back({filter, defaultSuffix});
     if (files_.empty())
         return {};
     QString path = files_.front();

@@ -23,9 +23,11 @@ class Prompter {
     // Shows a modal message box owned by `parent`; returns the button pressed.
     [[nodiscard]] virtual Answer ask(QWidget* parent, const QString& title, const QString& text,
                                      Buttons buttons, Icon icon) = 0;
-    // Shows the open-file dialog; returns the chosen path, or an empty string when cancelled.
+    // Shows the open-file dialog for an existing file, with no initial folder; `defaultSuffix`
+    // (may be empty) is added to a name typed without one. Returns the chosen path, or an empty
+    // string when cancelled.
     [[nodiscard]] virtual QString openFile(QWidget* parent, const QString& caption,
-                                           const QString& filter) = 0;
+                                           const QString& filter, const QString& defaultSuffix) = 0;
     // Shows the save-file dialog starting at `suggested` (may be empty) with a choice of name
     // filters; returns the chosen path, or an empty string when cancelled, and the index of the
     // filter chosen in `chosenFilter`.
@@ -39,8 +41,8 @@ class QtPrompter final : public Prompter {
   public:
     [[nodiscard]] Answer ask(QWidget* parent, const QString& title, const QString& text,
                              Buttons buttons, Icon icon) override;
-    [[nodiscard]] QString openFile(QWidget* parent, const QString& caption,
-                                   const QString& filter) override;
+    [[nodiscard]] QString openFile(QWidget* parent, const QString& caption, const QString& filter,
+                                   const QString& defaultSuffix) override;
     [[nodiscard]] QString saveFile(QWidget* parent, const QString& caption,
                                    const QString& suggested, const QStringList& filters,
                                    int& chosenFilter) override;
@@ -56,8 +58,14 @@ class ScriptedPrompter final : public Prompter {
         Icon icon;
     };
 
+    struct FileRequest {
+        QString filter;
+        QString defaultSuffix;
+    };
+
     // Queues the answer of the next box. A box without a queued answer gets Cancel.
     void answerNext(Answer answer) { answers_.push_back(answer); }
+    // Queues the path the next open-file dialog returns; without one it is cancelled.
     void answerNextFile(const QString& path) { files_.push_back(path); }
     // The next save dialog chooses `path` with the name filter at `filter`.
     void answerNextSave(const QString& path, int filter) { saves_.push_back({path, filter}); }
@@ -65,8 +73,9 @@ class ScriptedPrompter final : public Prompter {
 
     [[nodiscard]] Answer ask(QWidget* parent, const QString& title, const QString& text,
                              Buttons buttons, Icon icon) override;
-    [[nodiscard]] QString openFile(QWidget* parent, const QString& caption,
-                                   const QString& filter) override;
+    [[nodiscard]] QString openFile(QWidget* parent, const QString& caption, const QString& filter,
+                                   const QString& defaultSuffix) override;
+
     [[nodiscard]] QString saveFile(QWidget* parent, const QString& caption,
                                    const QString& suggested, const QStringList& filters,
                                    int& chosenFilter) override;
@@ -74,7 +83,11 @@ class ScriptedPrompter final : public Prompter {
     [[nodiscard]] const std::vector<Question>& questions() const { return questions_; }
     // The name filters each save dialog offered.
     [[nodiscard]] const std::vector<QStringList>& saveFilters() const { return saveFilters_; }
-    void clear() { questions_.clear(); }
+    [[nodiscard]] const std::vector<FileRequest>& fileRequests() const { return fileRequests_; }
+    void clear() {
+        questions_.clear();
+        fileRequests_.clear();
+    }
 
   private:
     std::deque<Answer> answers_;
@@ -82,6 +95,7 @@ class ScriptedPrompter final : public Prompter {
     std::deque<std::pair<QString, int>> saves_;
     std::vector<QStringList> saveFilters_;
     std::vector<Question> questions_;
+    std::vector<FileRequest> fileRequests_;
 };
 
 }  // namespace torvik

@@ -32,8 +32,19 @@ TEST(PanelCommandLine, AdapterChoices) {
     }
 }
 
+TEST(PanelCommandLine, FirmwareDatabaseAddress) {
+    std::string error;
+    EXPECT_EQ(ParsePanelArguments({}, error)->firmwareDbUrl, std::nullopt);
+    EXPECT_EQ(
+        ParsePanelArguments({"--firmware-db", "https://a.example/db.csv"}, error)->firmwareDbUrl,
+        "https://a.example/db.csv");
+    EXPECT_EQ(ParsePanelArguments({"--firmware-db=https://b.example/x"}, error)->firmwareDbUrl,
+              "https://b.example/x");
+}
+
 TEST(PanelCommandLine, RejectsWhatItCannotUse) {
     const Args cases[] = {
+        {"--firmware-db"},
         {"--adapter"},
         {"--adapter", "serial"},
         {"--adapter", "tcp:"},

@@ -143,6 +143,40 @@ TEST_F(HttpClientTest, PrefixReadsOnlyTheBytesAskedFor) {
     EXPECT_TRUE(cut.truncated);
 }
 
+TEST_F(HttpClientTest, PrefixesOfManyAddressesAreAskedTogether) {
+    CurlHttpClient client(trusting());
+    const HttpsTestServer::Stats before = server->stats(client);
+    const std::vector<std::string> urls = {server->url("image.bin"), server->url("missing.bin"),
+                                           "http://127.0.0.1:1/image.bin",
+                                           server->url("norange/image.bin")};
+    const std::vector<HttpResponse> answers = client.getPrefixAll(urls, 9, later());
+    ASSERT_EQ(answers.size(), urls.size());
+    EXPECT_EQ(answers[0].status, 206);
+    EXPECT_EQ(answers[0].body, "012345678");
+    EXPECT_EQ(answers[1].status, 404);
+    EXPECT_FALSE(answers[1].reachable());
+    EXPECT_NE(answers[2].error.find("refused"), std::string::npos);  // plain http
+    EXPECT_TRUE(answers[3].reachable());
+    EXPECT_EQ(answers[3].body, "012345678");
+    // Three requests in flight at once need three connections; one after another would have
+    // shared the kept one.
+    const HttpsTestServer::Stats after = server->stats(client);
+    EXPECT_EQ(after.requests - before.requests, 3);
+    EXPECT_EQ(after.connections - before.connections, 3);
+
+    // Silent servers: every request ends at the one deadline.
+    SilentListener silent;
+    const std::string quiet = "https://127.0.0.1:" + std::to_string(silent.port()) + "/x";
+    const std::vector<HttpResponse> late =
+        client.getPrefixAll({quiet, quiet, server->url("image.bin")}, 9,
+                            HttpClock::now() + std::chrono::milliseconds(300));
+    ASSERT_EQ(late.size(), 3u);
+    EXPECT_TRUE(late[0].timedOut);
+    EXPECT_TRUE(late[1].timedOut);
+    EXPECT_TRUE(late[2].reachable());
+    EXPECT_TRUE(client.getPrefixAll({}, 9, later()).empty());
+}
+
 TEST_F(HttpClientTest, BoundedWhenNothingAnswers) {
     SilentListener silent;
     ASSERT_NE(silent.port(), 0);

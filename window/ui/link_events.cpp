@@ -129,7 +129,7 @@ void CTorvikPanelDlg::OnLinkLost() {
     paramReadRunning_ = false;
     paramWriteRunning_ = false;
     ++connectionSerial_;
-    // The firmware update dialog, once the window has one, is hidden here first.
+    firmwareDialog_->hide();
     setDemoMenuEnabled(true);
     setMenuEnabled(kMenuDataLog, false);
     // reportIdentity is clear only while a device identified since the last loss is connected.
@@ -161,7 +161,7 @@ void CTorvikPanelDlg::OnIdentityReceived() {
     postUiCommand(C::ConnectLightGreen);
 
     IdentifyOutcome outcome = identifyDevice(
-        identity_, firmwareDb,
+        identity_, firmwareDb.rows,
         {flags_.updateAccepted != 0, flags_.secondStage != 0, embeddedImagesUsable()});
     if (outcome.kind == IdentifyOutcome::Kind::Rejected) {
         link_->rejectIdentity();

@@ -167,8 +167,7 @@ intptr_t CTorvikPanelDlg::OnUiCommand(uintptr_t code, intptr_t argument) {
             setControlVisible(kProfileGroup, false);
             break;
         case C::FirmwareChosen:
-            if (firmwareChosenHandler_)
-                firmwareChosenHandler_(argument);
+            FirmwareChosen(argument);
             break;
         case C::SaveParams:
             SaveParams();

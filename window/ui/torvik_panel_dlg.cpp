@@ -85,14 +85,17 @@ QString qs(std::u16string_view text) {
 
 CTorvikPanelDlg::CTorvikPanelDlg(HidTransport& transport, Prompter& prompter, Clock& clock,
                                  float scaleFactor, QWidget* parent,
-                                 std::optional<TcpAdapter> tcpAdapter)
+                                 std::optional<TcpAdapter> tcpAdapter,
+                                 FirmwareDbSource firmwareSource)
     : QDialog(parent),
       prompter_(prompter),
       clock_(clock),
       scaleFactor_(scaleFactor),
       sink_(*this),
       link_(std::make_unique<TorvikLinkCore>(transport, clock)),
-      tcpAdapter_(std::move(tcpAdapter)) {
+      tcpAdapter_(std::move(tcpAdapter)),
+      http_(std::move(firmwareSource.http)),
+      firmwareDbUrl_(std::move(firmwareSource.url)) {
     appIcon_ = QIcon(QStringLiteral(":/icons/%1.svg").arg(kAppIcon));
     setWindowTitle(QStringLiteral("Torvik Panel"));
     setFont(dialogFont(kTemplateFontPoints));
@@ -116,8 +119,9 @@ void CTorvikPanelDlg::buildMenu() {
         action->setData(id);
         menuItems_[id] = action;
     };
-    // The Firmware Update dialog is another part of the program; the item only greys here.
-    add(menuBar_->addAction(QStringLiteral("Firmware Update")), kMenuFirmwareUpdate);
+    add(menuBar_->addAction(QStringLiteral("Firmware Update"), this,
+                            [this] { OnFirmwareUpdate(); }),
+        kMenuFirmwareUpdate);
     QAction* dataLog =
         menuBar_->addAction(QStringLiteral("DataLog"), this, [this] { OnDataLog(); });
     add(dataLog, kMenuDataLog);
@@ -196,6 +200,13 @@ void CTorvikPanelDlg::buildTemplate() {
             [this] { SaveParams(); });
     connect(static_cast<QPushButton*>(controls_.at(kResetProfile)), &QPushButton::clicked, this,
             [this] { ResetProfile(); });
+    connect(static_cast<QPushButton*>(controls_.at(kFirmwareUpdate)), &QPushButton::clicked, this,
+            [this] { OnFirmwareUpdate(); });
+    // Hidden and never shown; the update dialog reaches both operations.
+    connect(static_cast<QPushButton*>(controls_.at(kFile)), &QPushButton::clicked, this,
+            [this] { OnSelectUpgradeFile(); });
+    connect(static_cast<QPushButton*>(controls_.at(kUpgradeFile)), &QPushButton::clicked, this,
+            [this] { OnStartLocalUpgrade(); });
     connect(profileList_, &QComboBox::activated, this, [this](int index) { SelectProfile(index); });
     connect(&tabControl_->tabBar(), &QTabBar::currentChanged, this, [this] { onTabChanged(); });
 
@@ -205,7 +216,8 @@ void CTorvikPanelDlg::buildTemplate() {
 
 void CTorvikPanelDlg::OnInitDialog() {
     setWindowIcon(appIcon_);
-    // The firmware database is fetched by another part of the program; nothing to do yet.
+    fetchFirmwareDatabase();
+    firmwareDialog_ = new CFirmwareUpdDialog(*this, prompter_, this);
     link_->setOwnerWindow(&sink_);
     if (tcpAdapter_) {
         if (link_->useWifiPort(tcpAdapter_->host, tcpAdapter_->port)) {
@@ -487,7 +499,7 @@ void CTorvikPanelDlg::requestClose() {
 }
 
 void CTorvikPanelDlg::finalClose() {
-    // The firmware database belongs to another part of the program; nothing to free yet.
+    FreeFirmwareDatabase(firmwareDb);
     DestroyControls();
     closing_ = true;
     done(QDialog::Accepted);

@@ -14,7 +14,8 @@
 #include <vector>
 
 #include "diagnose/access_notice.h"
-#include "firmware/model/firmware_db_entry.h"
+#include "firmware/model/firmware_db.h"
+#include "firmware/ui/firmware_upd_dialog.h"
 #include "link/device_identity.h"
 #include "link/tcp_adapter.h"
 #include "link/torvik_link_core.h"
@@ -23,6 +24,7 @@
 #include "pages/ui/settings_pages.h"
 #include "platform/clock.h"
 #include "platform/hid_transport.h"
+#include "platform/http_client.h"
 #include "platform/qt/prompter.h"
 #include "platform/qt/qt_event_sink.h"
 #include "window/model/status_history.h"
@@ -80,9 +82,17 @@ inline constexpr int kLightYellow = 152;
 inline constexpr int kLightOrange = 154;
 }  // namespace panel_id
 
+// Where the firmware database comes from: the client makes every web request of the window (the
+// database at start-up and the update dialog's requests). Without a client the window has no
+// database and the update dialog offers the local file alone.
+struct FirmwareDbSource {
+    std::unique_ptr<HttpClient> http;
+    std::string url;
+};
+
 // The program's only top-level window. It owns the link, hosts the settings pages, receives the
 // link's events and its own UI commands as posted events, and guards unsaved settings at close.
-class CTorvikPanelDlg : public QDialog {
+class CTorvikPanelDlg : public QDialog, private FirmwareUpdHost {
     Q_OBJECT
   public:
     static constexpr int kLightSize = 17;
@@ -92,10 +102,12 @@ class CTorvikPanelDlg : public QDialog {
 
     // The transport reaches the USB link adapter; the clock drives the link's waits; the
     // prompter shows every message box. With a TCP adapter the link uses it instead of the USB
-    // adapter and USB arrivals are not watched.
+    // adapter and USB arrivals are not watched. The firmware database is fetched before the
+    // constructor returns, within kFirmwareWebLimit.
     CTorvikPanelDlg(HidTransport& transport, Prompter& prompter,
                     Clock& clock = SteadyClock::instance(), float scaleFactor = ScaleFactor(),
-                    QWidget* parent = nullptr, std::optional<TcpAdapter> tcpAdapter = std::nullopt);
+                    QWidget* parent = nullptr, std::optional<TcpAdapter> tcpAdapter = std::nullopt,
+                    FirmwareDbSource firmwareSource = {});
     ~CTorvikPanelDlg() override;
 
     // Handlers of the two message channels (run when the posted events are delivered).
@@ -174,11 +186,18 @@ class CTorvikPanelDlg : public QDialog {
     // firmware images (to the simulator). The window title says so while it is on.
     void allowStandInFirmware(bool allow);
     [[nodiscard]] bool standInFirmwareAllowed() const { return standInFirmwareAllowed_; }
-    // FirmwareChosen (65) starts the update flow of the firmware update dialog, which installs
-    // its handler here; without one the command does nothing.
-    void setFirmwareChosenHandler(std::function<void(intptr_t)> handler) {
-        firmwareChosenHandler_ = std::move(handler);
-    }
+
+    // Firmware update: the Firmware Update button and menu item open the dialog; its choice
+    // comes back as UI command 65 (FirmwareChosen), which loads the image and starts the upload.
+    void OnFirmwareUpdate();
+    void FirmwareChosen(intptr_t choice);
+    // The open-file dialog; the chosen file goes into the link's fileImage.
+    void OnSelectUpgradeFile() override;
+    void OnStartLocalUpgrade();
+    // Starts the firmware write of a loaded image block.
+    void startUpload(DataBlock& image);
+    [[nodiscard]] CFirmwareUpdDialog& firmwareDialog() { return *firmwareDialog_; }
+    [[nodiscard]] HttpClient* httpClient() { return http_.get(); }
     // The BlackBox data block (0x95) has been read after its head block: the DataLog dialog
     // installs its summary here (head, data); without one the blocks are only kept.
     using BlackBoxSummaryHandler = std::function<void(const DataBlock&, const DataBlock&)>;
@@ -187,7 +206,7 @@ class CTorvikPanelDlg : public QDialog {
     }
 
     // The firmware database: row 0 is the header row and never names a model.
-    std::vector<FirmwareDbEntry> firmwareDb;
+    FirmwareDb firmwareDb;
 
   public:
     void reject() override;
@@ -234,6 +253,15 @@ class CTorvikPanelDlg : public QDialog {
     void noteAdapterChange(const HidDeviceChange& change);
     void onAdapterOpenResult(HidOpenFailure failure);
     void showAccessNotice();
+    void fetchFirmwareDatabase();
+    [[nodiscard]] std::string imageUrl(size_t row) const;
+
+    // FirmwareUpdHost
+    [[nodiscard]] DeviceIdentity updateDevice() const override { return identity_; }
+    [[nodiscard]] const FirmwareDb& updateDatabase() const override { return firmwareDb; }
+    [[nodiscard]] bool firmwareRowReachable(size_t row) override;
+    [[nodiscard]] const DataBlock& upgradeFileImage() const override { return link_->fileImage; }
+    void postFirmwareChosen(intptr_t choice) override;
 
     Prompter& prompter_;
     Clock& clock_;
@@ -247,6 +275,9 @@ class CTorvikPanelDlg : public QDialog {
     SettingsModel model_;
     std::optional<TcpAdapter> tcpAdapter_;
     DeviceIdentity identity_;
+    std::unique_ptr<HttpClient> http_;
+    std::string firmwareDbUrl_;
+    CFirmwareUpdDialog* firmwareDialog_ = nullptr;
 
     QMenuBar* menuBar_ = nullptr;
     QWidget* client_ = nullptr;
@@ -280,7 +311,6 @@ class CTorvikPanelDlg : public QDialog {
     bool standInFirmwareAllowed_ = false;
     // Counts identifications and link losses: a box shown during one can tell it is stale.
     unsigned connectionSerial_ = 0;
-    std::function<void(intptr_t)> firmwareChosenHandler_;
     BlackBoxSummaryHandler blackBoxSummaryHandler_;
     // Watches the USB port's notification handle; declared after the link, so it goes first.
     std::unique_ptr<QSocketNotifier> deviceNotifier_;

@@ -71,8 +71,8 @@ TEST_P(Identification, NamesTheDeviceAndEnablesWhatItAllows) {
     const IdentityCase& c = GetParam();
     PanelFixture f;
     // Row 0 is the header and is never matched; of two rows with one code the first wins.
-    f.dlg->firmwareDb = {dbRow('D', u"HEADER"), dbRow('E', u"Other"), dbRow('D', u"Dynamo"),
-                         dbRow('D', u"Dynamo Two")};
+    f.dlg->firmwareDb.rows = {dbRow('D', u"HEADER"), dbRow('E', u"Other"), dbRow('D', u"Dynamo"),
+                              dbRow('D', u"Dynamo Two")};
     if (c.autoUpdate && !embeddedFirmwareIsStandIn())
         GTEST_SKIP() << "real firmware images: the update notice or the write would follow";
     identify(f, c.id);
@@ -302,7 +302,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, Identification, ::testing::ValuesIn(kIdentityCas
 
 TEST(IdentificationEdges, OnlyTheHeaderRowMakesEveryOtherCodeANewModel) {
     PanelFixture f;
-    f.dlg->firmwareDb = {dbRow('D', u"HEADER")};
+    f.dlg->firmwareDb.rows = {dbRow('D', u"HEADER")};
     identify(f, identityOf('D', 'V', 21, 20));
     EXPECT_EQ(f.log(), (Lines{"ESC New Model V2.1 connected."}));
 }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/firmware_images.h"
 #include "tests/support/panel_fixture.h"
 
 namespace torvik::test {
@@ -237,13 +238,34 @@ TEST(UiCommands, UnknownCodesChangeNothing) {
     }
 }
 
-TEST(UiCommands, FirmwareChosenGoesToTheUpdateFlow) {
+TEST(UiCommands, FirmwareChosenWritesOnlyALocalFileOfTheDeviceModel) {
     PanelFixture f;
-    std::vector<intptr_t> chosen;
-    f.dlg->setFirmwareChosenHandler([&](intptr_t row) { chosen.push_back(row); });
-    run(f, C::FirmwareChosen, 3);
+    auto* progress = static_cast<QProgressBar*>(f.control(kProgress));
+    // No device has been identified: the window's identity reads model 0xFF.
+    TorvikLinkCore& link = f.dlg->link();
+    ASSERT_GT(link.loadImage(testing::makeContainer(1028, 9, 2 * 1028, -1, 'X'), link.fileImage),
+              0u);
+    f.dlg->menuItem(kMenuDataLog)->setEnabled(true);
+    f.control(kFirmwareUpdate)->setEnabled(true);
     run(f, C::FirmwareChosen, kLocalFirmwareChoice);
-    EXPECT_EQ(chosen, (std::vector<intptr_t>{3, kLocalFirmwareChoice}));
+    EXPECT_EQ(f.log(), (std::vector<std::string>{"The selected firmware file is for another ESC "
+                                                 "model; nothing was written to the ESC."}));
+    EXPECT_TRUE(f.control(kFirmwareUpdate)->isEnabled());
+    EXPECT_TRUE(f.dlg->menuItem(kMenuDataLog)->isEnabled());
+    // A database row without a database does nothing at all.
+    run(f, C::FirmwareChosen, 3);
+    EXPECT_EQ(f.log().size(), 1u);
+
+    ASSERT_GT(link.loadImage(testing::makeContainer(1028, 9, 4 * 1028, -1, 0xFF), link.fileImage),
+              0u);
+    run(f, C::FirmwareChosen, kLocalFirmwareChoice);
+    EXPECT_EQ(link.fileImage.code, CmdWriteFirmware);
+    EXPECT_EQ(link.blocksTotal(), 4);
+    EXPECT_EQ(progress->maximum(), 3);
+    EXPECT_FALSE(f.control(kFirmwareUpdate)->isEnabled());
+    EXPECT_FALSE(f.control(kEscSetup)->isEnabled());
+    EXPECT_FALSE(f.dlg->menuItem(kMenuFirmwareUpdate)->isEnabled());
+    EXPECT_FALSE(f.dlg->menuItem(kMenuDataLog)->isEnabled());
 }
 
 }  // namespace

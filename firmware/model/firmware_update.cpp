@@ -1,0 +1,77 @@
+#include "firmware/model/firmware_update.h"
+
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <memory>
+
+#include "link/torvik_link_core.h"
+#include "platform/ansi_text.h"
+#include "platform/http_client.h"
+
+namespace torvik {
+
+std::vector<size_t> fittingFirmwareRows(const FirmwareDb& db, uint8_t deviceModel) {
+    std::vector<size_t> rows;
+    for (size_t r = 1; r < db.rows.size(); ++r) {
+        const uint8_t code = db.rows[r].modelCode;
+        // Code 0: the image was not reachable when the database was fetched.
+        if ((code != 0 && code == deviceModel) || deviceModel == kRecoveryModelCode)
+            rows.push_back(r);
+    }
+    return rows;
+}
+
+std::vector<size_t> listedFirmwareRows(const std::vector<size_t>& rows,
+                                       const std::vector<HttpResponse>& probes) {
+    std::vector<size_t> listed;
+    for (size_t i = 0; i < rows.size() && i < probes.size(); ++i) {
+        if (listed.size() == kMaxListedFirmwareRows)
+            break;
+        if (probes[i].reachable())
+            listed.push_back(rows[i]);
+    }
+    return listed;
+}
+
+UpgradeFileResult loadUpgradeFile(TorvikLinkCore& link, const std::string& path, DataBlock& block) {
+    if (path.empty())
+        return UpgradeFileResult::NotOpened;
+    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"),
+                                                               &std::fclose);
+    struct stat st {};
+    if (!file || fstat(fileno(file.get()), &st) != 0 || !S_ISREG(st.st_mode))
+        return UpgradeFileResult::NotOpened;
+    const auto size = static_cast<uint64_t>(st.st_size);
+    if (size == 0 || size >= kMaxUpgradeFileSize)
+        return UpgradeFileResult::NotRead;
+    if (link.loadImage(file.get(), static_cast<size_t>(size), block, nullptr) == 0) {
+        block = DataBlock{};
+        return UpgradeFileResult::Rejected;
+    }
+    block.code = CmdWriteFirmware;
+    return UpgradeFileResult::Loaded;
+}
+
+DownloadCheck takeDownloadedImage(TorvikLinkCore& link, const HttpResponse& response,
+                                  uint8_t deviceModel, DataBlock& block) {
+    const auto refuse = [&block](const std::string& why) {
+        block = DataBlock{};
+        return DownloadCheck{
+            false, AsciiToUtf16("Firmware download: " + why + "; nothing was written to the ESC.")};
+    };
+    if (!response.error.empty())
+        return refuse("the server was not reached (" + response.error + ")");
+    if (response.status != 200)
+        return refuse("the server answered with status " + std::to_string(response.status));
+    if (response.truncated)
+        return refuse("the image is larger than " + std::to_string(kMaxDownloadedImage) + " bytes");
+    const auto* bytes = reinterpret_cast<const uint8_t*>(response.body.data());
+    if (link.loadImage(nullptr, response.body.size(), block, bytes) == 0)
+        return refuse("the file is not a firmware image");
+    if (imageModelCode(block) != deviceModel && deviceModel != kRecoveryModelCode)
+        return refuse("the image is for another ESC model");
+    return {true, {}};
+}
+
+}  // namespace torvik

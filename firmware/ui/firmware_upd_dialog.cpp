@@ -1,0 +1,173 @@
+#include "firmware/ui/firmware_upd_dialog.h"
+
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+
+#include "platform/qt/dialog_units.h"
+
+namespace torvik {
+
+using namespace firmware_id;
+
+namespace {
+
+constexpr int kTemplateFontPoints = 11;
+constexpr int kTemplateWidth = 191;  // dialog units
+constexpr int kTemplateHeight = 178;
+
+// Device codes that are updated without the confirmation.
+constexpr uint8_t kRecoveryFeatureLevel = 0xF8;
+constexpr uint8_t kCordexModelCode = 0xB1;
+
+const QString kLocalItem = QStringLiteral("Update by local file...");
+const QString kNotAvailable = QStringLiteral(
+    "The auto firmware update is not available. \n\nThe Torvik Panel needs the internet "
+    "connection to connect to Torvik Firmware Database. \n\nPlease select \"Update by local "
+    "file\" to update firmware.");
+const QString kSelectFile = QStringLiteral("\nPlease select a file.");
+const QString kMismatch = QStringLiteral(
+    "You have selected a mismatched firmware. \n\nPlease select a matching firmware file or "
+    "contact Torvik Racing for assistance.");
+const QString kNoticeTitle = QStringLiteral("UPDATE NOTICE");
+const QString kNoticeText = QStringLiteral(
+    "WARNING:\nFlashing the firmware in your Torvik ESC will reset all settings to default and "
+    "require recalibration.");
+
+QString qs(const std::u16string& text) {
+    return QString::fromStdU16String(text);
+}
+
+}  // namespace
+
+CFirmwareUpdDialog::CFirmwareUpdDialog(FirmwareUpdHost& host, Prompter& prompter, QWidget* parent)
+    : QDialog(parent), host_(host), prompter_(prompter) {
+    setWindowTitle(QStringLiteral("Firmware Update"));
+    setModal(false);
+    setFont(dialogFont(kTemplateFontPoints));
+    const DialogUnits units(font());
+
+    auto* group = new QGroupBox(QStringLiteral("Firmware Infomation"), this);
+    group->setGeometry(units.rect(7, 22, 177, 137));
+
+    choices_ = new QComboBox(this);
+    choices_->setObjectName(QString::number(kChoices));
+    QRect comboRect = units.rect(7, 7, 133, 30);
+    // A drop-down combo box's template height is that of its open list.
+    comboRect.setHeight(choices_->sizeHint().height());
+    choices_->setGeometry(comboRect);
+
+    update_ = new QPushButton(QStringLiteral("Update"), this);
+    update_->setObjectName(QString::number(kUpdate));
+    update_->setGeometry(units.rect(144, 7, 40, 12));
+    update_->setDefault(true);
+
+    cancel_ = new QPushButton(QStringLiteral("Cancel"), this);
+    cancel_->setGeometry(units.rect(144, 160, 40, 14));
+    cancel_->setAutoDefault(false);
+
+    info_ = new QLabel(QStringLiteral("Static"), this);
+    info_->setObjectName(QString::number(kInfo));
+    info_->setGeometry(units.rect(9, 36, 173, 119));
+    info_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    info_->setWordWrap(true);
+    // Database texts come from the web: never read as markup.
+    info_->setTextFormat(Qt::PlainText);
+
+    const QRect full = units.rect(0, 0, kTemplateWidth, kTemplateHeight);
+    setFixedSize(full.size());
+
+    connect(choices_, &QComboBox::activated, this, [this] { ShowFirmwareInfo(); });
+    connect(update_, &QPushButton::clicked, this, [this] { OnUpdate(); });
+    connect(cancel_, &QPushButton::clicked, this, [this] { reject(); });
+}
+
+void CFirmwareUpdDialog::fill(const std::vector<size_t>& rows) {
+    for (int i = choices_->count() - 1; i >= 0; --i)
+        choices_->removeItem(i);
+    databaseItemCount_ = 0;
+    rowOfItem_.fill(0);
+    const FirmwareDb& db = host_.updateDatabase();
+    for (const size_t r : rows) {
+        if (databaseItemCount_ == kMaxListedFirmwareRows)
+            break;
+        if (r == 0 || r >= db.rows.size())
+            continue;
+        const FirmwareDbEntry& row = db.rows[r];
+        const QString item =
+            QStringLiteral("%1 Version %2").arg(qs(row.name), qs(row.version)).left(kMaxItemText);
+        choices_->addItem(item);
+        rowOfItem_[databaseItemCount_++] = static_cast<uint8_t>(r);
+    }
+    choices_->addItem(kLocalItem);
+    if (databaseItemCount_ == 0) {
+        setInfo(kNotAvailable);
+        choices_->setCurrentIndex(0);
+        update_->setEnabled(false);
+        return;
+    }
+    choices_->setCurrentIndex(0);
+    ShowFirmwareInfo();
+}
+
+void CFirmwareUpdDialog::ShowFirmwareInfo() {
+    const int sel = choices_->currentIndex();
+    if (sel < 0)
+        return;
+    if (sel == databaseItemCount_) {
+        update_->setEnabled(false);
+        host_.OnSelectUpgradeFile();
+        const DataBlock& file = host_.upgradeFileImage();
+        if (file.data.empty()) {
+            setInfo(kSelectFile);
+        } else if (imageModelCode(file) == host_.updateDevice().modelCode) {
+            const DeviceIdentity version = DeviceIdentity::FromInfo(file.info);
+            setInfo(QStringLiteral("\nLocal file selected: Version: ") +
+                    qs(version.shortVersion()));
+            update_->setEnabled(true);
+        } else {
+            setInfo(kMismatch);
+        }
+        return;
+    }
+    const size_t r = rowOfItem_[static_cast<size_t>(sel)];
+    const FirmwareDb& db = host_.updateDatabase();
+    if (r == 0 || r >= db.rows.size() || !host_.firmwareRowReachable(r)) {
+        setInfo(kNotAvailable);
+        update_->setEnabled(false);
+        return;
+    }
+    const FirmwareDbEntry& header = db.rows[0];
+    const FirmwareDbEntry& row = db.rows[r];
+    setInfo(QStringLiteral("%1: %2\n\n%3:\n%4")
+                .arg(qs(header.detail), qs(row.detail), qs(header.notes), qs(row.notes)));
+    update_->setEnabled(true);
+}
+
+void CFirmwareUpdDialog::OnUpdate() {
+    const int sel = choices_->currentIndex();
+    if (sel < 0 || !update_->isEnabled())
+        return;
+    const DeviceIdentity device = host_.updateDevice();
+    if (device.featureLevel != kRecoveryFeatureLevel && device.modelCode != kCordexModelCode) {
+        const Prompter::Answer answer =
+            prompter_.ask(this, kNoticeTitle, kNoticeText, Prompter::Buttons::OkCancel,
+                          Prompter::Icon::Information);
+        if (answer != Prompter::Answer::Ok)
+            return;
+    }
+    const intptr_t choice =
+        sel == databaseItemCount_ ? kLocalChoice : rowOfItem_[static_cast<size_t>(sel)];
+    host_.postFirmwareChosen(choice);
+    hide();
+}
+
+void CFirmwareUpdDialog::setInfo(const QString& text) {
+    // Notes end their lines with CR LF; the label breaks at LF alone.
+    QString shown = text.left(kMaxInfoText);
+    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    info_->setText(shown);
+}
+
+}  // namespace torvik
