@@ -3,6 +3,7 @@
 #include <string>
 
 #include "diagnose/build_report.h"
+#include "torvik/build_config.h"
 
 namespace torvik {
 

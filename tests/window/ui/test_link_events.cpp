@@ -436,7 +436,10 @@ class EventsDuringBoxPrompter final : public Prompter {
             during();
         return Answer::Ok;
     }
-    [[nodiscard]] QString openFile(QWidget*, const QString&, const QString&) override { return {}; }
+    [[nodiscard]] QString openFile(QWidget*, const QString&, const QString&,
+                                   const QString&) override {
+        return {};
+    }
     [[nodiscard]] QString saveFile(QWidget*, const QString&, const QString&, const QStringList&,
                                    int&) override {
         return {};
