@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "block_builder.h"
-#include "platform/ansi_text.h"
 #include "pages/model/value_format.h"
+#include "platform/ansi_text.h"
 
 namespace torvik {
 namespace {
