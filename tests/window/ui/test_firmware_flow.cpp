@@ -104,7 +104,12 @@ class MessageSpy : public QObject {
 // The window with stand-in images allowed, the ESC behind the fake USB adapter.
 class UsbRig {
   public:
-    explicit UsbRig(const sim::SimIdentity& identity, bool allowStandIns = true) {
+    // With `unplugOnRestart` the adapter goes away when the ESC restarts, so a test can look at
+    // the window between the stages; without it the ESC restarts behind the adapter, as a real
+    // one does, and the link finds it again by itself.
+    explicit UsbRig(const sim::SimIdentity& identity, bool allowStandIns = true,
+                    bool unplugOnRestart = true)
+        : adapter{esc, clock, {.unplugOnRestart = unplugOnRestart}} {
         esc.setIdentity(identity);
         knowEmbeddedImages(esc);
         dlg = std::make_unique<CTorvikPanelDlg>(adapter, prompter, clock);
@@ -162,7 +167,7 @@ class UsbRig {
 
     SteadyClock& clock = SteadyClock::instance();
     sim::EscSimulator esc;
-    sim::FakeHidAdapter adapter{esc, clock, {.unplugOnRestart = true}};
+    sim::FakeHidAdapter adapter;
     ScriptedPrompter prompter;
     MessageSpy spy;
     std::unique_ptr<CTorvikPanelDlg> dlg;
@@ -228,6 +233,20 @@ TEST(FirmwareFlow, TwoStageUpdateOfAZentraGtAtLevel13) {
     EXPECT_EQ(rig.prompter.questions().size(), 2u);
     pumpFor(std::chrono::milliseconds(100));
     EXPECT_EQ(rig.uploaded().size(), payload(128).size() + payload(166).size());
+}
+
+TEST(FirmwareFlow, TwoStageUpdateBehindAnAdapterThatStaysPluggedIn) {
+    UsbRig rig(identity('Z', 13), true, false);
+    rig.prompter.answerNext(Prompter::Answer::Ok);
+    // Both restarts happen behind the open port, the first with the keep-alive poll off.
+    ASSERT_TRUE(pumpUntil([&] { return rig.statusLine() == "ESC Online Zentra GT A3.0"; }))
+        << rig.text();
+    EXPECT_TRUE(rig.adapter.connected());
+    EXPECT_EQ(rig.updates(), 2);
+    EXPECT_EQ(rig.uploaded(), concat(payload(128), payload(166)));
+    EXPECT_EQ(rig.boxTitles(), (std::vector<std::string>{"UPDATE NOTICE", "UPDATE COMPLETED"}));
+    EXPECT_EQ(rig.dlg->flags().secondStage, 0u);
+    EXPECT_EQ(rig.dlg->flags().updateAccepted, 0u);
 }
 
 TEST(FirmwareFlow, SingleStageUpdateOfAZentraMiniAtLevel12) {
