@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <mutex>
 
+#include "link/link_base.h"
+
 namespace torvik::sim {
 
 namespace {
@@ -68,11 +70,16 @@ struct FakeHidAdapter::State {
     bool unplugAtNextRead = false;
 
     void collect() {
-        if (device.restarts() != restartsSeen) {
+        const bool restarted = device.restarts() != restartsSeen;
+        if (restarted) {
             restartsSeen = device.restarts();
             unplugWhenRead = options.unplugOnRestart;
         }
-        const auto out = device.takeOutput();
+        auto out = device.takeOutput();
+        // The adapter goes away with the restart, so the restarted ESC's announcement never
+        // reaches the host; it announces again once plugged in.
+        if (restarted && options.unplugOnRestart && !out.empty() && out.back() == proto::Announce)
+            out.pop_back();
         if (!out.empty())
             lastOutputAt = clock.now();
         fromDevice.insert(fromDevice.end(), out.begin(), out.end());
