@@ -18,11 +18,19 @@ uint32_t SteadyClock::now() const {
 }
 
 void SteadyClock::sleep(uint32_t ms) {
-    // The link paces block uploads with 1 ms sleeps: the default timer slack of 50 us adds 5 %
-    // to each. Set once per sleeping thread.
+    // Sleeps to the start of the tick `ms` ticks on rather than for `ms` from now: the link paces
+    // reports with 1 ms sleeps, one per tick, and a relative sleep's overshoot (tens of
+    // microseconds) would add up over a firmware upload. The tight timer slack keeps the wake-up
+    // close to the boundary. Set once per sleeping thread.
     static thread_local const bool tightSlack = prctl(PR_SET_TIMERSLACK, kTimerSlackNs) == 0;
     (void)tightSlack;
-    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    if (ms == 0) {
+        std::this_thread::yield();
+        return;
+    }
+    using namespace std::chrono;
+    const auto tick = duration_cast<milliseconds>(steady_clock::now().time_since_epoch());
+    std::this_thread::sleep_until(steady_clock::time_point(tick + milliseconds(ms)));
 }
 
 SteadyClock& SteadyClock::instance() {

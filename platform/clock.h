@@ -15,6 +15,7 @@ class Clock {
     // Milliseconds since an arbitrary start, truncated to 32 bits; wraps like the system tick
     // count.
     [[nodiscard]] virtual uint32_t now() const = 0;
+    // Returns once the tick count has advanced by `ms` from its value at the call.
     virtual void sleep(uint32_t ms) = 0;
     // Waits up to `ms` with nothing to do, ended early by `signal`. Clocks whose time moves only
     // when slept on just sleep.

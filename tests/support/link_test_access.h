@@ -37,6 +37,7 @@ struct LinkBaseTestAccess {
           portMutex(l.portMutex_) {}
 
     void workerStart() { link.workerStart(); }
+    [[nodiscard]] EventSink* ownerWindow() const { return link.ownerWindow(); }
     void workerPass() { link.workerPass(); }
     void identifyStep(std::optional<uint8_t> byte = std::nullopt) { link.identifyStep(byte); }
     void readStep(std::optional<uint8_t> byte = std::nullopt) { link.readStep(byte); }

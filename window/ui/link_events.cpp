@@ -139,6 +139,7 @@ void CTorvikPanelDlg::OnLinkLost() {
     flags_.deviceReady = 0;
     flags_.setupActive = 0;
     DestroyControls();
+    ++offlineResetsPending_;
     postUiCommand(UiCommand::ResetToOffline);
     postUiCommand(UiCommand::HideProgress);
     // A TCP adapter has no arrival notice: the worker connects again as soon as it answers.
@@ -149,6 +150,12 @@ void CTorvikPanelDlg::OnLinkLost() {
 void CTorvikPanelDlg::OnIdentityReceived() {
     using C = UiCommand;
     using Write = IdentifyOutcome::FirmwareWrite;
+    // The offline reset of a loss runs in two rounds of posted commands; a device identified
+    // again in between would be shown offline by the second round. Its identity waits.
+    if (offlineResetsPending_ != 0) {
+        sink_.post(kLinkEventMessage, IdentityReceived, 0);
+        return;
+    }
     // With an unsupported device the worker writes the identity words again at every poll.
     identity_ = link_->identity();
     const unsigned connection = ++connectionSerial_;

@@ -41,6 +41,11 @@ intptr_t CTorvikPanelDlg::OnUiCommand(uintptr_t code, intptr_t argument) {
                   C::DisableFirmwareButton, C::HideProgress, C::EnableFileButton,
                   C::ShowSetupButton, C::ShowFirmwareButton, C::HideProfileGroup})
                 postUiCommand(next);
+            postUiCommand(C::OfflineResetDone);
+            break;
+        case C::OfflineResetDone:
+            if (offlineResetsPending_ != 0)
+                --offlineResetsPending_;
             break;
         case C::EnableFileAndReset:
             postUiCommand(C::EnableFileButton);

@@ -311,6 +311,9 @@ class CTorvikPanelDlg : public QDialog, private FirmwareUpdHost {
     bool standInFirmwareAllowed_ = false;
     // Counts identifications and link losses: a box shown during one can tell it is stale.
     unsigned connectionSerial_ = 0;
+    // Offline resets after a link loss whose posted commands have not all run yet; an identity
+    // arriving meanwhile waits behind them.
+    unsigned offlineResetsPending_ = 0;
     BlackBoxSummaryHandler blackBoxSummaryHandler_;
     // Watches the USB port's notification handle; declared after the link, so it goes first.
     std::unique_ptr<QSocketNotifier> deviceNotifier_;

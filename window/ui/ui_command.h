@@ -51,6 +51,8 @@ enum class UiCommand : uint32_t {
     SaveParams = 66,
     ReadDataLog = 67,
     ResetDataLog = 68,
+    // Posted by ResetToOffline after its commands: the offline reset has run.
+    OfflineResetDone = 200,
 };
 
 // FirmwareChosen's argument that picks the local upgrade file instead of a database row.

@@ -3,6 +3,7 @@
 // goes away: the link finds the restart by itself. Real time, as in test_panel_device.cpp.
 #include <QProgressBar>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <thread>
@@ -13,6 +14,7 @@
 #include "sim/demo_device.h"
 #include "sim/esc_service.h"
 #include "tests/support/firmware_images.h"
+#include "tests/support/link_test_access.h"
 #include "tests/support/panel_fixture.h"
 
 namespace torvik::test {
@@ -227,6 +229,70 @@ TEST_P(PanelRestart, TransferMeetingARestartFailsOnceThenSetupWorksAgain) {
         EXPECT_EQ(rig.logCount(c.failure), 1u) << rig.text();
         EXPECT_TRUE(rig.control(kSave)->isVisible());
     }
+}
+
+// Counts the identities the worker posts to the window on their way.
+class CountingSink final : public EventSink {
+  public:
+    void post(uint32_t message, uintptr_t wParam, intptr_t lParam) override {
+        if (message == kLinkEventMessage && wParam == IdentityReceived)
+            identities.fetch_add(1);
+        next.load()->post(message, wParam, lParam);
+    }
+    std::atomic<EventSink*> next{nullptr};
+    std::atomic<int> identities{0};
+};
+
+// Holds the window's offline reset back until the worker has posted the next identity, as a
+// busy window thread would see it.
+class OfflineResetHold : public QObject {
+  public:
+    explicit OfflineResetHold(CountingSink& sink) : sink_(sink) {}
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() != PostedMessageEvent::eventType())
+            return false;
+        const auto* message = static_cast<PostedMessageEvent*>(event);
+        if (message->message() != kUiCommandMessage ||
+            message->wParam() != static_cast<uintptr_t>(UiCommand::ResetToOffline) || held)
+            return false;
+        held = true;
+        const auto guard = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (sink_.identities.load() == identitiesBefore &&
+               std::chrono::steady_clock::now() < guard)
+            std::this_thread::yield();
+        identityQueued = sink_.identities.load() > identitiesBefore;
+        return false;
+    }
+    int identitiesBefore = 0;
+    bool held = false;
+    bool identityQueued = false;
+
+  private:
+    CountingSink& sink_;
+};
+
+TEST(PanelRestartOrder, IdentityQueuedBeforeTheOfflineResetIsShownLast) {
+    CountingSink counting;
+    RestartRig rig(Param{Via::Usb, 200}, [](sim::EscSimulator&) {});
+    rig.awaitIdentified();
+    if (HasFatalFailure())
+        return;
+    counting.next = LinkBaseTestAccess(rig.dlg->link()).ownerWindow();
+    rig.dlg->link().setOwnerWindow(&counting);
+    OfflineResetHold hold(counting);
+    hold.identitiesBefore = counting.identities.load();
+    rig.dlg->installEventFilter(&hold);
+    rig.restartNow();
+    ASSERT_TRUE(pumpUntil([&] { return rig.logCount("Zentra GT V2.1 connected.") == 2; }))
+        << rig.text();
+    // Let every command posted so far run.
+    for (int i = 0; i < 5; ++i)
+        PanelFixture::pump();
+    rig.dlg->removeEventFilter(&hold);
+    ASSERT_TRUE(hold.identityQueued);
+    EXPECT_EQ(rig.statusLine(), "ESC Online Zentra GT V2.1");
+    EXPECT_TRUE(rig.control(kEscSetup)->isEnabled());
+    EXPECT_TRUE(rig.control(kFirmwareUpdate)->isEnabled());
 }
 
 INSTANTIATE_TEST_SUITE_P(Adapters, PanelRestart,
