@@ -1,0 +1,50 @@
+#pragma once
+
+// Backups of the parameter block taken before every firmware write: one settings file each in
+// $XDG_DATA_HOME/torvik-panel/backups/ (~/.local/share/... without it), the newest 10 per model
+// code kept.
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "settings/model/settings_file.h"
+
+namespace torvik::settings {
+
+struct BackupEntry {
+    std::filesystem::path path;
+    SettingsSource source;
+    std::string savedAt;
+};
+
+class BackupStore {
+  public:
+    static constexpr size_t kKeepPerModel = 10;
+
+    explicit BackupStore(std::filesystem::path folder);
+    // From XDG_DATA_HOME, else HOME; none when neither gives an absolute path.
+    [[nodiscard]] static std::optional<std::filesystem::path> defaultFolder();
+
+    [[nodiscard]] const std::filesystem::path& folder() const { return folder_; }
+
+    // Saves a backup (the folder is created with mode 0700), file name from the model code,
+    // model name, version and savedAt, made safe for a file name; then removes the oldest of
+    // that model code beyond kKeepPerModel. The path written, or none with `error` set.
+    std::optional<std::filesystem::path> save(const SettingsFile& file, std::string& error);
+
+    // Every readable backup, newest first (by savedAt, then name); files that do not parse are
+    // left out.
+    [[nodiscard]] std::vector<BackupEntry> list() const;
+    [[nodiscard]] std::vector<BackupEntry> list(uint8_t modelCode) const;
+
+  private:
+    std::filesystem::path folder_;
+};
+
+// The current time in UTC as savedAt writes it.
+[[nodiscard]] std::string utcTimestampNow();
+
+}  // namespace torvik::settings
