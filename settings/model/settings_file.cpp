@@ -176,7 +176,7 @@ std::string syntaxError(std::string_view text) {
     (void)Json::sax_parse(text.data(), text.data() + text.size(), &locator);
     // The lexer reports an unexpected end of input one past the last byte.
     if (locator.failed && locator.position > text.size())
-        return damaged("the file ends too early (cut off?)");
+        return damaged("the file is cut off (it ends in the middle of its data)");
     return damaged("not valid JSON at byte " + std::to_string(locator.position));
 }
 
