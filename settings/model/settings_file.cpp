@@ -798,12 +798,28 @@ std::string writeFileAtomically(const std::string& path, std::string_view conten
         // A hard link never replaces an existing name, so two writers cannot take the same one.
         const int rc = ::link(temp.c_str(), path.c_str());
         const int err = errno;
-        ::unlink(temp.c_str());
-        if (rc == 0)
-            return {};
-        if (err == EEXIST && exists != nullptr)
-            *exists = true;
-        return systemError(path, "link", err);
+        const bool noLinks = rc != 0 && (err == EPERM || err == EOPNOTSUPP);
+        if (!noLinks) {
+            ::unlink(temp.c_str());
+            if (rc == 0)
+                return {};
+            if (err == EEXIST && exists != nullptr)
+                *exists = true;
+            return systemError(path, "link", err);
+        }
+        // A file system without hard links: look first, then rename as for Replace::Allowed.
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) == 0) {
+            ::unlink(temp.c_str());
+            if (exists != nullptr)
+                *exists = true;
+            return systemError(path, "link", EEXIST);
+        }
+        if (errno != ENOENT) {
+            const int lstatError = errno;
+            ::unlink(temp.c_str());
+            return systemError(path, "lstat", lstatError);
+        }
     }
     if (::rename(temp.c_str(), path.c_str()) != 0) {
         const int err = errno;
