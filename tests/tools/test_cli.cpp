@@ -40,7 +40,8 @@ struct Cli : ::testing::Test {
         out.str("");
         err.str("");
         sim::FakeHidAdapter adapter(device, clock);
-        cli::Environment env{adapter, clock, out, err, false};
+        std::istringstream in;
+        cli::Environment env{adapter, clock, out, err, in, false};
         return cli::run(args, env);
     }
     std::string path(const char* name) const { return (dir / name).string(); }
@@ -135,8 +136,20 @@ TEST_F(Cli, UsageErrors) {
              {"--timeout", "0", "identify"},
              {"identify", "--force"},
              {"--version", "identify"},
+             {"blackbox", "--all-runs"},
+             {"firmware-db", "--db"},
+             {"firmware-db", "extra"},
+             {"save-settings"},
+             {"load-settings", "s.tvsettings", "--profile", "0:1"},
+             {"load-settings", "s.tvsettings", "--profile", "1-2"},
+             {"diff-settings", "a", "b", "c"},
+             {"backups", "--model", "0x100"},
+             {"flash", "f.fwu", "--yes"},
          }) {
-        EXPECT_EQ(run(args), 2);
+        EXPECT_EQ(run(args), 2) << args.size();
+        EXPECT_TRUE(err.str().starts_with("torvik-cli: ")) << err.str();
+        EXPECT_NE(err.str().find("--help"), std::string::npos) << err.str();
+        EXPECT_EQ(out.str(), "");
     }
 }
 
