@@ -280,7 +280,8 @@ class Session {
         if (command == "load-settings" || command == "diff-settings") {
             settings::ParseResult parsed = settings::loadSettingsFile(options_.file);
             if (!parsed.file) {
-                env_.err << "torvik-cli: " << options_.file << ": " << parsed.error
+                // The model's message names the file.
+                env_.err << "torvik-cli: " << parsed.error
                          << (command == "load-settings" ? "; nothing written\n" : "\n");
                 return Failure;
             }
@@ -604,7 +605,7 @@ class Session {
         const settings::SettingsFile file = settingsFile(current);
         if (const std::string error = settings::saveSettingsFile(file, options_.file);
             !error.empty()) {
-            env_.err << "torvik-cli: " << options_.file << ": " << error << "\n";
+            env_.err << "torvik-cli: " << error << "\n";
             return Failure;
         }
         env_.out << "settings of " << describeSource(file.source) << ": " << file.block.size()
@@ -725,9 +726,15 @@ class Session {
             return "the ESC's settings could not be read";
         std::string error;
         settings::BackupStore store(*folder);
-        const auto path = store.save(settingsFile(current), error);
+        const settings::SettingsFile file = settingsFile(current);
+        const auto path = store.save(file, error);
         if (!path)
             return error;
+        // Only a backup that reads back whole can restore the settings the write resets.
+        const settings::ParseResult check = settings::loadSettingsFile(path->string());
+        if (!check.file || check.file->block != file.block)
+            return "the backup " + path->string() + " does not read back" +
+                   (check.file ? std::string() : ": " + check.error);
         env_.out << "backup of the ESC's settings: " << path->string() << "\n";
         return {};
     }

@@ -105,12 +105,12 @@ int diffSettingsFiles(const std::string& older, const std::string& newer, std::o
                       std::ostream& err) {
     const settings::ParseResult a = settings::loadSettingsFile(older);
     if (!a.file) {
-        err << "torvik-cli: " << older << ": " << a.error << "\n";
+        err << "torvik-cli: " << a.error << "\n";
         return 1;
     }
     const settings::ParseResult b = settings::loadSettingsFile(newer);
     if (!b.file) {
-        err << "torvik-cli: " << newer << ": " << b.error << "\n";
+        err << "torvik-cli: " << b.error << "\n";
         return 1;
     }
     const FileComparison result = compareFiles(*a.file, *b.file);

@@ -3,6 +3,7 @@
 
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -23,12 +24,17 @@ namespace fs = std::filesystem;
 struct Cli : ::testing::Test {
     Cli() : dir(fs::temp_directory_path() / ("torvik-cli-" + std::to_string(::getpid()))) {
         fs::create_directories(dir);
+        // flash saves a backup of the settings first: into the test's folder.
+        setenv("XDG_DATA_HOME", (dir / "data").c_str(), 1);
         clock.setRealPace(40);  // the tool's worker and its requests share the manual clock
         device.setBlock(CmdReadParams, bytes(100, 1));
         device.setBlock(CmdReadParamsExt, bytes(120, 2));
         device.setBlock(CmdReadAttribTable, bytes(300, 3));
     }
-    ~Cli() override { fs::remove_all(dir); }
+    ~Cli() override {
+        unsetenv("XDG_DATA_HOME");
+        fs::remove_all(dir);
+    }
 
     static std::vector<uint8_t> bytes(size_t n, uint8_t seed) {
         std::vector<uint8_t> v(n);
