@@ -80,9 +80,13 @@ struct ParseResult {
 
 // Reads and parses a file from disk (size limit, unreadable file, then parseSettingsFile).
 [[nodiscard]] ParseResult loadSettingsFile(const std::string& path);
-// Writes the file atomically (a temporary beside it, then a rename). Empty on success, else a
-// one-line error.
-[[nodiscard]] std::string saveSettingsFile(const SettingsFile& file, const std::string& path);
+// Writes the file atomically (a temporary beside it, then a rename) with these permissions.
+// Empty on success, else a one-line error.
+[[nodiscard]] std::string saveSettingsFile(const SettingsFile& file, const std::string& path,
+                                           unsigned permissions = 0644);
+
+// The panel's name for a model code: the demo models' names ("Zentra GT"), else "Model 0xNN".
+[[nodiscard]] std::string defaultModelName(uint8_t modelCode);
 
 // Whether a file can be written to the connected device: the same model code, the same block
 // length and profile layout, and every row the file names still exists in the device's
@@ -122,7 +126,8 @@ struct Comparison {
 [[nodiscard]] std::string formatComparison(const Comparison& comparison);
 
 // `current` with profile `to` replaced by profile `from` of `source` (same layout). None when a
-// profile lies outside either block or the layouts differ.
+// profile lies outside either block or the layouts differ. Only the profile's S bytes are
+// copied: the profile-name table, the active profile and every other byte stay as in `current`.
 [[nodiscard]] std::optional<std::vector<uint8_t>> copyProfile(std::span<const uint8_t> current,
                                                               std::span<const uint8_t> source,
                                                               unsigned from, unsigned to);

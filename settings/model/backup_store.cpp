@@ -1,0 +1,210 @@
+#include "settings/model/backup_store.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <system_error>
+
+#include "settings/model/file_write.h"
+
+namespace torvik::settings {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr unsigned kFilePermissions = 0600;
+constexpr unsigned kFolderPermissions = 0700;
+// Two writers in the same second get -2, -3, ...; past this something else is wrong.
+constexpr int kMaxSameSecond = 100;
+constexpr size_t kMaxNameChars = 40;
+
+bool safeChar(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' ||
+           c == '_' || c == '-';
+}
+
+// Keeps only characters that are safe in a file name; spaces become '-'.
+std::string safePart(std::string_view text, size_t limit) {
+    std::string out;
+    for (const char c : text) {
+        if (out.size() >= limit)
+            break;
+        if (c == ' ')
+            out.push_back('-');
+        else if (safeChar(c))
+            out.push_back(c);
+    }
+    return out;
+}
+
+std::string codePrefix(uint8_t modelCode) {
+    char text[8];
+    std::snprintf(text, sizeof text, "%02X_", modelCode);
+    return text;
+}
+
+// "5A_Zentra-GT_V2.1_20261216T175925Z"; `sequence` 2 and up is appended as "-2".
+std::string backupStem(const SettingsFile& file, int sequence) {
+    const SettingsSource& s = file.source;
+    std::string name = safePart(s.modelName, kMaxNameChars);
+    if (name.empty())
+        name = "Model";
+    char version[16];
+    std::snprintf(version, sizeof version, "%u.%u", unsigned(s.versionNumber / 10),
+                  unsigned(s.versionNumber % 10));
+    std::string time;
+    for (const char c : file.savedAt)
+        if (c != '-' && c != ':')
+            time.push_back(c);
+    std::string stem = codePrefix(s.modelCode) + name + "_" +
+                       safePart(std::string(1, char(s.versionLetter)), 1) + version + "_" +
+                       safePart(time, kMaxNameChars);
+    if (sequence > 1)
+        stem += "-" + std::to_string(sequence);
+    return stem;
+}
+
+// The number a backup's name ends with before the suffix: 1 without one. Orders backups saved
+// in the same second.
+int sequenceOf(const fs::path& path) {
+    const std::string stem = path.stem().string();
+    const size_t dash = stem.rfind('-');
+    if (dash == std::string::npos || dash + 1 == stem.size())
+        return 1;
+    int n = 0;
+    for (size_t i = dash + 1; i < stem.size(); ++i) {
+        if (stem[i] < '0' || stem[i] > '9' || n > kMaxSameSecond)
+            return 1;
+        n = n * 10 + (stem[i] - '0');
+    }
+    return n;
+}
+
+bool newerFirst(const BackupEntry& a, const BackupEntry& b) {
+    if (a.savedAt != b.savedAt)
+        return a.savedAt > b.savedAt;
+    const int sa = sequenceOf(a.path);
+    const int sb = sequenceOf(b.path);
+    if (sa != sb)
+        return sa > sb;
+    return a.path.filename() > b.path.filename();
+}
+
+// Creates the folder and any missing parents, each 0700; folders that exist are left as they
+// are.
+std::string makeFolder(const fs::path& folder) {
+    fs::path partial;
+    for (const fs::path& part : folder) {
+        partial /= part;
+        if (::mkdir(partial.c_str(), kFolderPermissions) == 0 || errno == EEXIST)
+            continue;
+        return partial.string() + ": mkdir: " + std::strerror(errno);
+    }
+    struct stat st {};
+    if (::stat(folder.c_str(), &st) != 0)
+        return folder.string() + ": stat: " + std::strerror(errno);
+    if (!S_ISDIR(st.st_mode))
+        return folder.string() + ": not a folder";
+    return {};
+}
+
+std::optional<fs::path> absoluteFromEnv(const char* name) {
+    const char* value = std::getenv(name);
+    if (value == nullptr || value[0] != '/')
+        return std::nullopt;
+    return fs::path(value);
+}
+
+}  // namespace
+
+BackupStore::BackupStore(std::filesystem::path folder) : folder_(std::move(folder)) {}
+
+std::optional<std::filesystem::path> BackupStore::defaultFolder() {
+    // A relative XDG_DATA_HOME is invalid and ignored, as if it were unset.
+    if (const auto data = absoluteFromEnv("XDG_DATA_HOME"))
+        return *data / "torvik-panel" / "backups";
+    if (const auto home = absoluteFromEnv("HOME"))
+        return *home / ".local" / "share" / "torvik-panel" / "backups";
+    return std::nullopt;
+}
+
+std::optional<std::filesystem::path> BackupStore::save(const SettingsFile& file,
+                                                       std::string& error) {
+    error = makeFolder(folder_);
+    if (!error.empty())
+        return std::nullopt;
+    const std::string content = serialize(file);
+    std::optional<fs::path> written;
+    for (int sequence = 1; sequence <= kMaxSameSecond && !written; ++sequence) {
+        const fs::path path = folder_ / (backupStem(file, sequence) + std::string(kFileSuffix));
+        bool exists = false;
+        error =
+            writeFileAtomically(path.string(), content, kFilePermissions, Replace::Never, &exists);
+        if (error.empty())
+            written = path;
+        else if (!exists)
+            return std::nullopt;
+    }
+    if (!written)
+        return std::nullopt;
+    error.clear();
+
+    // Only files named as this model's backups that read as this model's settings are removed;
+    // the one just written always stays, even when its clock is behind the others.
+    const std::string prefix = codePrefix(file.source.modelCode);
+    size_t kept = 1;
+    for (const BackupEntry& entry : list(file.source.modelCode)) {
+        if (entry.path == *written || !entry.path.filename().string().starts_with(prefix))
+            continue;
+        if (kept < kKeepPerModel) {
+            ++kept;
+            continue;
+        }
+        std::error_code ec;
+        fs::remove(entry.path, ec);
+    }
+    return written;
+}
+
+std::vector<BackupEntry> BackupStore::list() const {
+    std::vector<BackupEntry> entries;
+    std::error_code ec;
+    fs::directory_iterator it(folder_, ec);
+    for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
+        const fs::path& path = it->path();
+        std::error_code typeError;
+        if (path.extension() != kFileSuffix || it->is_symlink(typeError) ||
+            !it->is_regular_file(typeError))
+            continue;
+        ParseResult parsed = loadSettingsFile(path.string());
+        if (!parsed.file)
+            continue;
+        entries.push_back({path, parsed.file->source, parsed.file->savedAt});
+    }
+    std::sort(entries.begin(), entries.end(), newerFirst);
+    return entries;
+}
+
+std::vector<BackupEntry> BackupStore::list(uint8_t modelCode) const {
+    std::vector<BackupEntry> entries = list();
+    std::erase_if(entries,
+                  [modelCode](const BackupEntry& e) { return e.source.modelCode != modelCode; });
+    return entries;
+}
+
+std::string utcTimestampNow() {
+    const std::time_t now = std::time(nullptr);
+    std::tm utc{};
+    ::gmtime_r(&now, &utc);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &utc);
+    return text;
+}
+
+}  // namespace torvik::settings

@@ -1,0 +1,816 @@
+#include "settings/model/settings_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <set>
+#include <utility>
+
+#include "demo/demo_tables.h"
+#include "pages/model/attrib_table.h"
+#include "pages/model/param_block.h"
+#include "pages/model/settings_model.h"
+#include "pages/model/value_format.h"
+#include "platform/ansi_text.h"
+#include "settings/model/file_write.h"
+
+namespace torvik::settings {
+
+namespace {
+
+using Json = nlohmann::json;
+using OrderedJson = nlohmann::ordered_json;
+
+constexpr std::string_view kFormatMarker = "torvik-settings";
+// Blocks go back with 0xA1 or 0xA2, whose bodies are at most this long.
+constexpr size_t kMaxBlockLength = 2046;
+// A settings file nests four levels deep; anything far deeper is not one.
+constexpr int kMaxDepth = 16;
+
+std::string hexByte(uint8_t value) {
+    char text[8];
+    std::snprintf(text, sizeof text, "0x%02X", value);
+    return text;
+}
+
+std::string inQuotes(std::string_view name) {
+    return "\"" + std::string(name) + "\"";
+}
+
+std::string damaged(const std::string& what) {
+    return "damaged: " + what;
+}
+
+// Every character of a Windows-1252 text lies in the basic plane; a lone surrogate becomes
+// U+FFFD so that the result is always valid UTF-8.
+std::string toUtf8(std::u16string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        uint32_t c = text[i];
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
+            text[i + 1] <= 0xDFFF) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+            ++i;
+        } else if (c >= 0xD800 && c <= 0xDFFF) {
+            c = 0xFFFD;
+        }
+        if (c < 0x80) {
+            out.push_back(char(c));
+        } else if (c < 0x800) {
+            out.push_back(char(0xC0 | c >> 6));
+            out.push_back(char(0x80 | (c & 0x3F)));
+        } else if (c < 0x10000) {
+            out.push_back(char(0xE0 | c >> 12));
+            out.push_back(char(0x80 | (c >> 6 & 0x3F)));
+            out.push_back(char(0x80 | (c & 0x3F)));
+        } else {
+            out.push_back(char(0xF0 | c >> 18));
+            out.push_back(char(0x80 | (c >> 12 & 0x3F)));
+            out.push_back(char(0x80 | (c >> 6 & 0x3F)));
+            out.push_back(char(0x80 | (c & 0x3F)));
+        }
+    }
+    return out;
+}
+
+std::string valueText(const ParamItem& item, const AttribTable& table, uint8_t raw) {
+    return toUtf8(ValueText(item, table, raw));
+}
+
+// The profile list's texts as the pages show them for this block.
+std::vector<std::string> profileNames(std::span<const uint8_t> block) {
+    SettingsModel model;
+    model.ParamBlockArrived(block);
+    std::vector<std::string> names;
+    for (const std::u16string& text : model.profileListTexts())
+        names.push_back(toUtf8(text));
+    return names;
+}
+
+// The rows of the pages, one per parameter index (the first row that shows it), limited to
+// the parameters that lie inside a profile of `profileSize` bytes.
+std::vector<ParamItem> profileRows(const AttribTable& table, unsigned profileSize) {
+    std::vector<ParamItem> rows;
+    std::set<uint8_t> seen;
+    for (ParamItem& item : table.BuildItems())
+        if (item.paramIndex < profileSize && seen.insert(item.paramIndex).second)
+            rows.push_back(std::move(item));
+    return rows;
+}
+
+std::string hexEncode(std::span<const uint8_t> bytes) {
+    static constexpr char kDigits[] = "0123456789abcdef";
+    std::string out;
+    out.reserve(bytes.size() * 2);
+    for (const uint8_t b : bytes) {
+        out.push_back(kDigits[b >> 4]);
+        out.push_back(kDigits[b & 0x0F]);
+    }
+    return out;
+}
+
+int hexDigit(char c) {
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+bool isUtcTimestamp(std::string_view text) {
+    static constexpr std::string_view kPattern = "dddd-dd-ddTdd:dd:ddZ";
+    if (text.size() != kPattern.size())
+        return false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const bool ok =
+            kPattern[i] == 'd' ? (text[i] >= '0' && text[i] <= '9') : text[i] == kPattern[i];
+        if (!ok)
+            return false;
+    }
+    return true;
+}
+
+// Records where a failed parse stopped, to tell a cut file from one that is not JSON at all.
+class ErrorLocator : public nlohmann::json_sax<Json> {
+  public:
+    size_t position = 0;
+    bool failed = false;
+
+    bool null() override { return true; }
+    bool boolean(bool) override { return true; }
+    bool number_integer(number_integer_t) override { return true; }
+    bool number_unsigned(number_unsigned_t) override { return true; }
+    bool number_float(number_float_t, const string_t&) override { return true; }
+    bool string(string_t&) override { return true; }
+    bool binary(binary_t&) override { return true; }
+    bool start_object(std::size_t) override { return true; }
+    bool key(string_t&) override { return true; }
+    bool end_object() override { return true; }
+    bool start_array(std::size_t) override { return true; }
+    bool end_array() override { return true; }
+    bool parse_error(std::size_t pos, const std::string&,
+                     const nlohmann::detail::exception&) override {
+        failed = true;
+        position = pos;
+        return false;
+    }
+};
+
+std::string syntaxError(std::string_view text) {
+    const size_t start = text.find_first_not_of(" \t\r\n");
+    if (start == std::string_view::npos)
+        return "not a Torvik settings file (the file is empty)";
+    if (text[start] != '{')
+        return "not a Torvik settings file (not JSON)";
+    ErrorLocator locator;
+    (void)Json::sax_parse(text.data(), text.data() + text.size(), &locator);
+    // The lexer reports an unexpected end of input one past the last byte.
+    if (locator.failed && locator.position > text.size())
+        return damaged("the file ends too early (cut off?)");
+    return damaged("not valid JSON at byte " + std::to_string(locator.position));
+}
+
+// Checked reading of one JSON object; the first problem found is kept in `error`.
+class Reader {
+  public:
+    Reader(const Json& object, std::string path, std::string& error)
+        : object_(object), path_(std::move(path)), error_(error) {}
+
+    [[nodiscard]] bool ok() const { return error_.empty(); }
+
+    const Json* field(std::string_view key) {
+        if (!ok())
+            return nullptr;
+        const auto it = object_.find(key);
+        if (it == object_.end()) {
+            fail(inQuotes(name(key)) + " is missing");
+            return nullptr;
+        }
+        return &*it;
+    }
+
+    std::optional<int64_t> integer(std::string_view key, int64_t min, int64_t max) {
+        const Json* v = field(key);
+        if (v == nullptr)
+            return std::nullopt;
+        std::optional<int64_t> value;
+        if (v->is_number_unsigned()) {
+            const auto u = v->get<uint64_t>();
+            if (u <= uint64_t(max))
+                value = int64_t(u);
+        } else if (v->is_number_integer()) {
+            const auto i = v->get<int64_t>();
+            if (i <= max)
+                value = i;
+        }
+        if (!value || *value < min) {
+            fail(inQuotes(name(key)) + " is not a whole number from " + std::to_string(min) +
+                 " to " + std::to_string(max));
+            return std::nullopt;
+        }
+        return value;
+    }
+
+    std::optional<uint8_t> byte(std::string_view key) {
+        const auto v = integer(key, 0, 255);
+        return v ? std::optional<uint8_t>(uint8_t(*v)) : std::nullopt;
+    }
+
+    std::optional<std::string> string(std::string_view key) {
+        const Json* v = field(key);
+        if (v == nullptr)
+            return std::nullopt;
+        if (!v->is_string()) {
+            fail(inQuotes(name(key)) + " is not a text");
+            return std::nullopt;
+        }
+        return v->get<std::string>();
+    }
+
+    const Json* object(std::string_view key) { return typed(key, &Json::is_object, "an object"); }
+    const Json* array(std::string_view key) { return typed(key, &Json::is_array, "a list"); }
+
+    [[nodiscard]] std::string name(std::string_view key) const {
+        return path_.empty() ? std::string(key) : path_ + "." + std::string(key);
+    }
+    void fail(const std::string& what) {
+        if (ok())
+            error_ = damaged(what);
+    }
+
+  private:
+    const Json* typed(std::string_view key, bool (Json::*is)() const noexcept, const char* what) {
+        const Json* v = field(key);
+        if (v == nullptr)
+            return nullptr;
+        if (!(v->*is)()) {
+            fail(inQuotes(name(key)) + " is not " + what);
+            return nullptr;
+        }
+        return v;
+    }
+
+    const Json& object_;
+    std::string path_;
+    std::string& error_;
+};
+
+std::optional<uint8_t> readVersionLetter(Reader& r) {
+    const Json* v = r.field("versionLetter");
+    if (v == nullptr)
+        return std::nullopt;
+    if (v->is_string()) {
+        const auto& s = v->get_ref<const std::string&>();
+        if (s.size() == 1 && s[0] >= 0x20 && s[0] < 0x7F)
+            return uint8_t(s[0]);
+    } else if (v->is_number_unsigned() && v->get<uint64_t>() <= 0xFF) {
+        return uint8_t(v->get<uint64_t>());
+    }
+    r.fail(inQuotes(r.name("versionLetter")) + " is not one letter or a number from 0 to 255");
+    return std::nullopt;
+}
+
+std::optional<SettingsSource> readSource(const Json& root, std::string& error) {
+    Reader top(root, "", error);
+    const Json* device = top.object("device");
+    if (device == nullptr)
+        return std::nullopt;
+    Reader r(*device, "device", error);
+    SettingsSource source;
+    const auto modelCode = r.byte("modelCode");
+    const auto modelName = r.string("modelName");
+    const auto letter = readVersionLetter(r);
+    const auto number = r.byte("versionNumber");
+    const auto level = r.byte("featureLevel");
+    const auto readCode = top.byte("readCode");
+    if (!r.ok())
+        return std::nullopt;
+    if (*readCode != CmdReadParams && *readCode != CmdReadParamsExt) {
+        error = damaged("read code " + hexByte(*readCode) + " is neither 0x82 nor 0x83");
+        return std::nullopt;
+    }
+    source.modelCode = *modelCode;
+    source.modelName = *modelName;
+    source.versionLetter = *letter;
+    source.versionNumber = *number;
+    source.featureLevel = *level;
+    source.readCode = *readCode;
+    return source;
+}
+
+std::optional<std::vector<uint8_t>> readBlock(const Json& root, std::string& error) {
+    Reader r(root, "", error);
+    const auto length = r.integer("blockLength", 0, INT64_MAX);
+    const auto hex = r.string("block");
+    if (!r.ok())
+        return std::nullopt;
+    if (*length == 0 || size_t(*length) > kMaxBlockLength) {
+        error = damaged("block length " + std::to_string(*length) + " is outside 1 to " +
+                        std::to_string(kMaxBlockLength));
+        return std::nullopt;
+    }
+    for (size_t i = 0; i < hex->size(); ++i) {
+        if (hexDigit((*hex)[i]) < 0) {
+            error =
+                damaged("the block is not hexadecimal (character " + std::to_string(i + 1) + ")");
+            return std::nullopt;
+        }
+    }
+    if (hex->size() % 2 != 0) {
+        error = damaged("the block has an odd number of hex digits");
+        return std::nullopt;
+    }
+    if (hex->size() / 2 != size_t(*length)) {
+        error = damaged("block length " + std::to_string(*length) + " but " +
+                        std::to_string(hex->size() / 2) + " bytes of data");
+        return std::nullopt;
+    }
+    std::vector<uint8_t> block(hex->size() / 2);
+    for (size_t i = 0; i < block.size(); ++i)
+        block[i] = uint8_t(hexDigit((*hex)[2 * i]) << 4 | hexDigit((*hex)[2 * i + 1]));
+
+    const ParamBlock header(block);
+    if (!header.hasHeader()) {
+        error = damaged("block length " + std::to_string(block.size()) +
+                        " is too short for the block's header");
+        return std::nullopt;
+    }
+    const unsigned p = header.profileCount();
+    const unsigned s = header.profileSize();
+    if (s == 0 || !header.profilePosition(p - 1)) {
+        error = damaged("the block's header gives " + std::to_string(p) + " profiles of " +
+                        std::to_string(s) + " bytes, which do not fit its " +
+                        std::to_string(block.size()) + " bytes");
+        return std::nullopt;
+    }
+    return block;
+}
+
+std::optional<std::vector<ProfileValues>> readProfiles(const Json& root,
+                                                       std::span<const uint8_t> block,
+                                                       std::string& error) {
+    Reader top(root, "", error);
+    const Json* list = top.array("profiles");
+    if (list == nullptr)
+        return std::nullopt;
+    const ParamBlock header(block);
+    std::vector<ProfileValues> profiles;
+    for (size_t i = 0; i < list->size(); ++i) {
+        const std::string where = "profiles[" + std::to_string(i) + "]";
+        const Json& entry = (*list)[i];
+        if (!entry.is_object()) {
+            error = damaged(inQuotes(where) + " is not an object");
+            return std::nullopt;
+        }
+        Reader r(entry, where, error);
+        ProfileValues profile;
+        const auto index = r.integer("index", 0, header.profileCount() - 1);
+        const auto name = r.string("name");
+        const Json* rows = r.array("rows");
+        if (!r.ok())
+            return std::nullopt;
+        profile.index = unsigned(*index);
+        profile.name = *name;
+        const size_t at = *header.profilePosition(profile.index);
+        for (size_t k = 0; k < rows->size(); ++k) {
+            const std::string rowWhere = where + ".rows[" + std::to_string(k) + "]";
+            const Json& rowEntry = (*rows)[k];
+            if (!rowEntry.is_object()) {
+                error = damaged(inQuotes(rowWhere) + " is not an object");
+                return std::nullopt;
+            }
+            Reader rr(rowEntry, rowWhere, error);
+            RowValue row;
+            const auto param = rr.integer("param", 0, header.profileSize() - 1);
+            const auto label = rr.string("label");
+            const auto text = rr.string("text");
+            const auto raw = rr.byte("raw");
+            if (!rr.ok())
+                return std::nullopt;
+            row.paramIndex = uint8_t(*param);
+            row.label = *label;
+            row.text = *text;
+            row.raw = *raw;
+            // The block is what gets written; a row that disagrees with it was edited by hand
+            // and would suggest a value that is never written.
+            if (block[at + row.paramIndex] != row.raw) {
+                error =
+                    damaged("profile " + std::to_string(profile.index + 1) + " row " +
+                            inQuotes(row.label) + " says " + std::to_string(row.raw) +
+                            " but the block holds " + std::to_string(block[at + row.paramIndex]));
+                return std::nullopt;
+            }
+            profile.rows.push_back(std::move(row));
+        }
+        profiles.push_back(std::move(profile));
+    }
+    return profiles;
+}
+
+std::string systemError(const std::string& path, const char* call, int err) {
+    return path + ": " + call + ": " + std::strerror(err);
+}
+
+}  // namespace
+
+uint8_t SettingsFile::writeCode() const {
+    return source.readCode == CmdReadParams ? uint8_t(CmdWriteParams) : uint8_t(CmdWriteParamsExt);
+}
+
+std::string defaultModelName(uint8_t modelCode) {
+    if (const auto model = demo::demoModelOfDevice(modelCode))
+        return std::string(demo::demoModelInfo(*model).name);
+    char text[16];
+    std::snprintf(text, sizeof text, "Model 0x%02X", modelCode);
+    return text;
+}
+
+SettingsFile makeSettingsFile(const DeviceIdentity& identity, std::string modelName,
+                              uint8_t readCode, std::span<const uint8_t> paramBlock,
+                              std::span<const uint8_t> attribTable, std::string savedAt) {
+    SettingsFile file;
+    file.source.modelCode = identity.modelCode;
+    file.source.modelName = std::move(modelName);
+    file.source.versionLetter = identity.versionLetter;
+    file.source.versionNumber = identity.versionNumber;
+    file.source.featureLevel = identity.featureLevel;
+    file.source.readCode = readCode;
+    file.savedAt = std::move(savedAt);
+    file.block.assign(paramBlock.begin(), paramBlock.end());
+    if (attribTable.empty())
+        return file;
+
+    const AttribTable table(attribTable);
+    const ParamBlock block(paramBlock);
+    const std::vector<ParamItem> items = profileRows(table, block.profileSize());
+    const std::vector<std::string> names = profileNames(paramBlock);
+    for (unsigned p = 0; p < block.profileCount(); ++p) {
+        const auto at = block.profilePosition(p);
+        if (!at)
+            break;
+        ProfileValues profile;
+        profile.index = p;
+        profile.name = p < names.size() ? names[p] : std::string();
+        for (const ParamItem& item : items) {
+            RowValue row;
+            row.paramIndex = item.paramIndex;
+            row.label = toUtf8(AnsiToUtf16(item.name));
+            row.raw = paramBlock[*at + item.paramIndex];
+            row.text = valueText(item, table, row.raw);
+            profile.rows.push_back(std::move(row));
+        }
+        file.profiles.push_back(std::move(profile));
+    }
+    return file;
+}
+
+std::string serialize(const SettingsFile& file) {
+    OrderedJson root;
+    root["format"] = kFormatMarker;
+    root["formatVersion"] = file.formatVersion;
+    root["savedAt"] = file.savedAt;
+    OrderedJson device;
+    device["modelCode"] = file.source.modelCode;
+    device["modelName"] = file.source.modelName;
+    const uint8_t letter = file.source.versionLetter;
+    if (letter >= 0x20 && letter < 0x7F)
+        device["versionLetter"] = std::string(1, char(letter));
+    else
+        device["versionLetter"] = letter;
+    device["versionNumber"] = file.source.versionNumber;
+    device["featureLevel"] = file.source.featureLevel;
+    root["device"] = std::move(device);
+    root["readCode"] = file.source.readCode;
+    root["blockLength"] = file.block.size();
+    root["block"] = hexEncode(file.block);
+    OrderedJson profiles = OrderedJson::array();
+    for (const ProfileValues& profile : file.profiles) {
+        OrderedJson p;
+        p["index"] = profile.index;
+        p["name"] = profile.name;
+        OrderedJson rows = OrderedJson::array();
+        for (const RowValue& row : profile.rows) {
+            OrderedJson r;
+            r["param"] = row.paramIndex;
+            r["label"] = row.label;
+            r["text"] = row.text;
+            r["raw"] = row.raw;
+            rows.push_back(std::move(r));
+        }
+        p["rows"] = std::move(rows);
+        profiles.push_back(std::move(p));
+    }
+    root["profiles"] = std::move(profiles);
+    // Texts made by hand may not be valid UTF-8; they are replaced rather than thrown about.
+    return root.dump(2, ' ', false, nlohmann::detail::error_handler_t::replace) + "\n";
+}
+
+ParseResult parseSettingsFile(std::string_view text) {
+    ParseResult result;
+    if (text.size() > kMaxFileBytes) {
+        result.error = "too large for a settings file (" + std::to_string(text.size()) +
+                       " bytes, at most " + std::to_string(kMaxFileBytes) + ")";
+        return result;
+    }
+    bool tooDeep = false;
+    const Json::parser_callback_t depthLimit = [&tooDeep](int depth, Json::parse_event_t, Json&) {
+        if (depth > kMaxDepth)
+            tooDeep = true;
+        return !tooDeep;
+    };
+    const Json root = Json::parse(text.begin(), text.end(), depthLimit, false);
+    if (root.is_discarded()) {
+        result.error = syntaxError(text);
+        return result;
+    }
+    if (tooDeep) {
+        result.error = damaged("nested deeper than a settings file is");
+        return result;
+    }
+    const auto marker = root.is_object() ? root.find("format") : root.end();
+    if (!root.is_object() || marker == root.end() || !marker->is_string() ||
+        marker->get_ref<const std::string&>() != kFormatMarker) {
+        result.error = "not a Torvik settings file";
+        return result;
+    }
+
+    std::string& error = result.error;
+    Reader top(root, "", error);
+    const Json* version = top.field("formatVersion");
+    if (version == nullptr)
+        return result;
+    if (!version->is_number_integer()) {
+        error = damaged("\"formatVersion\" is not a whole number");
+        return result;
+    }
+    const bool newer = version->is_number_unsigned() ? version->get<uint64_t>() > kFormatVersion
+                                                     : version->get<int64_t>() > kFormatVersion;
+    if (newer) {
+        error = "made by a newer Torvik Panel (format version " + version->dump() +
+                "); this version reads version " + std::to_string(kFormatVersion);
+        return result;
+    }
+    if (version->get<int64_t>() < 1) {
+        error = damaged("format version " + version->dump() + " does not exist");
+        return result;
+    }
+
+    SettingsFile file;
+    file.formatVersion = int(version->get<int64_t>());
+    const auto savedAt = top.string("savedAt");
+    if (!savedAt)
+        return result;
+    if (!isUtcTimestamp(*savedAt)) {
+        error = damaged("\"savedAt\" is not a UTC time like 2026-12-16T17:59:25Z");
+        return result;
+    }
+    file.savedAt = *savedAt;
+    auto source = readSource(root, error);
+    if (!source)
+        return result;
+    file.source = std::move(*source);
+    auto block = readBlock(root, error);
+    if (!block)
+        return result;
+    file.block = std::move(*block);
+    auto profiles = readProfiles(root, file.block, error);
+    if (!profiles)
+        return result;
+    file.profiles = std::move(*profiles);
+    result.file = std::move(file);
+    return result;
+}
+
+ParseResult loadSettingsFile(const std::string& path) {
+    ParseResult result;
+    // Non-blocking, so that a FIFO put in place of the file cannot hang the caller.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        result.error = systemError(path, "open", errno);
+        return result;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        result.error = systemError(path, "fstat", errno);
+        ::close(fd);
+        return result;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        result.error = path + ": not a regular file";
+        ::close(fd);
+        return result;
+    }
+    // Reads one byte past the limit so that a file grown since fstat is still refused.
+    std::string text;
+    char chunk[65536];
+    while (text.size() <= kMaxFileBytes) {
+        const ssize_t n = ::read(fd, chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            result.error = systemError(path, "read", errno);
+            ::close(fd);
+            return result;
+        }
+        if (n == 0)
+            break;
+        text.append(chunk, size_t(n));
+    }
+    ::close(fd);
+    result = parseSettingsFile(text);
+    if (!result.file)
+        result.error = path + ": " + result.error;
+    return result;
+}
+
+std::string saveSettingsFile(const SettingsFile& file, const std::string& path,
+                             unsigned permissions) {
+    return writeFileAtomically(path, serialize(file), permissions, Replace::Allowed);
+}
+
+std::string checkAgainstDevice(const SettingsFile& file, const DeviceIdentity& device,
+                               std::span<const uint8_t> currentBlock,
+                               std::span<const uint8_t> attribTable) {
+    if (file.source.modelCode != device.modelCode) {
+        const std::string fileModel = file.source.modelName.empty()
+                                          ? defaultModelName(file.source.modelCode)
+                                          : file.source.modelName;
+        return "the file is for " + fileModel + " (model code " + hexByte(file.source.modelCode) +
+               "); the connected ESC is " + defaultModelName(device.modelCode) + " (model code " +
+               hexByte(device.modelCode) + ")";
+    }
+    if (file.block.size() != currentBlock.size()) {
+        return "the file's settings block is " + std::to_string(file.block.size()) +
+               " bytes long; the ESC's is " + std::to_string(currentBlock.size());
+    }
+    const ParamBlock ours(file.block);
+    const ParamBlock theirs(currentBlock);
+    if (ours.profileCount() != theirs.profileCount() ||
+        ours.profileSize() != theirs.profileSize()) {
+        return "the file has " + std::to_string(ours.profileCount()) + " profiles of " +
+               std::to_string(ours.profileSize()) + " bytes; the ESC has " +
+               std::to_string(theirs.profileCount()) + " profiles of " +
+               std::to_string(theirs.profileSize()) + " bytes";
+    }
+    if (attribTable.empty())
+        return {};
+    const AttribTable table(attribTable);
+    std::set<std::pair<uint8_t, std::string>> present;
+    for (const ParamItem& item : table.BuildItems())
+        if (item.paramIndex < theirs.profileSize())
+            present.emplace(item.paramIndex, toUtf8(AnsiToUtf16(item.name)));
+    for (const ProfileValues& profile : file.profiles) {
+        for (const RowValue& row : profile.rows) {
+            if (!present.contains({row.paramIndex, row.label})) {
+                return "the row \"" + row.label + "\" (parameter " +
+                       std::to_string(row.paramIndex) + ") does not exist on this ESC";
+            }
+        }
+    }
+    return {};
+}
+
+Comparison compareBlocks(std::span<const uint8_t> oldBlock, std::span<const uint8_t> newBlock,
+                         std::span<const uint8_t> attribTable) {
+    Comparison comparison;
+    const ParamBlock layout(newBlock);
+    const AttribTable table(attribTable);
+    const std::vector<ParamItem> items =
+        attribTable.empty() ? std::vector<ParamItem>{} : profileRows(table, layout.profileSize());
+    const std::vector<std::string> names = profileNames(newBlock);
+
+    // Every byte a listed row stands for; any other difference is reported on its own.
+    std::vector<bool> covered(newBlock.size(), false);
+    for (unsigned p = 0; p < layout.profileCount(); ++p) {
+        const auto at = layout.profilePosition(p);
+        if (!at)
+            break;
+        ProfileChanges changes;
+        changes.index = p;
+        changes.name = p < names.size() ? names[p] : std::string();
+        for (const ParamItem& item : items) {
+            const size_t pos = *at + item.paramIndex;
+            if (pos >= oldBlock.size())
+                continue;
+            covered[pos] = true;
+            if (oldBlock[pos] == newBlock[pos])
+                continue;
+            RowChange change;
+            change.paramIndex = item.paramIndex;
+            change.label = toUtf8(AnsiToUtf16(item.name));
+            change.oldRaw = oldBlock[pos];
+            change.newRaw = newBlock[pos];
+            change.oldText = valueText(item, table, change.oldRaw);
+            change.newText = valueText(item, table, change.newRaw);
+            changes.rows.push_back(std::move(change));
+        }
+        if (!changes.rows.empty())
+            comparison.profiles.push_back(std::move(changes));
+    }
+    comparison.otherBytesDiffer = oldBlock.size() != newBlock.size();
+    const size_t common = std::min(oldBlock.size(), newBlock.size());
+    for (size_t i = 0; i < common && !comparison.otherBytesDiffer; ++i)
+        comparison.otherBytesDiffer = !covered[i] && oldBlock[i] != newBlock[i];
+    return comparison;
+}
+
+std::string formatComparison(const Comparison& comparison) {
+    if (comparison.empty())
+        return "No differences.\n";
+    // A row without a value text (a reserved kind) shows its stored byte instead.
+    const auto shown = [](const std::string& text, uint8_t raw) {
+        return text.empty() ? "(byte " + std::to_string(raw) + ")" : text;
+    };
+    std::string out;
+    for (const ProfileChanges& profile : comparison.profiles) {
+        out +=
+            "Profile " + profile.name.substr(profile.name.starts_with("Profile ") ? 8 : 0) + "\n";
+        for (const RowChange& row : profile.rows)
+            out += "  " + row.label + ": " + shown(row.oldText, row.oldRaw) + " -> " +
+                   shown(row.newText, row.newRaw) + "\n";
+    }
+    if (comparison.otherBytesDiffer)
+        out += "Other bytes differ (profile names, the active profile or reserved bytes).\n";
+    return out;
+}
+
+std::optional<std::vector<uint8_t>> copyProfile(std::span<const uint8_t> current,
+                                                std::span<const uint8_t> source, unsigned from,
+                                                unsigned to) {
+    const ParamBlock target(current);
+    const ParamBlock origin(source);
+    if (!target.hasHeader() || !origin.hasHeader() ||
+        target.profileCount() != origin.profileCount() ||
+        target.profileSize() != origin.profileSize() || target.profileSize() == 0)
+        return std::nullopt;
+    const auto src = origin.profilePosition(from);
+    const auto dst = target.profilePosition(to);
+    if (!src || !dst)
+        return std::nullopt;
+    std::vector<uint8_t> result(current.begin(), current.end());
+    std::copy_n(source.begin() + std::ptrdiff_t(*src), target.profileSize(),
+                result.begin() + std::ptrdiff_t(*dst));
+    return result;
+}
+
+std::string writeFileAtomically(const std::string& path, std::string_view content,
+                                unsigned permissions, Replace replace, bool* exists) {
+    if (exists != nullptr)
+        *exists = false;
+    std::string temp = path + ".XXXXXX";
+    const int fd = ::mkstemp(temp.data());
+    if (fd < 0)
+        return systemError(path, "mkstemp", errno);
+    const auto fail = [&](const char* call, int err) {
+        ::close(fd);
+        ::unlink(temp.c_str());
+        return systemError(path, call, err);
+    };
+    if (::fchmod(fd, permissions) != 0)
+        return fail("fchmod", errno);
+    size_t done = 0;
+    while (done < content.size()) {
+        const ssize_t n = ::write(fd, content.data() + done, content.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return fail("write", errno);
+        done += size_t(n);
+    }
+    if (::fsync(fd) != 0)
+        return fail("fsync", errno);
+    if (::close(fd) != 0) {
+        const int err = errno;
+        ::unlink(temp.c_str());
+        return systemError(path, "close", err);
+    }
+    if (replace == Replace::Never) {
+        // A hard link never replaces an existing name, so two writers cannot take the same one.
+        const int rc = ::link(temp.c_str(), path.c_str());
+        const int err = errno;
+        ::unlink(temp.c_str());
+        if (rc == 0)
+            return {};
+        if (err == EEXIST && exists != nullptr)
+            *exists = true;
+        return systemError(path, "link", err);
+    }
+    if (::rename(temp.c_str(), path.c_str()) != 0) {
+        const int err = errno;
+        ::unlink(temp.c_str());
+        return systemError(path, "rename", err);
+    }
+    return {};
+}
+
+}  // namespace torvik::settings
