@@ -428,9 +428,15 @@ std::optional<std::filesystem::path> CTorvikPanelDlg::lastBackup() const {
 }
 
 void CTorvikPanelDlg::backUpSettingsThen(std::function<void()> write) {
+    backupBeforeWrite_.reset();
+    // An ESC in recovery mode, a link adapter or no identified device: there are no settings to
+    // read, as for ESC Setup.
+    if (flags_.deviceReady == 0 || flags_.settingsBlocked != 0 || flags_.demoMode != 0) {
+        write();
+        return;
+    }
     const unsigned connection = connectionSerial_;
     backupRunning_ = true;
-    backupBeforeWrite_.reset();
     updateSettingsMenu();
     readSettingsBlocks([this, connection, write = std::move(write)](SettingsRead result) {
         backupRunning_ = false;

@@ -166,8 +166,15 @@ class SettingsRig {
             lines.push_back(QString::fromStdU16String(line).toStdString());
         return lines;
     }
+    // Lines since the start, kept when an unplugged adapter clears the status log.
+    [[nodiscard]] Lines history() const {
+        Lines lines;
+        for (const auto& entry : dlg->statusHistory().entries())
+            lines.push_back(QString::fromStdU16String(entry.text).toStdString());
+        return lines;
+    }
     [[nodiscard]] bool logHas(const std::string& start) const {
-        const Lines lines = log();
+        const Lines lines = history();
         return std::any_of(lines.begin(), lines.end(),
                            [&](const std::string& l) { return l.starts_with(start); });
     }
@@ -407,7 +414,9 @@ TEST(PanelSettings, MenuFollowsEscSetupAndIsGreyedDuringFirmwareWritesAndOffline
     rig.dlg->OnSelectUpgradeFile();
     rig.dlg->FirmwareChosen(CFirmwareUpdDialog::kLocalChoice);
     EXPECT_FALSE(rig.menuEnabled());  // the backup read runs
-    ASSERT_TRUE(pumpUntil([&] { return rig.logHas("Device disconnected."); })) << rig.text();
+    ASSERT_TRUE(pumpUntil([&] {
+        return !rig.adapter.connected() && rig.dlg->flags().deviceReady == 0;
+    })) << rig.text();
     EXPECT_EQ(rig.spy.menuDuringFirmware, (std::vector<bool>{false, false, false}));
     EXPECT_FALSE(rig.menuEnabled());
     pumpFor(std::chrono::milliseconds(200));
@@ -436,7 +445,9 @@ TEST(PanelSettings, LocalFirmwareFileIsBackedUpFirstAndTheBackupRestoredAfterwar
     rig.dlg->FirmwareChosen(CFirmwareUpdDialog::kLocalChoice);
 
     // The ESC restarts into the new firmware; it comes back with its settings reset.
-    ASSERT_TRUE(pumpUntil([&] { return !rig.adapter.connected(); })) << rig.text();
+    ASSERT_TRUE(pumpUntil([&] {
+        return !rig.adapter.connected() && rig.dlg->flags().deviceReady == 0;
+    })) << rig.text();
     const auto backups = settings::BackupStore(rig.backupDir()).list('Z');
     ASSERT_EQ(backups.size(), 1u);
     const settings::ParseResult backup = settings::loadSettingsFile(backups[0].path.string());
@@ -495,7 +506,7 @@ TEST(PanelSettings, AutomaticUpdateIsBackedUpOnceAndOfferedForRestore) {
     rig.prompter.answerNext(Prompter::Answer::Ok);
     ASSERT_TRUE(pumpUntil([&] {
         return rig.device<int>([](sim::EscSimulator& d) { return d.completedUpdates(); }) == 1 &&
-               !rig.adapter.connected();
+               !rig.adapter.connected() && rig.dlg->flags().deviceReady == 0;
     })) << rig.text();
     const auto backups = settings::BackupStore(rig.backupDir()).list('X');
     ASSERT_EQ(backups.size(), 1u);
@@ -537,7 +548,9 @@ TEST(PanelSettings, BackupThatCannotBeTakenAsksBeforeFlashing) {
             std::ofstream(rig.file("file").toStdString()) << "x";
             rig.dlg->setBackupFolder(rig.file("file").toStdString() + "/backups");
         }
-        ASSERT_TRUE(pumpUntil([&] { return rig.control(kFirmwareUpdate)->isEnabled(); }));
+        ASSERT_TRUE(pumpUntil([&] {
+            return rig.dlg->flags().deviceReady == 1 && rig.control(kEscSetup)->isEnabled();
+        }));
         std::ofstream(rig.file("gt.fwu").toStdString(), std::ios::binary)
             .write(reinterpret_cast<const char*>(image.data()), std::streamsize(image.size()));
         rig.prompter.answerNextFile(rig.file("gt.fwu"));
