@@ -20,7 +20,7 @@ enum Column { kLabelColumn, kCurrentColumn, kNewColumn, kColumnCount };
 
 // The tree opens showing this many lines at most; more scroll.
 constexpr int kMaxShownLines = 24;
-constexpr int kMinTreeWidth = 420;
+constexpr int kMinTreeWidth = 480;
 
 QString utf8(const std::string& text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
@@ -106,8 +106,12 @@ SettingsCompareDialog::SettingsCompareDialog(const settings::SettingsSource& sou
         }
     }
     tree_->expandAll();
-    for (int c = 0; c < kColumnCount; ++c)
+    // Room between the columns, so a current text never runs into the new one.
+    const int gap = fontMetrics().horizontalAdvance(QStringLiteral("MMM"));
+    for (int c = 0; c < kColumnCount; ++c) {
         tree_->resizeColumnToContents(c);
+        tree_->setColumnWidth(c, tree_->columnWidth(c) + gap);
+    }
     layout->addWidget(tree_, 1);
 
     note_ = new QLabel(
@@ -134,7 +138,9 @@ SettingsCompareDialog::SettingsCompareDialog(const settings::SettingsSource& sou
         columns += tree_->columnWidth(c);
     const int frame = 2 * tree_->frameWidth() + tree_->verticalScrollBar()->sizeHint().width();
     const int treeWidth = std::max(kMinTreeWidth, columns + frame + 8);
-    const int lineHeight = std::max(tree_->sizeHintForRow(0), fontMetrics().height() + 4);
+    int lineHeight = fontMetrics().height() + 4;
+    if (QTreeWidgetItem* first = tree_->topLevelItem(0))
+        lineHeight = std::max(lineHeight, tree_->visualItemRect(first).height());
     const int treeHeight = tree_->header()->sizeHint().height() +
                            lineHeight * std::clamp(lines, 3, kMaxShownLines) +
                            2 * tree_->frameWidth();

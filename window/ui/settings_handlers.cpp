@@ -408,6 +408,8 @@ void CTorvikPanelDlg::writeSettingsBlock(const std::vector<uint8_t>& block, uint
     params.length = static_cast<uint16_t>(block.size());
     params.code = writeCode;
     flags_.extendedParams = writeCode == CmdWriteParamsExt ? 1 : 0;
+    // The read-back opens the settings pages, as ESC Setup does, so the result is seen.
+    flags_.setupActive = 1;
     paramWriteRunning_ = link_->beginWrite(params);
 }
 
