@@ -159,7 +159,12 @@ void CTorvikPanelDlg::OnLinkLost() {
     // reportIdentity is clear only while a device identified since the last loss is connected.
     if (!link_->reportsIdentity())
         appendStatusLog(u"Device disconnected.");
-    queuedSettingsRead_ = nullptr;
+    // A settings read (running, or waiting for the pages' transfer) ends with the link.
+    if (queuedSettingsRead_) {
+        const SettingsReadThen queued = std::move(queuedSettingsRead_);
+        queuedSettingsRead_ = nullptr;
+        queued(SettingsRead::LinkLost);
+    }
     if (settingsReadThen_)
         finishSettingsRead(SettingsRead::LinkLost);
     updateSettingsMenu();

@@ -579,6 +579,37 @@ TEST(PanelSettings, BackupThatCannotBeTakenAsksBeforeFlashing) {
     }
 }
 
+TEST(PanelSettings, BackupWaitingBehindThePagesReadEndsWithTheLink) {
+    const Bytes image = gtImage();
+    SettingsRig rig([&](sim::EscSimulator& esc) {
+        sim::setUpDemoDevice(esc, demo::DemoModel::ZentraGT);
+        // ESC Setup's extended read goes unanswered: the pages' read keeps running.
+        esc.faults().noAnswerCodes = {CmdReadParamsExt};
+        ASSERT_TRUE(esc.addKnownFirmware(image));
+    });
+    rig.awaitMenu();
+    std::ofstream(rig.file("gt.fwu").toStdString(), std::ios::binary)
+        .write(reinterpret_cast<const char*>(image.data()), std::streamsize(image.size()));
+    rig.prompter.answerNextFile(rig.file("gt.fwu"));
+    rig.dlg->OnSelectUpgradeFile();
+    rig.dlg->OnEscSetup();
+    rig.dlg->FirmwareChosen(CFirmwareUpdDialog::kLocalChoice);
+    rig.adapter.unplug();
+    ASSERT_TRUE(pumpUntil([&] { return rig.dlg->flags().deviceReady == 0; })) << rig.text();
+    EXPECT_TRUE(rig.logHas("The ESC went away before its settings were backed up")) << rig.text();
+    EXPECT_EQ(rig.spy.count(WriteBlockStarted, CmdWriteFirmware), 0);
+
+    // Back again: the menu and the firmware update work as before.
+    rig.adapter.withDevice([](sim::EscSimulator& d) { d.faults().noAnswerCodes.clear(); });
+    rig.adapter.plug();
+    rig.awaitMenu();
+    rig.prompter.answerNextFile(rig.file("gt.fwu"));
+    rig.dlg->OnSelectUpgradeFile();
+    rig.dlg->FirmwareChosen(CFirmwareUpdDialog::kLocalChoice);
+    ASSERT_TRUE(pumpUntil([&] { return rig.spy.count(WriteBlockStarted, CmdWriteFirmware) > 0; }))
+        << rig.text();
+}
+
 TEST(PanelSettings, CopyProfileOneOfAFileIntoProfileTwo) {
     SettingsRig rig(
         [](sim::EscSimulator& esc) { sim::setUpDemoDevice(esc, demo::DemoModel::ZentraGT); });
