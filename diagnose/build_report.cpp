@@ -1,9 +1,29 @@
 #include "diagnose/build_report.h"
 
+#include <cstdlib>
+
 #include "firmware/model/embedded_catalogue.h"
+#include "settings/model/backup_store.h"
 #include "torvik/build_config.h"
 
 namespace torvik {
+
+std::string backupFolderText() {
+    const auto folder = settings::BackupStore::defaultFolder();
+    if (!folder)
+        return "none (neither XDG_DATA_HOME nor HOME names a folder)";
+    std::string text = folder->string();
+    const char* home = std::getenv("HOME");
+    if (home && home[0] == '/') {
+        std::string prefix = home;
+        if (prefix.size() > 1 && prefix.back() == '/')
+            prefix.pop_back();
+        if (text.size() > prefix.size() && text.compare(0, prefix.size(), prefix) == 0 &&
+            text[prefix.size()] == '/')
+            text = "~" + text.substr(prefix.size());
+    }
+    return text;
+}
 
 std::vector<std::string> buildReportLines() {
     return {
@@ -13,7 +33,8 @@ std::vector<std::string> buildReportLines() {
             : "firmware images: real, embedded at build time",
         "status log: in the panel's Status Log window (Ctrl+L) and on standard error; not "
         "written to disk",
-        "backups: none (this version keeps no settings backups)",
+        "backups: " + backupFolderText() +
+            " (settings saved before every firmware write, the newest 10 per model)",
     };
 }
 

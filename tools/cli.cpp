@@ -1,5 +1,7 @@
 #include "tools/cli.h"
 
+#include <CLI/CLI.hpp>
+
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -13,58 +15,53 @@
 #include "link/device_identity.h"
 #include "link/tcp_adapter.h"
 #include "link/torvik_link_core.h"
+#include "pages/model/param_block.h"
 #include "platform/event_sink.h"
+#include "platform/utf8_text.h"
+#include "settings/model/backup_store.h"
+#include "settings/model/settings_file.h"
 #include "tools/cli_blackbox.h"
 #include "tools/cli_doctor.h"
 #include "tools/cli_firmware_db.h"
+#include "tools/cli_settings.h"
+#include "torvik/build_config.h"
 
 namespace torvik::cli {
 
 namespace {
 
 constexpr int kDefaultTimeoutSeconds = 5;
+constexpr int kMaxTimeoutSeconds = 3600;
 constexpr uint32_t kReopenIntervalMs = 250;
 // Longest wait for the outcome of one transfer (the link's own limits end every transfer
 // sooner; this only guards against a link that posts nothing).
 constexpr int kTransferGuardMs = 60000;
+// The word a person types to confirm a write of settings.
+constexpr std::string_view kConfirmWord = "yes";
 
 enum Exit { Ok = 0, Failure = 1, Usage = 2, NoDevice = 3, Timeout = 4 };
 
-const char* const kUsage =
-    "usage: torvik-cli [--adapter usb|tcp:HOST[:PORT]] [--timeout SECONDS] COMMAND [ARGS]\n"
-    "       torvik-cli --version\n"
-    "commands:\n"
-    "  identify                      print the connected device's identity\n"
-    "  read-params FILE              read the parameter block (0x83, else 0x82) into FILE\n"
-    "  read-attrib FILE              read the attribute table into FILE\n"
-    "  write-params FILE [--basic]   write FILE as the parameter block (0xA2; 0xA1 with --basic)\n"
-    "  flash FILE [--force]          upload a firmware container (refused for another model\n"
-    "                                unless --force)\n"
-    "  firmware-db [--db URL]        fetch the online firmware database as the panel does and\n"
-    "                                print its rows with the model code probed from each image\n"
-    "  blackbox [--csv FILE] [--all-runs]\n"
-    "                                print the BlackBox summary of the latest run; --csv writes\n"
-    "                                the latest run (every run with --all-runs) as CSV\n"
-
-    "  doctor                        check why the adapter does not connect: adapters, access,\n"
-    "                                udev rule, seat session (or the Wi-Fi adapter and its ESC)\n";
+// One profile of a settings file into a slot of the connected ESC, both 0-based.
+struct ProfileCopy {
+    unsigned from = 0;
+    unsigned to = 0;
+};
 
 struct Options {
     std::optional<TcpAdapter> tcp;
     int timeoutSeconds = kDefaultTimeoutSeconds;
     std::string command;
-    std::vector<std::string> operands;
+    std::string file;       // the command's FILE (diff-settings: A)
+    std::string otherFile;  // diff-settings: B
     bool basic = false;
     bool force = false;
+    bool noBackup = false;
+    bool yes = false;
+    std::optional<ProfileCopy> profile;
+    std::string dbUrl = build::kFirmwareDbUrl;
+    std::optional<uint8_t> backupModel;
     BlackBoxOutput blackBox;
 };
-
-std::string narrow(const std::u16string& text) {
-    std::string s;
-    for (char16_t c : text)
-        s.push_back(c < 0x80 ? static_cast<char>(c) : '?');
-    return s;
-}
 
 std::string hexByte(unsigned value) {
     char text[8];
@@ -72,83 +69,203 @@ std::string hexByte(unsigned value) {
     return text;
 }
 
-std::optional<long> number(const std::string& text, long max) {
+std::optional<unsigned> decimal(std::string_view text, unsigned max) {
     if (text.empty() || text.size() > 9)
         return std::nullopt;
-    long value = 0;
+    unsigned value = 0;
     for (char c : text) {
         if (c < '0' || c > '9')
             return std::nullopt;
-        value = value * 10 + (c - '0');
+        value = value * 10 + static_cast<unsigned>(c - '0');
     }
     if (value > max)
         return std::nullopt;
     return value;
 }
 
-std::optional<Options> parse(const std::vector<std::string>& args, std::ostream& err) {
-    Options o;
-    for (size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        auto value = [&]() -> std::optional<std::string> {
-            if (i + 1 >= args.size())
-                return std::nullopt;
-            return args[++i];
-        };
-        if (a == "--adapter") {
-            const auto v = value();
-            if (!v)
-                break;
-            if (*v == "usb") {
-                o.tcp.reset();
-            } else if (auto tcp = parseTcpAdapter(*v)) {
-                o.tcp = std::move(tcp);
-            } else {
-                err << "torvik-cli: --adapter takes usb or tcp:HOST[:PORT] with an IPv4 HOST\n";
-                return std::nullopt;
-            }
-        } else if (a == "--timeout") {
-            const auto v = value();
-            const auto n = v ? number(*v, 3600) : std::nullopt;
-            if (!n || *n == 0) {
-                err << "torvik-cli: --timeout takes a number of seconds (1 to 3600)\n";
-                return std::nullopt;
-            }
-            o.timeoutSeconds = static_cast<int>(*n);
-        } else if (a == "--basic") {
-            o.basic = true;
-        } else if (a == "--force") {
-            o.force = true;
-        } else if (a == "--csv") {
-            const auto v = value();
-            if (!v || v->empty()) {
-                err << kUsage;
-                return std::nullopt;
-            }
-            o.blackBox.csvPath = *v;
-        } else if (a == "--all-runs") {
-            o.blackBox.allRuns = true;
-        } else if (a.rfind("--", 0) == 0) {
-            err << "torvik-cli: unknown option " << a << "\n";
+// "0x5A", "0X5a" or "90".
+std::optional<uint8_t> modelCodeArg(std::string_view text) {
+    if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+        text.remove_prefix(2);
+        if (text.empty() || text.size() > 2)
             return std::nullopt;
-        } else if (o.command.empty()) {
-            o.command = a;
-        } else {
-            o.operands.push_back(a);
+        unsigned value = 0;
+        for (char c : text) {
+            const int digit = c >= '0' && c <= '9'   ? c - '0'
+                              : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                              : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                                     : -1;
+            if (digit < 0)
+                return std::nullopt;
+            value = value * 16 + static_cast<unsigned>(digit);
         }
+        return static_cast<uint8_t>(value);
     }
-    const bool needsFile = o.command == "read-params" || o.command == "read-attrib" ||
-                           o.command == "write-params" || o.command == "flash";
-    const bool blackBoxOptions = !o.blackBox.csvPath.empty() || o.blackBox.allRuns;
-    const bool noFile = o.command == "identify" || o.command == "blackbox";
-    if (o.command.empty() || (!noFile && !needsFile) ||
-        o.operands.size() != (needsFile ? 1u : 0u) || (o.basic && o.command != "write-params") ||
-        (o.force && o.command != "flash") || (blackBoxOptions && o.command != "blackbox") ||
-        (o.blackBox.allRuns && o.blackBox.csvPath.empty())) {
-        err << kUsage;
+    const auto value = decimal(text, 0xFF);
+    return value ? std::optional<uint8_t>(static_cast<uint8_t>(*value)) : std::nullopt;
+}
+
+// "FROM:TO", 1-based as the panel lists the profiles.
+std::optional<ProfileCopy> profileArg(std::string_view text) {
+    const size_t colon = text.find(':');
+    if (colon == std::string_view::npos)
         return std::nullopt;
+    const auto from = decimal(text.substr(0, colon), 256);
+    const auto to = decimal(text.substr(colon + 1), 256);
+    if (!from || !to || *from == 0 || *to == 0)
+        return std::nullopt;
+    return ProfileCopy{*from - 1, *to - 1};
+}
+
+CLI::Validator textCheck(std::function<bool(const std::string&)> accepts, std::string message,
+                         std::string description) {
+    return CLI::Validator(
+        [accepts = std::move(accepts), message = std::move(message)](std::string& value) {
+            return accepts(value) ? std::string() : message;
+        },
+        std::move(description));
+}
+
+// The whole command line: the program's options and one subcommand per command. Values land in
+// `options` (and the few texts that are converted once parsing succeeded).
+struct CommandLine {
+    CLI::App app{
+        "Talks to an RC car ESC through the Torvik link adapter, for scripts and "
+        "diagnostics.",
+        "torvik-cli"};
+    Options options;
+    bool version = false;
+    std::string adapter = "usb";
+    std::string profile;
+    std::string model;
+
+    CommandLine() {
+        Options& o = options;
+        app.fallthrough();  // options of the program may also follow the command
+        app.add_option("--adapter", adapter, "the USB link adapter or a Wi-Fi adapter over TCP")
+            ->type_name("usb|tcp:HOST[:PORT]")
+            ->check(textCheck([](const std::string& v) { return v == "usb" || parseTcpAdapter(v); },
+                              "takes usb or tcp:HOST[:PORT] with an IPv4 HOST", ""));
+        app.add_option("--timeout", o.timeoutSeconds, "how long to wait for the ESC")
+            ->type_name("SECONDS")
+            ->check(CLI::Range(1, kMaxTimeoutSeconds))
+            ->capture_default_str();
+        app.add_flag("--version", version,
+                     "print the version, the kind of firmware images and where the status log is");
+
+        command("identify", "print the connected ESC's identity, one name=value line per field");
+        file(command("read-params", "read the parameter block (0x83, else 0x82) into FILE"),
+             "the file to write");
+        file(command("read-attrib", "read the attribute table into FILE"), "the file to write");
+        CLI::App* write = command("write-params", "write FILE as the parameter block (0xA2)");
+        file(write, "the block's bytes");
+        write->add_flag("--basic", o.basic, "write with the basic code 0xA1");
+        CLI::App* flash = command("flash",
+                                  "upload a firmware container, after saving a backup of the "
+                                  "ESC's settings");
+        file(flash, "the firmware container");
+        flash->add_flag("--force", o.force, "flash an image made for another model");
+        flash->add_flag("--no-backup", o.noBackup,
+                        "flash without a backup when the settings cannot be read or saved");
+        command("firmware-db",
+                "print the online firmware database's rows with the model code "
+                "probed from each image")
+            ->add_option("--db", o.dbUrl, "the database's address (https)")
+            ->type_name("URL")
+            ->capture_default_str();
+        CLI::App* blackBox = command("blackbox", "print the BlackBox summary of the latest run");
+        CLI::Option* csv =
+            blackBox->add_option("--csv", o.blackBox.csvPath, "write the latest run as CSV")
+                ->type_name("FILE")
+                ->check(textCheck([](const std::string& v) { return !v.empty(); },
+                                  "needs a file name", ""));
+        blackBox->add_flag("--all-runs", o.blackBox.allRuns, "write every run with its number")
+            ->needs(csv);
+        command("doctor",
+                "check why the adapter does not connect: adapters, access, udev rule, "
+                "seat session (or the Wi-Fi adapter and its ESC)");
+        file(command("save-settings", "save the ESC's settings to a .tvsettings file"),
+             "the settings file to write");
+        CLI::App* load = command("load-settings",
+                                 "show how a settings file differs from the ESC's settings and "
+                                 "write it after confirmation");
+        file(load, "the settings file to load");
+        load->add_flag("--yes", o.yes, "write without asking");
+        load->add_option("--profile", profile,
+                         "copy profile FROM of the file into slot TO of the ESC (1-based)")
+            ->type_name("FROM:TO")
+            ->check(textCheck([](const std::string& v) { return profileArg(v).has_value(); },
+                              "takes FROM:TO, two profile numbers from 1", ""));
+        CLI::App* diff = command("diff-settings",
+                                 "compare two settings files, or a file with the connected ESC");
+        diff->add_option("A", o.file, "a settings file (the older side of two)")->required();
+        diff->add_option("B", o.otherFile, "a second settings file; without it the ESC's settings");
+        command("backups", "list the backups taken before firmware writes, newest first")
+            ->add_option("--model", model, "only the backups of this model code")
+            ->type_name("CODE")
+            ->check(textCheck([](const std::string& v) { return modelCodeArg(v).has_value(); },
+                              "takes a model code such as 0x5A", ""));
+
+        app.require_subcommand(0, 1);
+        app.footer(
+            "Run torvik-cli COMMAND --help for a command's options.\n"
+            "Exit status: 0 ok, 1 a transfer or file failed, 2 usage error, 3 no adapter "
+            "found, 4 the ESC did not answer.");
     }
-    return o;
+
+    CLI::App* command(const std::string& name, const std::string& description) {
+        CLI::App* sub = app.add_subcommand(name, description);
+        sub->footer(
+            "The program's options (--adapter, --timeout) may come before or after the "
+            "command.");
+        return sub;
+    }
+
+    void file(CLI::App* sub, const std::string& description) {
+        sub->add_option("FILE", options.file, description)->required();
+    }
+
+    // The command given, also after a failed parse; empty when none.
+    [[nodiscard]] std::string selected() const {
+        const auto commands = app.get_subcommands();
+        return commands.empty() ? std::string() : commands.front()->get_name();
+    }
+
+    // After a successful parse: the texts the validators accepted, converted.
+    void finish() {
+        options.command = selected();
+        if (adapter != "usb")
+            options.tcp = parseTcpAdapter(adapter);
+        if (!profile.empty())
+            options.profile = profileArg(profile);
+        if (!model.empty())
+            options.backupModel = modelCodeArg(model);
+    }
+};
+
+int usageError(const std::string& message, const CommandLine& line, std::ostream& err) {
+    err << "torvik-cli: " << message << "\n";
+    const std::string command = line.selected();
+    if (command.empty())
+        err << "Run torvik-cli --help for the commands and options.\n";
+    else
+        err << "Run torvik-cli " << command << " --help for its options.\n";
+    return Usage;
+}
+
+// The ESC's settings as the settings commands read them.
+struct DeviceSettings {
+    std::vector<uint8_t> block;
+    uint8_t readCode = 0;  // 0x83, or 0x82 when the extended read went unanswered
+    std::vector<uint8_t> table;
+};
+
+uint8_t writeCodeFor(uint8_t readCode) {
+    return readCode == CmdReadParams ? CmdWriteParams : CmdWriteParamsExt;
+}
+
+uint8_t readCodeFor(uint8_t writeCode) {
+    return writeCode == CmdWriteParams ? CmdReadParams : CmdReadParamsExt;
 }
 
 class Session {
@@ -158,22 +275,41 @@ class Session {
     ~Session() { link_.runWorker(false); }
 
     int run() {
+        const std::string& command = options_.command;
+        // A file that does not load is refused before the device is looked for.
+        if (command == "load-settings" || command == "diff-settings") {
+            settings::ParseResult parsed = settings::loadSettingsFile(options_.file);
+            if (!parsed.file) {
+                // The model's message names the file.
+                env_.err << "torvik-cli: " << parsed.error
+                         << (command == "load-settings" ? "; nothing written\n" : "\n");
+                return Failure;
+            }
+            file_ = std::move(parsed.file);
+        }
         if (options_.tcp && !link_.useWifiPort(options_.tcp->host, options_.tcp->port)) {
             env_.err << "torvik-cli: " << options_.tcp->host << " is not an IPv4 address\n";
             return Usage;
         }
         if (const int status = connect(); status != Ok)
             return status;
-        if (options_.command == "identify")
+        identity_ = link_.identity();
+        if (command == "identify")
             return identify();
-        if (options_.command == "read-params")
+        if (command == "read-params")
             return readParams();
-        if (options_.command == "read-attrib")
+        if (command == "read-attrib")
             return readAttrib();
-        if (options_.command == "write-params")
+        if (command == "write-params")
             return writeParams();
-        if (options_.command == "blackbox")
+        if (command == "blackbox")
             return blackBox();
+        if (command == "save-settings")
+            return saveSettings();
+        if (command == "load-settings")
+            return loadSettings();
+        if (command == "diff-settings")
+            return diffWithDevice();
         return flash();
     }
 
@@ -251,7 +387,7 @@ class Session {
     }
 
     int identify() {
-        const DeviceIdentity id = DeviceIdentity::FromBlock(link_.paramBlock);
+        const DeviceIdentity id = identity_;
         auto field = [&](const char* name, uint8_t value, bool printable) {
             env_.out << name << "=";
             if (printable && value >= 0x20 && value < 0x7F)
@@ -269,17 +405,18 @@ class Session {
         field("featureLevel", id.featureLevel, false);
         field("subVersionLetter", id.subVersionLetter, true);
         field("subVersionNumber", id.subVersionNumber, false);
-        env_.out << "version=" << narrow(id.shortVersion()) << "\n";
+        env_.out << "version=" << utf16ToUtf8(id.shortVersion()) << "\n";
         if (id.hasSubVersion())
-            env_.out << "longVersion=" << narrow(id.longVersion()) << "\n";
+            env_.out << "longVersion=" << utf16ToUtf8(id.longVersion()) << "\n";
         if (id.identityMarker != DeviceIdentity::kValidMarker)
             env_.err << "torvik-cli: warning: identity marker is not 0xA8\n";
         return Ok;
     }
 
-    // Reads a block and waits for its outcome. A read of 0x83 that stalls for 400 ms is
-    // abandoned and replaced by the plain 0x82 read, as the panel does.
-    int readBlock(DataBlock& block, const std::function<bool()>& request, const char* what) {
+    // Reads a block and waits for its outcome. With `fallBack`, a read of 0x83 that stalls for
+    // 400 ms is abandoned and replaced by the plain 0x82 read, as the panel does.
+    int readBlock(DataBlock& block, const std::function<bool()>& request, const char* what,
+                  bool fallBack = true) {
         for (;;) {
             const size_t from = sink_.events().size();
             if (!request()) {
@@ -295,7 +432,7 @@ class Session {
                 return guardExpired(what);
             if (e->wParam == ReadDone)
                 return Ok;
-            if (e->wParam == ReadTimeout && code == CmdReadParamsExt) {
+            if (e->wParam == ReadTimeout && code == CmdReadParamsExt && fallBack) {
                 env_.err << "torvik-cli: no answer to the extended read; reading the basic form\n";
                 link_.abandonRead();
                 link_.paramBlock.code = CmdReadParams;
@@ -333,21 +470,47 @@ class Session {
         return Ok;
     }
 
-    int readParams() {
+    // The parameter block with 0x83, or 0x82 when the extended read goes unanswered.
+    int readParamBlock() {
         link_.paramBlock.code = CmdReadParamsExt;
-        const int status = readBlock(
+        return readBlock(
             link_.paramBlock, [&] { return link_.requestParamBlock(link_.paramBlock.code); },
             "parameter block");
-        return status == Ok ? saveTo(options_.operands[0], link_.paramBlock, "parameter block")
-                            : status;
+    }
+
+    int readAttribTable() {
+        DataBlock& block = link_.attribTableBlock;
+        block.code = CmdReadAttribTable;
+        return readBlock(
+            block, [&] { return link_.beginRead(block); }, "attribute table");
+    }
+
+    int readParams() {
+        const int status = readParamBlock();
+        return status == Ok ? saveTo(options_.file, link_.paramBlock, "parameter block") : status;
     }
 
     int readAttrib() {
-        DataBlock& block = link_.attribTableBlock;
-        block.code = CmdReadAttribTable;
-        const int status = readBlock(
-            block, [&] { return link_.beginRead(block); }, "attribute table");
-        return status == Ok ? saveTo(options_.operands[0], block, "attribute table") : status;
+        const int status = readAttribTable();
+        return status == Ok ? saveTo(options_.file, link_.attribTableBlock, "attribute table")
+                            : status;
+    }
+
+    int readSettings(DeviceSettings& settings) {
+        if (const int status = readParamBlock(); status != Ok)
+            return status;
+        settings.block = link_.paramBlock.data;
+        settings.readCode = link_.paramBlock.code;
+        if (const int status = readAttribTable(); status != Ok)
+            return status;
+        settings.table = link_.attribTableBlock.data;
+        return Ok;
+    }
+
+    [[nodiscard]] settings::SettingsFile settingsFile(const DeviceSettings& settings) const {
+        return settings::makeSettingsFile(
+            identity_, settings::defaultModelName(identity_.modelCode), settings.readCode,
+            settings.block, settings.table, settings::utcTimestampNow());
     }
 
     // Head (0x91), then data (0x95); a read that fails in any way exits with 1.
@@ -407,36 +570,182 @@ class Session {
             env_.out << "flashing: " << done << " of " << total << " blocks\n";
     }
 
-    int writeParams() {
-        const auto bytes = readFile(options_.operands[0]);
-        if (!bytes)
-            return Failure;
-        if (bytes->empty() || bytes->size() > kLinkBufferSize - 2) {
-            env_.err << "torvik-cli: a parameter block has 1 to " << kLinkBufferSize - 2
-                     << " bytes; " << options_.operands[0] << " has " << bytes->size() << "\n";
-            return Failure;
-        }
+    // Writes `bytes` as the parameter block with `code` (0xA1 or 0xA2).
+    int writeParamBlock(const std::vector<uint8_t>& bytes, uint8_t code, const char* what) {
         DataBlock& block = link_.paramBlock;
-        block.data = *bytes;
-        block.length = static_cast<uint16_t>(bytes->size());
+        block.data = bytes;
+        block.length = static_cast<uint16_t>(bytes.size());
         block.count = 1;
-        block.code = options_.basic ? CmdWriteParams : CmdWriteParamsExt;
+        block.code = code;
         const size_t from = sink_.events().size();
         if (!link_.beginWrite(block)) {
             env_.err << "torvik-cli: the link stayed busy; nothing written\n";
             return Failure;
         }
-        return finishWrite(from, block.code, "parameter write", 0);
+        return finishWrite(from, code, what, 0);
+    }
+
+    int writeParams() {
+        const auto bytes = readFile(options_.file);
+        if (!bytes)
+            return Failure;
+        if (bytes->empty() || bytes->size() > kLinkBufferSize - 2) {
+            env_.err << "torvik-cli: a parameter block has 1 to " << kLinkBufferSize - 2
+                     << " bytes; " << options_.file << " has " << bytes->size() << "\n";
+            return Failure;
+        }
+        return writeParamBlock(*bytes, options_.basic ? CmdWriteParams : CmdWriteParamsExt,
+                               "parameter write");
+    }
+
+    int saveSettings() {
+        DeviceSettings current;
+        if (const int status = readSettings(current); status != Ok)
+            return status;
+        const settings::SettingsFile file = settingsFile(current);
+        if (const std::string error = settings::saveSettingsFile(file, options_.file);
+            !error.empty()) {
+            env_.err << "torvik-cli: " << error << "\n";
+            return Failure;
+        }
+        env_.out << "settings of " << describeSource(file.source) << ": " << file.block.size()
+                 << " bytes (code " << hexByte(file.source.readCode) << "), "
+                 << file.profiles.size() << " profiles, saved to " << options_.file << "\n";
+        return Ok;
+    }
+
+    // Reads the ESC's settings and checks that the loaded file fits them.
+    int readAndCheck(DeviceSettings& current) {
+        if (const int status = readSettings(current); status != Ok)
+            return status;
+        if (const std::string why =
+                settings::checkAgainstDevice(*file_, identity_, current.block, current.table);
+            !why.empty()) {
+            env_.err << "torvik-cli: " << options_.file
+                     << " does not fit the connected ESC: " << why << "\n";
+            return Failure;
+        }
+        return Ok;
+    }
+
+    // --yes, or "yes" typed at a terminal; idle polls keep the link while the person reads.
+    bool confirmed() {
+        if (options_.yes)
+            return true;
+        if (!env_.terminal || !env_.inputTerminal) {
+            env_.err << "torvik-cli: not written (use --yes)\n";
+            return false;
+        }
+        env_.out << "Write these settings to the ESC? Type " << kConfirmWord
+                 << " to confirm: " << std::flush;
+        link_.activePort()->keepAliveEnabled = true;
+        std::string answer;
+        std::getline(env_.in, answer);
+        link_.activePort()->keepAliveEnabled = false;
+        if (answer != kConfirmWord) {
+            env_.err << "torvik-cli: not written\n";
+            return false;
+        }
+        return true;
+    }
+
+    int loadSettings() {
+        const settings::SettingsFile& file = *file_;
+        DeviceSettings current;
+        if (const int status = readAndCheck(current); status != Ok)
+            return status;
+        std::vector<uint8_t> wanted = file.block;
+        uint8_t code = file.writeCode();
+        if (options_.profile) {
+            const auto copied = settings::copyProfile(current.block, file.block,
+                                                      options_.profile->from, options_.profile->to);
+            if (!copied) {
+                env_.err << "torvik-cli: --profile " << options_.profile->from + 1 << ":"
+                         << options_.profile->to + 1 << ": the file has "
+                         << ParamBlock(file.block).profileCount() << " profiles, the ESC "
+                         << ParamBlock(current.block).profileCount() << "; nothing written\n";
+                return Failure;
+            }
+            wanted = std::move(*copied);
+            // The ESC's own block with one profile replaced goes back the way it was read.
+            code = writeCodeFor(current.readCode);
+        }
+        const settings::Comparison comparison =
+            settings::compareBlocks(current.block, wanted, current.table);
+        env_.out << settings::formatComparison(comparison);
+        if (comparison.empty()) {
+            env_.out << "The ESC already has these settings; nothing written.\n";
+            return Ok;
+        }
+        if (!confirmed())
+            return Failure;
+        if (const int status = writeParamBlock(wanted, code, "settings write"); status != Ok)
+            return status;
+        return verify(wanted, readCodeFor(code));
+    }
+
+    // Reads the block back the way it was written and compares it with what was sent.
+    int verify(const std::vector<uint8_t>& written, uint8_t readCode) {
+        link_.paramBlock.code = readCode;
+        if (const int status = readBlock(
+                link_.paramBlock, [&] { return link_.requestParamBlock(readCode); },
+                "parameter block", false);
+            status != Ok) {
+            env_.err << "torvik-cli: the write could not be checked\n";
+            return status;
+        }
+        if (link_.paramBlock.data != written) {
+            env_.err << "torvik-cli: the ESC's block read back differs from the one written\n";
+            return Failure;
+        }
+        env_.out << "read back: the ESC holds the written settings\n";
+        return Ok;
+    }
+
+    int diffWithDevice() {
+        DeviceSettings current;
+        if (const int status = readAndCheck(current); status != Ok)
+            return status;
+        env_.out << "--- the connected ESC (" << settings::defaultModelName(identity_.modelCode)
+                 << " " << hexByte(identity_.modelCode) << ")\n"
+                 << "+++ " << options_.file << " (" << describeSource(file_->source) << ", saved "
+                 << file_->savedAt << ")\n"
+                 << settings::formatComparison(
+                        settings::compareBlocks(current.block, file_->block, current.table));
+        return Ok;
+    }
+
+    // Saves the ESC's settings before a firmware write resets them. Empty on success, else why
+    // no backup was taken.
+    std::string backUp() {
+        const auto folder = settings::BackupStore::defaultFolder();
+        if (!folder)
+            return "no data folder (XDG_DATA_HOME and HOME are unset or not absolute)";
+        DeviceSettings current;
+        if (readSettings(current) != Ok)
+            return "the ESC's settings could not be read";
+        std::string error;
+        settings::BackupStore store(*folder);
+        const settings::SettingsFile file = settingsFile(current);
+        const auto path = store.save(file, error);
+        if (!path)
+            return error;
+        // Only a backup that reads back whole can restore the settings the write resets.
+        const settings::ParseResult check = settings::loadSettingsFile(path->string());
+        if (!check.file || check.file->block != file.block)
+            return "the backup " + path->string() + " does not read back" +
+                   (check.file ? std::string() : ": " + check.error);
+        env_.out << "backup of the ESC's settings: " << path->string() << "\n";
+        return {};
     }
 
     int flash() {
         DataBlock& image = link_.fileImage;
-        if (link_.loadImageFile(options_.operands[0], image) == 0) {
-            env_.err << "torvik-cli: " << options_.operands[0]
-                     << " is not a usable firmware container\n";
+        if (link_.loadImageFile(options_.file, image) == 0) {
+            env_.err << "torvik-cli: " << options_.file << " is not a usable firmware container\n";
             return Failure;
         }
-        const DeviceIdentity device = DeviceIdentity::FromBlock(link_.paramBlock);
+        const DeviceIdentity& device = identity_;
         const DeviceIdentity target =
             DeviceIdentity::FromInfo({image.info[0], image.info[1], 0xFFFF, 0xFFFF});
         if (image.info[0] != 0 && target.modelCode != device.modelCode && !options_.force) {
@@ -448,6 +757,13 @@ class Session {
         if (image.info[0] == 0 && !options_.force) {
             env_.err << "torvik-cli: the image names no model (use --force to flash anyway)\n";
             return Failure;
+        }
+        if (!options_.noBackup) {
+            if (const std::string why = backUp(); !why.empty()) {
+                env_.err << "torvik-cli: no backup taken: " << why
+                         << "; nothing flashed (--no-backup flashes without one)\n";
+                return Failure;
+            }
         }
         image.code = CmdWriteFirmware;
         link_.setBlocksTotal(image.count);
@@ -463,27 +779,62 @@ class Session {
     const Options& options_;
     RecordingSink sink_;
     TorvikLinkCore link_;
+    DeviceIdentity identity_;
+    std::optional<settings::SettingsFile> file_;
 };
+
+int runCommandLine(const std::vector<std::string>& args, const Environment& env) {
+    CommandLine line;
+    // CLI11 takes the arguments last first.
+    std::vector<std::string> reversed(args.rbegin(), args.rend());
+    try {
+        line.app.parse(reversed);
+    } catch (const CLI::ParseError& e) {
+        if (e.get_exit_code() == static_cast<int>(CLI::ExitCodes::Success)) {
+            env.out << line.app.help();
+            return Ok;
+        }
+        return usageError(e.what(), line, env.err);
+    }
+    line.finish();
+    const Options& o = line.options;
+    if (line.version) {
+        if (!o.command.empty())
+            return usageError("--version takes no command", line, env.err);
+        env.out << versionReport("torvik-cli");
+        return Ok;
+    }
+    if (o.command.empty())
+        return usageError("a command is required", line, env.err);
+    if (o.command == "doctor") {
+        DoctorEnv doctor = systemDoctorEnv();
+        doctor.transport = &env.transport;
+        if (o.tcp)
+            doctor.tcp = TcpTarget{o.tcp->host, o.tcp->port};
+        doctor.timeoutMs = static_cast<uint32_t>(o.timeoutSeconds) * 1000;
+        return doctorCommand(std::move(doctor), env.out);
+    }
+    if (o.command == "firmware-db")
+        return firmwareDbCommand(o.dbUrl, env.out, env.err);
+    if (o.command == "backups")
+        return listBackups(settings::BackupStore::defaultFolder(), o.backupModel, env.out, env.err);
+    if (o.command == "diff-settings" && !o.otherFile.empty())
+        return diffSettingsFiles(o.file, o.otherFile, env.out, env.err);
+    Session session(env, o);
+    return session.run();
+}
 
 }  // namespace
 
 int run(const std::vector<std::string>& args, const Environment& env) {
-    if (args.size() == 1 && args[0] == "--version") {
-        env.out << versionReport("torvik-cli");
-        return Ok;
+    try {
+        return runCommandLine(args, env);
+    } catch (const std::exception& e) {
+        env.err << "torvik-cli: " << e.what() << "\n";
+    } catch (...) {
+        env.err << "torvik-cli: unexpected error\n";
     }
-    if (isDoctorCommand(args)) {
-        DoctorEnv doctor = systemDoctorEnv();
-        doctor.transport = &env.transport;
-        return doctorCommand(args, std::move(doctor), env.out, env.err);
-    }
-    if (!args.empty() && args[0] == "firmware-db")
-        return firmwareDbCommand(args, env.out, env.err);
-    const auto options = parse(args, env.err);
-    if (!options)
-        return Usage;
-    Session session(env, *options);
-    return session.run();
+    return Failure;
 }
 
 }  // namespace torvik::cli

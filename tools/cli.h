@@ -15,8 +15,12 @@ struct Environment {
     Clock& clock;
     std::ostream& out;
     std::ostream& err;
+    // Where a typed confirmation is read.
+    std::istream& in;
     // Progress lines are redrawn in place on a terminal.
     bool terminal = false;
+    // A person types at `in`: a write of settings may then be confirmed there.
+    bool inputTerminal = false;
 };
 
 // Runs one command line (without the program name); returns the exit status.

@@ -2,7 +2,6 @@
 
 #include <iosfwd>
 #include <string>
-#include <string_view>
 
 #include "link/data_block.h"
 
@@ -18,8 +17,5 @@ struct BlackBoxOutput {
 // Returns the exit status: 0, or 1 when the CSV cannot be written.
 [[nodiscard]] int writeBlackBox(const DataBlock& head, const DataBlock& data,
                                 const BlackBoxOutput& output, std::ostream& out, std::ostream& err);
-
-// UTF-16 to UTF-8; an unpaired surrogate becomes U+FFFD.
-[[nodiscard]] std::string toUtf8(std::u16string_view text);
 
 }  // namespace torvik::cli

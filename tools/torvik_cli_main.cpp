@@ -9,7 +9,11 @@
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     torvik::cli::Environment env{torvik::HidrawTransport::instance(),
-                                 torvik::SteadyClock::instance(), std::cout, std::cerr,
-                                 isatty(STDOUT_FILENO) != 0};
+                                 torvik::SteadyClock::instance(),
+                                 std::cout,
+                                 std::cerr,
+                                 std::cin,
+                                 isatty(STDOUT_FILENO) != 0,
+                                 isatty(STDIN_FILENO) != 0};
     return torvik::cli::run(args, env);
 }

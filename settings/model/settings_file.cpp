@@ -176,7 +176,7 @@ std::string syntaxError(std::string_view text) {
     (void)Json::sax_parse(text.data(), text.data() + text.size(), &locator);
     // The lexer reports an unexpected end of input one past the last byte.
     if (locator.failed && locator.position > text.size())
-        return damaged("the file ends too early (cut off?)");
+        return damaged("the file is cut off (it ends in the middle of its data)");
     return damaged("not valid JSON at byte " + std::to_string(locator.position));
 }
 
@@ -798,12 +798,28 @@ std::string writeFileAtomically(const std::string& path, std::string_view conten
         // A hard link never replaces an existing name, so two writers cannot take the same one.
         const int rc = ::link(temp.c_str(), path.c_str());
         const int err = errno;
-        ::unlink(temp.c_str());
-        if (rc == 0)
-            return {};
-        if (err == EEXIST && exists != nullptr)
-            *exists = true;
-        return systemError(path, "link", err);
+        const bool noLinks = rc != 0 && (err == EPERM || err == EOPNOTSUPP);
+        if (!noLinks) {
+            ::unlink(temp.c_str());
+            if (rc == 0)
+                return {};
+            if (err == EEXIST && exists != nullptr)
+                *exists = true;
+            return systemError(path, "link", err);
+        }
+        // A file system without hard links: look first, then rename as for Replace::Allowed.
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) == 0) {
+            ::unlink(temp.c_str());
+            if (exists != nullptr)
+                *exists = true;
+            return systemError(path, "link", EEXIST);
+        }
+        if (errno != ENOENT) {
+            const int lstatError = errno;
+            ::unlink(temp.c_str());
+            return systemError(path, "lstat", lstatError);
+        }
     }
     if (::rename(temp.c_str(), path.c_str()) != 0) {
         const int err = errno;

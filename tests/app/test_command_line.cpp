@@ -90,6 +90,7 @@ TEST(PanelCommandLine, HelpVersionAndUsage) {
               std::string("torvik-panel ") + build::kVersionText + "\n");
     EXPECT_NE(version.find("\nfirmware images: "), std::string::npos);
     EXPECT_NE(version.find("\nstatus log: "), std::string::npos);
+    EXPECT_NE(version.find("\nbackups: "), std::string::npos);
     EXPECT_NE(PanelUsage().find("--adapter usb|tcp:HOST[:PORT]"), std::string_view::npos);
     EXPECT_EQ(kUsageExitStatus, 2);
 }

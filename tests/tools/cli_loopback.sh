@@ -4,6 +4,8 @@ set -euo pipefail
 cli=$1
 sim=$2
 work=$(mktemp -d)
+# Backups taken before a flash go here, not to the user's data folder.
+export XDG_DATA_HOME="$work/data"
 sim_pid=""
 cleanup() {
   [ -n "$sim_pid" ] && kill "$sim_pid" 2>/dev/null && wait "$sim_pid" 2>/dev/null || true
@@ -33,6 +35,27 @@ grep -qx 'version=V2.1' <<<"$out" || fail "identify: $out"
 "$cli" --adapter "tcp:127.0.0.1:$port" write-params "$work/p.bin" | grep -q 'done' || fail "write-params"
 grep -q 'block accepted' "$work/sim.log" || fail "the simulator saw no accepted block"
 
+# Settings round trip: save, change a value behind the file's back, load it again.
+"$cli" --adapter "tcp:127.0.0.1:$port" save-settings "$work/s.tvsettings" | grep -q 'saved to' \
+  || fail "save-settings"
+python3 - "$work/p.bin" "$work/changed.bin" <<'PY'
+import sys
+block = bytearray(open(sys.argv[1], "rb").read())
+block[12] ^= 0x03  # the first row of the first profile
+open(sys.argv[2], "wb").write(block)
+PY
+"$cli" --adapter "tcp:127.0.0.1:$port" write-params "$work/changed.bin" >/dev/null || fail "write-params"
+set +e
+"$cli" --adapter "tcp:127.0.0.1:$port" load-settings "$work/s.tvsettings" </dev/null >"$work/load.out" 2>&1
+[ $? -eq 1 ] || fail "load-settings without --yes must not write: $(cat "$work/load.out")"
+set -e
+grep -q 'not written (use --yes)' "$work/load.out" || fail "load-settings: $(cat "$work/load.out")"
+out=$("$cli" --adapter "tcp:127.0.0.1:$port" load-settings "$work/s.tvsettings" --yes)
+[ "$(grep -c ' -> ' <<<"$out")" -eq 1 ] || fail "load-settings comparison: $out"
+grep -q 'read back' <<<"$out" || fail "load-settings: $out"
+"$cli" --adapter "tcp:127.0.0.1:$port" read-params "$work/p3.bin" >/dev/null
+cmp -s "$work/p.bin" "$work/p3.bin" || fail "the loaded block differs from the saved one"
+
 start_sim --table gt --no-answer 0x83
 "$cli" --adapter "tcp:127.0.0.1:$port" read-params "$work/p2.bin" 2>/dev/null | grep -q 'code 0x82' \
   || fail "read-params did not fall back to 0x82"
@@ -43,7 +66,10 @@ n = 12
 image = bytes((i * 31 + i // 1028) & 0xFF for i in range(n * 1028))
 open(sys.argv[1], "wb").write(struct.pack("<HH", 1028, 9) + bytes([ord("Z"), 0xA8, ord("V"), 22, n]) + image)
 PY
-"$cli" --adapter "tcp:127.0.0.1:$port" flash "$work/fw.fwu" | grep -q 'flashing: 12 of 12 blocks' || fail "flash"
+out=$("$cli" --adapter "tcp:127.0.0.1:$port" flash "$work/fw.fwu")
+grep -q 'flashing: 12 of 12 blocks' <<<"$out" || fail "flash: $out"
+grep -q "backup of the ESC's settings: $work/data/torvik-panel/backups/" <<<"$out" || fail "flash backup: $out"
+"$cli" backups | grep -q 'Zentra GT (0x5A)' || fail "backups: $("$cli" backups 2>&1)"
 [ "$(grep -c 'block accepted' "$work/sim.log")" -ge 12 ] || fail "the simulator did not accept 12 blocks"
 
 start_sim --table gt --blackbox-layout standard --blackbox-runs 2

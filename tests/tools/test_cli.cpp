@@ -3,6 +3,7 @@
 
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -23,12 +24,17 @@ namespace fs = std::filesystem;
 struct Cli : ::testing::Test {
     Cli() : dir(fs::temp_directory_path() / ("torvik-cli-" + std::to_string(::getpid()))) {
         fs::create_directories(dir);
+        // flash saves a backup of the settings first: into the test's folder.
+        setenv("XDG_DATA_HOME", (dir / "data").c_str(), 1);
         clock.setRealPace(40);  // the tool's worker and its requests share the manual clock
         device.setBlock(CmdReadParams, bytes(100, 1));
         device.setBlock(CmdReadParamsExt, bytes(120, 2));
         device.setBlock(CmdReadAttribTable, bytes(300, 3));
     }
-    ~Cli() override { fs::remove_all(dir); }
+    ~Cli() override {
+        unsetenv("XDG_DATA_HOME");
+        fs::remove_all(dir);
+    }
 
     static std::vector<uint8_t> bytes(size_t n, uint8_t seed) {
         std::vector<uint8_t> v(n);
@@ -40,7 +46,8 @@ struct Cli : ::testing::Test {
         out.str("");
         err.str("");
         sim::FakeHidAdapter adapter(device, clock);
-        cli::Environment env{adapter, clock, out, err, false};
+        std::istringstream in;
+        cli::Environment env{adapter, clock, out, err, in, false};
         return cli::run(args, env);
     }
     std::string path(const char* name) const { return (dir / name).string(); }
@@ -135,8 +142,20 @@ TEST_F(Cli, UsageErrors) {
              {"--timeout", "0", "identify"},
              {"identify", "--force"},
              {"--version", "identify"},
+             {"blackbox", "--all-runs"},
+             {"firmware-db", "--db"},
+             {"firmware-db", "extra"},
+             {"save-settings"},
+             {"load-settings", "s.tvsettings", "--profile", "0:1"},
+             {"load-settings", "s.tvsettings", "--profile", "1-2"},
+             {"diff-settings", "a", "b", "c"},
+             {"backups", "--model", "0x100"},
+             {"flash", "f.fwu", "--yes"},
          }) {
-        EXPECT_EQ(run(args), 2);
+        EXPECT_EQ(run(args), 2) << args.size();
+        EXPECT_TRUE(err.str().starts_with("torvik-cli: ")) << err.str();
+        EXPECT_NE(err.str().find("--help"), std::string::npos) << err.str();
+        EXPECT_EQ(out.str(), "");
     }
 }
 

@@ -12,7 +12,6 @@
 #include "sim/esc_simulator.h"
 #include "sim/fake_hid_adapter.h"
 #include "tools/cli.h"
-#include "tools/cli_blackbox.h"
 
 namespace torvik {
 namespace {
@@ -48,7 +47,8 @@ struct CliBlackBox : ::testing::Test {
         out.str("");
         err.str("");
         sim::FakeHidAdapter adapter(device, clock);
-        cli::Environment env{adapter, clock, out, err, false};
+        std::istringstream in;
+        cli::Environment env{adapter, clock, out, err, in, false};
         return cli::run(args, env);
     }
     std::string path(const char* name) const { return (dir / name).string(); }
@@ -137,17 +137,6 @@ TEST_F(CliBlackBox, UsageErrors) {
              {"read-params", "p.bin", "--all-runs"},
          })
         EXPECT_EQ(run(args), 2) << args.size();
-}
-
-TEST(CliUtf8, SurrogatePairsAndStrays) {
-    EXPECT_EQ(cli::toUtf8(u"86\u00B0F"),
-              "86\xC2\xB0"
-              "F");
-    EXPECT_EQ(cli::toUtf8(u"\u20AC\U0001F600"), "\xE2\x82\xAC\xF0\x9F\x98\x80");
-    const std::u16string stray = {u'a', char16_t{0xD800}, u'b', char16_t{0xDC00}};
-    EXPECT_EQ(cli::toUtf8(stray),
-              "a\xEF\xBF\xBD"
-              "b\xEF\xBF\xBD");
 }
 
 }  // namespace

@@ -26,10 +26,22 @@ struct Output {
     std::string err;
 };
 
-Output doctor(const std::vector<std::string>& args, const DoctorEnv& env) {
-    std::ostringstream out, err;
+Output doctor(const DoctorEnv& env) {
+    std::ostringstream out;
     Output o;
-    o.status = cli::doctorCommand(args, env, out, err);
+    o.status = cli::doctorCommand(env, out);
+    o.out = out.str();
+    return o;
+}
+
+// The doctor through torvik-cli's own command line, with the system's probes and `adapter`.
+Output doctorCommandLine(const std::vector<std::string>& args, HidTransport& adapter,
+                         Clock& clock) {
+    std::ostringstream out, err;
+    std::istringstream in;
+    const cli::Environment env{adapter, clock, out, err, in, false};
+    Output o;
+    o.status = cli::run(args, env);
     o.out = out.str();
     o.err = err.str();
     return o;
@@ -73,16 +85,15 @@ TEST(CliDoctor, UsbAdapterCases) {
         else
             adapter.unplug();
         adapter.setFailOpen(c.failure);
-        const Output o = doctor({"doctor"}, env);
+        const Output o = doctor(env);
         EXPECT_EQ(o.status, c.status) << o.out;
         EXPECT_TRUE(has(o.out, c.line)) << o.out;
         EXPECT_TRUE(has(o.out, "OK       udev rule installed: " + rules.string())) << o.out;
-        EXPECT_EQ(o.err, "");
     }
     // Denied access: the fix names the reload and the new login.
     adapter.plug();
     adapter.setFailOpen(HidOpenFailure::AccessDenied);
-    const std::string denied = doctor({"doctor"}, env).out;
+    const std::string denied = doctor(env).out;
     EXPECT_TRUE(has(denied, "Fix: run 'sudo udevadm control --reload-rules'")) << denied;
     EXPECT_TRUE(has(denied, "log out and in again")) << denied;
     fs::remove_all(rules);
@@ -94,11 +105,10 @@ TEST(CliDoctor, RunDispatchesToTheDoctor) {
     sim::EscSimulator device;
     sim::FakeHidAdapter adapter(device, clock);
     adapter.unplug();
-    std::ostringstream out, err;
-    const cli::Environment env{adapter, clock, out, err, false};
-    EXPECT_EQ(cli::run({"doctor"}, env), 1);
-    EXPECT_TRUE(has(out.str(), "PROBLEM  no USB link adapter found")) << out.str();
-    EXPECT_TRUE(has(out.str(), "udev rule")) << out.str();
+    const Output o = doctorCommandLine({"doctor"}, adapter, clock);
+    EXPECT_EQ(o.status, 1);
+    EXPECT_TRUE(has(o.out, "PROBLEM  no USB link adapter found")) << o.out;
+    EXPECT_TRUE(has(o.out, "udev rule")) << o.out;
 }
 
 struct Served {
@@ -134,12 +144,15 @@ TEST(CliDoctor, WifiAdapterCases) {
     const std::string answeringAt = "127.0.0.1:" + std::to_string(answering.server.port());
     const std::string closedAt = "127.0.0.1:" + std::to_string(closedPort);
 
-    // The system's probe on real sockets; the ESC announces itself as soon as it is reached.
-    const Output ok = doctor({"--adapter", "tcp:" + answeringAt, "doctor"}, systemDoctorEnv());
+    // The system's probe on real sockets, through the command line with the adapter before or
+    // after the command; the ESC announces itself as soon as it is reached.
+    ManualClock unused;
+    sim::FakeHidAdapter usb(device, unused);
+    const Output ok = doctorCommandLine({"--adapter", "tcp:" + answeringAt, "doctor"}, usb, unused);
     EXPECT_EQ(ok.status, 0) << ok.out;
     EXPECT_EQ(ok.out, "OK       " + answeringAt + " answers\nOK       an ESC announced itself\n");
 
-    const Output none = doctor({"doctor", "--adapter", "tcp:" + closedAt}, systemDoctorEnv());
+    const Output none = doctorCommandLine({"doctor", "--adapter", "tcp:" + closedAt}, usb, unused);
     EXPECT_EQ(none.status, 1) << none.out;
     EXPECT_TRUE(has(none.out, "PROBLEM  " + closedAt + " does not answer")) << none.out;
     EXPECT_TRUE(has(none.out, "Fix: join the adapter's Wi-Fi network")) << none.out;
@@ -153,16 +166,19 @@ TEST(CliDoctor, WifiAdapterCases) {
     env.tcpProbe = [&clock](const TcpTarget& target, uint32_t timeoutMs) {
         return probeTcpAdapter(target.address, target.port, timeoutMs, clock);
     };
+    env.tcp = TcpTarget{"127.0.0.1", silent.server.port()};
+    env.timeoutMs = 2000;
     const uint32_t before = clock.now();
-    const Output quiet = doctor({"--timeout", "2", "--adapter",
-                                 "tcp:127.0.0.1:" + std::to_string(silent.server.port()), "doctor"},
-                                env);
+    const Output quiet = doctor(env);
     EXPECT_EQ(quiet.status, 1) << quiet.out;
     EXPECT_TRUE(has(quiet.out, "PROBLEM  no ESC announced itself within 2 s")) << quiet.out;
     EXPECT_GE(clock.now() - before, 2000u);
 }
 
 TEST(CliDoctor, UsageErrors) {
+    ManualClock clock;
+    sim::EscSimulator device;
+    sim::FakeHidAdapter adapter(device, clock);
     const std::vector<std::vector<std::string>> bad = {
         {"doctor", "extra"},
         {"doctor", "--adapter"},
@@ -173,14 +189,11 @@ TEST(CliDoctor, UsageErrors) {
     };
     for (const auto& args : bad) {
         SCOPED_TRACE(args.back());
-        const Output o = doctor(args, DoctorEnv{});
+        const Output o = doctorCommandLine(args, adapter, clock);
         EXPECT_EQ(o.status, 2);
         EXPECT_EQ(o.out, "");
-        EXPECT_NE(o.err, "");
+        EXPECT_TRUE(has(o.err, "torvik-cli doctor --help")) << o.err;
     }
-    EXPECT_TRUE(cli::isDoctorCommand({"--adapter", "tcp:127.0.0.1", "doctor"}));
-    EXPECT_FALSE(cli::isDoctorCommand({"read-params", "doctor"}));
-    EXPECT_FALSE(cli::isDoctorCommand({"--adapter", "doctor", "identify"}));
 }
 
 }  // namespace

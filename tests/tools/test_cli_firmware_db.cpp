@@ -28,28 +28,21 @@ TEST(CliFirmwareDb, PrintsTheProbedRowsOrFails) {
     ASSERT_EQ(setenv("TORVIK_CA_FILE", trusted.pem.c_str(), 1), 0);
 
     std::ostringstream out, err;
-    EXPECT_EQ(cli::firmwareDbCommand({"firmware-db", "--db", server.url("db.csv")}, out, err), 0);
+    EXPECT_EQ(cli::firmwareDbCommand(server.url("db.csv"), out, err), 0);
     EXPECT_EQ(out.str(), "1\t0x58\tZentra Mini \u20AC\tB3.2\t" + server.url("x.fwu") + "\n" +
                              "2\t0x00\tGone\tA1.0\t" + server.url("gone.fwu") +
                              "\t(not probed: status 404)\n");
     EXPECT_EQ(err.str(), "");
 
-    struct Case {
-        std::vector<std::string> args;
-        int status;
+    const std::string failures[] = {
+        stranger.url("db.csv"),
+        server.url("missing.csv"),
+        "http://127.0.0.1:" + std::to_string(server.port()) + "/db.csv",
     };
-    const Case failures[] = {
-        {{"firmware-db", "--db", stranger.url("db.csv")}, 1},
-        {{"firmware-db", "--db", server.url("missing.csv")}, 1},
-        {{"firmware-db", "--db", "http://127.0.0.1:" + std::to_string(server.port()) + "/db.csv"},
-         1},
-        {{"firmware-db", "--db"}, 2},
-        {{"firmware-db", "extra"}, 2},
-    };
-    for (const Case& c : failures) {
-        SCOPED_TRACE(c.args.back());
+    for (const std::string& url : failures) {
+        SCOPED_TRACE(url);
         std::ostringstream o, e;
-        EXPECT_EQ(cli::firmwareDbCommand(c.args, o, e), c.status);
+        EXPECT_EQ(cli::firmwareDbCommand(url, o, e), 1);
         EXPECT_EQ(o.str(), "");
         EXPECT_NE(e.str(), "");
     }

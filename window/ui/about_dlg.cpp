@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QUrl>
 
+#include "diagnose/build_report.h"
 #include "firmware/model/embedded_catalogue.h"
 #include "platform/qt/dialog_units.h"
 #include "torvik/build_config.h"
@@ -53,13 +54,19 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {
                         ? QStringLiteral("Firmware images: stand-ins (no real firmware)")
                         : QStringLiteral("Firmware images: real"),
                     QStringLiteral("Status log: Status Log window (Ctrl+L), not on disk"),
-                    QStringLiteral("Settings backups: none")}
+                    QString()}
             .join(QLatin1Char('\n')),
         this);
     build->setObjectName(QStringLiteral("buildInfo"));
     build->setTextFormat(Qt::PlainText);
     build->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     build->setGeometry(units.rect(32, 84, 218, 28));
+    // A long backup folder is shortened in the middle; the tool tip has it whole.
+    const QString backups =
+        QStringLiteral("Settings backups: ") + QString::fromStdString(backupFolderText());
+    build->setText(build->text() +
+                   build->fontMetrics().elidedText(backups, Qt::ElideMiddle, build->width()));
+    build->setToolTip(backups);
 
     auto* ok = new QPushButton(QStringLiteral("OK"), this);
     ok->setDefault(true);

@@ -306,8 +306,8 @@ TEST(ParseSettingsFile, RefusesDamagedAndForeignFiles) {
     const std::vector<Case> cases = {
         {"empty", "", {"not a Torvik settings file", "empty"}},
         {"random bytes", random, {"not a Torvik settings file"}},
-        {"cut in half", good.substr(0, good.size() / 2), {"damaged", "ends too early"}},
-        {"cut before the last brace", good.substr(0, good.rfind('}')), {"ends too early"}},
+        {"cut in half", good.substr(0, good.size() / 2), {"damaged", "cut off"}},
+        {"cut before the last brace", good.substr(0, good.rfind('}')), {"cut off"}},
         {"garbage inside",
          [&good] {
              std::string text = good;
@@ -474,7 +474,7 @@ TEST_F(FileOnDisk, LoadSaysWhichFileAndWhy) {
         {dir_.string(), {"not a regular file"}},
         {fifo, {"not a regular file"}},
         {big, {"big.tvsettings", "too large"}},
-        {cut, {"cut.tvsettings", "ends too early"}},
+        {cut, {"cut.tvsettings", "cut off"}},
     };
     for (const Case& c : cases) {
         const ParseResult r = loadSettingsFile(c.path);

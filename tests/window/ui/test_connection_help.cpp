@@ -288,6 +288,9 @@ TEST(AboutBox, NamesTheFirmwareImagesAndWhereTheStatusLogIs) {
                                                           : QStringLiteral("images: real")))
         << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("Status Log window (Ctrl+L)"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Settings backups: "))) << text.toStdString();
+    EXPECT_TRUE(build->toolTip().endsWith(QStringLiteral("torvik-panel/backups")))
+        << build->toolTip().toStdString();
     // Nothing is cut off, and the box keeps its size.
     EXPECT_LE(build->sizeHint().width(), build->width());
     EXPECT_LE(build->sizeHint().height(), build->height());

@@ -1,0 +1,458 @@
+// torvik-cli's settings commands and the backup before a flash, through USBDevice and the fake
+// adapter to a simulator that describes itself as one of the demo models.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+#include "demo/demo_tables.h"
+#include "link/data_block.h"
+#include "pages/model/param_block.h"
+#include "settings/model/backup_store.h"
+#include "settings/model/settings_file.h"
+#include "sim/demo_device.h"
+#include "sim/esc_simulator.h"
+#include "sim/fake_hid_adapter.h"
+#include "tests/support/firmware_images.h"
+#include "tools/cli.h"
+
+namespace torvik {
+namespace {
+
+namespace fs = std::filesystem;
+using demo::DemoModel;
+
+bool has(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
+size_t countLines(const std::string& text, const std::string& part) {
+    size_t n = 0;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);)
+        n += has(line, part) ? 1 : 0;
+    return n;
+}
+
+std::string readText(const fs::path& p) {
+    std::ifstream f(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(f), {}};
+}
+
+void writeText(const fs::path& p, const std::string& text) {
+    std::ofstream(p, std::ios::binary) << text;
+}
+
+struct Input {
+    std::string typed;
+    bool terminal = false;
+};
+
+struct CliSettings : ::testing::Test {
+    CliSettings()
+        : dir(fs::temp_directory_path() / ("torvik-cli-settings-" + std::to_string(::getpid()))) {
+        fs::create_directories(dir);
+        setenv("XDG_DATA_HOME", (dir / "data").c_str(), 1);
+        clock.setRealPace(40);  // the tool's worker and its requests share the manual clock
+        useModel(DemoModel::ZentraGT);
+    }
+    ~CliSettings() override {
+        unsetenv("XDG_DATA_HOME");
+        fs::remove_all(dir);
+    }
+
+    void useModel(DemoModel model) {
+        device = std::make_unique<sim::EscSimulator>();
+        sim::setUpDemoDevice(*device, model);
+    }
+    int run(std::vector<std::string> args, const Input& input = {}) {
+        out.str("");
+        err.str("");
+        sim::FakeHidAdapter adapter(*device, clock);
+        if (unplugged)
+            adapter.unplug();
+        std::istringstream in(input.typed);
+        cli::Environment env{adapter, clock, out, err, in, input.terminal, input.terminal};
+        return cli::run(args, env);
+    }
+    std::string path(const std::string& name) const { return (dir / name).string(); }
+    static settings::SettingsFile load(const std::string& p) {
+        settings::ParseResult r = settings::loadSettingsFile(p);
+        EXPECT_TRUE(r.file) << r.error;
+        return r.file ? *r.file : settings::SettingsFile{};
+    }
+    const std::vector<uint8_t>& block(uint8_t code = CmdReadParamsExt) const {
+        return *device->block(code);
+    }
+    bool wroteParams() const {
+        return device->lastWrite(CmdWriteParams) || device->lastWrite(CmdWriteParamsExt);
+    }
+
+    fs::path dir;
+    ManualClock clock;
+    std::unique_ptr<sim::EscSimulator> device;
+    bool unplugged = false;
+    std::ostringstream out;
+    std::ostringstream err;
+};
+
+// A row whose stored byte the test changes on the device, with the line the comparison should
+// show for it (the device's new value first, the saved file's value second).
+struct ChangedRow {
+    size_t at;
+    uint8_t value;
+    std::string line;
+};
+
+struct Changes {
+    std::vector<ChangedRow> rows;
+    std::string listed;  // the comparison's lines for them, under their profiles' headings
+};
+
+// Up to two rows in each of profiles 1 and 2 take the value another profile of the saved file
+// has for them, so every text the comparison shows comes from the file's own rows.
+Changes changeRows(const settings::SettingsFile& file) {
+    Changes changes;
+    const ParamBlock layout(file.block);
+    for (unsigned target = 0; target < 2; ++target) {
+        const settings::ProfileValues& mine = file.profiles.at(target);
+        changes.listed += "Profile " + mine.name + "\n";
+        size_t taken = 0;
+        for (size_t r = 0; r < mine.rows.size() && taken < 2; ++r) {
+            const settings::RowValue& row = mine.rows[r];
+            for (const settings::ProfileValues& donor : file.profiles) {
+                const settings::RowValue& other = donor.rows.at(r);
+                if (other.raw == row.raw || other.text == row.text || other.text.empty() ||
+                    row.text.empty())
+                    continue;
+                const std::string line =
+                    "  " + row.label + ": " + other.text + " -> " + row.text + "\n";
+                changes.rows.push_back(
+                    {*layout.profilePosition(target) + row.paramIndex, other.raw, line});
+                changes.listed += line;
+                ++taken;
+                break;
+            }
+        }
+    }
+    return changes;
+}
+
+TEST_F(CliSettings, SaveChangeLoadRestoresTheBlockForEachModel) {
+    const struct {
+        DemoModel model;
+        uint8_t readCode;
+    } cases[] = {
+        {DemoModel::ZentraGT, CmdReadParamsExt},
+        {DemoModel::ZentraMini, CmdReadParamsExt},
+        {DemoModel::ZentraXL, CmdReadParamsExt},
+        {DemoModel::ZentraMini, CmdReadParams},  // a device that leaves 0x83 unanswered
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(demo::demoModelInfo(c.model).name) + " " +
+                     std::to_string(c.readCode));
+        useModel(c.model);
+        if (c.readCode == CmdReadParams)
+            device->faults().noAnswerCodes.insert(CmdReadParamsExt);
+        const std::string saved = path("saved.tvsettings");
+        ASSERT_EQ(run({"save-settings", saved}), 0) << err.str();
+        EXPECT_TRUE(has(out.str(), demo::demoModelInfo(c.model).name.data())) << out.str();
+        const settings::SettingsFile file = load(saved);
+        ASSERT_EQ(file.block, block(c.readCode));
+        EXPECT_EQ(file.source.readCode, c.readCode);
+        EXPECT_EQ(file.source.modelCode, demo::demoModelInfo(c.model).modelCode);
+
+        std::vector<uint8_t> changed = block(c.readCode);
+        const Changes changes = changeRows(file);
+        ASSERT_EQ(changes.rows.size(), 4u);
+        for (const ChangedRow& row : changes.rows)
+            changed[row.at] = row.value;
+        device->setBlock(c.readCode, changed);
+
+        ASSERT_EQ(run({"load-settings", saved, "--yes"}), 0) << err.str();
+        const uint8_t writeCode = c.readCode == CmdReadParams ? CmdWriteParams : CmdWriteParamsExt;
+        const uint8_t otherCode = c.readCode == CmdReadParams ? CmdWriteParamsExt : CmdWriteParams;
+        ASSERT_NE(device->lastWrite(writeCode), nullptr);
+        EXPECT_EQ(*device->lastWrite(writeCode), file.block);
+        EXPECT_EQ(device->lastWrite(otherCode), nullptr);
+        EXPECT_EQ(block(c.readCode), file.block);
+        EXPECT_TRUE(has(out.str(), changes.listed)) << changes.listed << "\n" << out.str();
+        EXPECT_EQ(countLines(out.str(), " -> "), changes.rows.size()) << out.str();
+        EXPECT_TRUE(has(out.str(), "read back")) << out.str();
+    }
+}
+
+TEST_F(CliSettings, WritesOnlyAfterConfirmation) {
+    ASSERT_EQ(run({"save-settings", path("s.tvsettings")}), 0) << err.str();
+    const std::vector<uint8_t> original = block();
+    std::vector<uint8_t> changed = original;
+    const Changes changes = changeRows(load(path("s.tvsettings")));
+    changed[changes.rows.at(0).at] = changes.rows.at(0).value;
+
+    const struct {
+        const char* name;
+        std::vector<std::string> args;
+        Input input;
+        bool deviceChanged;
+        int status;
+        bool written;
+        const char* message;
+    } cases[] = {
+        {"no --yes, not a terminal",
+         {},
+         {"yes\n", false},
+         true,
+         1,
+         false,
+         "not written (use --yes)"},
+        {"typed no", {}, {"no\n", true}, true, 1, false, "not written"},
+        {"typed nothing", {}, {"", true}, true, 1, false, "not written"},
+        {"typed yes", {}, {"yes\n", true}, true, 0, true, ""},
+        {"nothing to change", {"--yes"}, {}, false, 0, false, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        useModel(DemoModel::ZentraGT);
+        if (c.deviceChanged)
+            device->setBlock(CmdReadParamsExt, changed);
+        std::vector<std::string> args = {"load-settings", path("s.tvsettings")};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        EXPECT_EQ(run(args, c.input), c.status) << err.str();
+        EXPECT_EQ(wroteParams(), c.written);
+        EXPECT_EQ(block(), c.written || !c.deviceChanged ? original : changed);
+        EXPECT_TRUE(has(err.str(), c.message)) << err.str();
+        // The comparison is shown before any question.
+        EXPECT_EQ(countLines(out.str(), " -> "), c.deviceChanged ? 1u : 0u) << out.str();
+    }
+}
+
+TEST_F(CliSettings, RefusedFilesWriteNothing) {
+    ASSERT_EQ(run({"save-settings", path("gt.tvsettings")}), 0) << err.str();
+    const std::string text = readText(path("gt.tvsettings"));
+    useModel(DemoModel::ZentraXL);
+    ASSERT_EQ(run({"save-settings", path("xl.tvsettings")}), 0) << err.str();
+    useModel(DemoModel::ZentraGT);
+
+    // The same device with a longer block: the GT's file no longer fits it.
+    settings::SettingsFile longer = load(path("gt.tvsettings"));
+    longer.block.insert(longer.block.end(), {0, 0});
+    ASSERT_EQ(settings::saveSettingsFile(longer, path("long.tvsettings")), "");
+
+    std::string newer = text;
+    const size_t version = newer.find("\"formatVersion\": 1");
+    ASSERT_NE(version, std::string::npos) << text;
+    newer.replace(version, 18, "\"formatVersion\": 7");
+    writeText(dir / "newer.tvsettings", newer);
+    writeText(dir / "cut.tvsettings", text.substr(0, text.size() / 2));
+    std::string noise(3000, '\0');
+    for (size_t i = 0; i < noise.size(); ++i)
+        noise[i] = static_cast<char>((i * 7919 + 13) % 251);
+    writeText(dir / "noise.tvsettings", noise);
+
+    const struct {
+        const char* file;
+        bool deviceRead;  // refused only once the device's settings are known
+    } cases[] = {
+        {"xl.tvsettings", true},   {"long.tvsettings", true},   {"newer.tvsettings", false},
+        {"cut.tvsettings", false}, {"noise.tvsettings", false}, {"missing.tvsettings", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const int readsBefore = device->readRequests(CmdReadParamsExt);
+        EXPECT_EQ(run({"load-settings", path(c.file), "--yes"}), 1);
+        EXPECT_FALSE(wroteParams());
+        EXPECT_TRUE(has(err.str(), c.file)) << err.str();
+        EXPECT_EQ(device->readRequests(CmdReadParamsExt) > readsBefore, c.deviceRead);
+        EXPECT_EQ(out.str(), "");
+    }
+    EXPECT_EQ(run({"load-settings", path("newer.tvsettings")}), 1);
+    EXPECT_TRUE(has(err.str(), "newer")) << err.str();
+}
+
+TEST_F(CliSettings, CopiesOneProfileIntoAnotherSlot) {
+    ASSERT_EQ(run({"save-settings", path("s.tvsettings")}), 0) << err.str();
+    const settings::SettingsFile file = load(path("s.tvsettings"));
+    const std::vector<uint8_t> before = block();
+    const ParamBlock layout(before);
+    const size_t size = layout.profileSize();
+    const size_t from = *layout.profilePosition(2);
+    const size_t to = *layout.profilePosition(0);
+    ASSERT_NE(std::vector<uint8_t>(before.begin() + from, before.begin() + from + size),
+              std::vector<uint8_t>(before.begin() + to, before.begin() + to + size));
+
+    ASSERT_EQ(run({"load-settings", path("s.tvsettings"), "--profile", "3:1", "--yes"}), 0)
+        << err.str();
+    std::vector<uint8_t> expected = before;
+    std::copy(before.begin() + from, before.begin() + from + size, expected.begin() + to);
+    EXPECT_EQ(block(), expected);
+    ASSERT_NE(device->lastWrite(CmdWriteParamsExt), nullptr);
+    // Only the first profile's rows are listed, with the third profile's texts as the new ones.
+    EXPECT_TRUE(has(out.str(), file.profiles[0].name)) << out.str();
+    EXPECT_FALSE(has(out.str(), file.profiles[2].name)) << out.str();
+    EXPECT_GT(countLines(out.str(), " -> "), 0u);
+
+    useModel(DemoModel::ZentraGT);
+    EXPECT_EQ(run({"load-settings", path("s.tvsettings"), "--profile", "1:13", "--yes"}), 1);
+    EXPECT_TRUE(has(err.str(), "12 profiles")) << err.str();
+    EXPECT_FALSE(wroteParams());
+}
+
+TEST_F(CliSettings, DiffsTwoFilesOrAFileAndTheDevice) {
+    ASSERT_EQ(run({"save-settings", path("a.tvsettings")}), 0) << err.str();
+    const Changes changes = changeRows(load(path("a.tvsettings")));
+    std::vector<uint8_t> changed = block();
+    for (const ChangedRow& row : changes.rows)
+        changed[row.at] = row.value;
+    device->setBlock(CmdReadParamsExt, changed);
+    ASSERT_EQ(run({"save-settings", path("b.tvsettings")}), 0) << err.str();
+
+    // The device (as b) against a: the same lines a load of a would show.
+    ASSERT_EQ(run({"diff-settings", path("a.tvsettings")}), 0) << err.str();
+    EXPECT_TRUE(has(out.str(), changes.listed)) << changes.listed << "\n" << out.str();
+    EXPECT_EQ(countLines(out.str(), " -> "), changes.rows.size());
+
+    // Two files need no device; b -> a shows the same changes from the files' own rows.
+    unplugged = true;
+    const std::string deviceView = out.str().substr(out.str().find('\n', out.str().find("+++")));
+    ASSERT_EQ(run({"diff-settings", path("b.tvsettings"), path("a.tvsettings")}), 0) << err.str();
+    EXPECT_EQ(out.str().substr(out.str().find('\n', out.str().find("+++"))), deviceView);
+    ASSERT_EQ(run({"diff-settings", path("a.tvsettings"), path("a.tvsettings")}), 0);
+    EXPECT_EQ(countLines(out.str(), " -> "), 0u);
+
+    useModel(DemoModel::ZentraXL);
+    unplugged = false;
+    ASSERT_EQ(run({"save-settings", path("xl.tvsettings")}), 0) << err.str();
+    EXPECT_EQ(run({"diff-settings", path("a.tvsettings"), path("xl.tvsettings")}), 1);
+    EXPECT_TRUE(has(err.str(), "different models")) << err.str();
+    EXPECT_EQ(run({"diff-settings", path("a.tvsettings")}), 1);
+}
+
+// A value text with the degree sign prints as UTF-8, not as '?'.
+TEST_F(CliSettings, RowTextsPrintAsUtf8) {
+    ASSERT_EQ(run({"save-settings", path("s.tvsettings")}), 0) << err.str();
+    const settings::SettingsFile file = load(path("s.tvsettings"));
+    const settings::RowValue* degrees = nullptr;
+    for (const settings::RowValue& row : file.profiles[0].rows) {
+        if (degrees == nullptr && has(row.text, "\xC2\xB0"))
+            degrees = &row;
+    }
+    ASSERT_NE(degrees, nullptr);
+    std::vector<uint8_t> changed = block();
+    changed[*ParamBlock(changed).profilePosition(0) + degrees->paramIndex] ^= 1;
+    device->setBlock(CmdReadParamsExt, changed);
+    ASSERT_EQ(run({"diff-settings", path("s.tvsettings")}), 0) << err.str();
+    const std::string& text = out.str();
+    const size_t line = text.find("  " + degrees->label + ": ");
+    ASSERT_NE(line, std::string::npos) << text;
+    const std::string shown = text.substr(line, text.find('\n', line) - line);
+    EXPECT_EQ(countLines(shown, "\xC2\xB0"), 1u) << shown;
+    EXPECT_TRUE(shown.ends_with(" -> " + degrees->text)) << shown;
+    EXPECT_FALSE(has(shown, "?")) << shown;
+}
+
+TEST_F(CliSettings, FlashTakesABackupFirst) {
+    const auto gtImage = testing::makeContainer(1028, 9, 2 * 1028, -1, 'Z');
+    const auto xlImage = testing::makeContainer(1028, 9, 1028, -1, 'j');
+    std::ofstream(path("gt.fwu"), std::ios::binary)
+        .write(reinterpret_cast<const char*>(gtImage.data()), static_cast<long>(gtImage.size()));
+    std::ofstream(path("xl.fwu"), std::ios::binary)
+        .write(reinterpret_cast<const char*>(xlImage.data()), static_cast<long>(xlImage.size()));
+    const settings::BackupStore store(dir / "data" / "torvik-panel" / "backups");
+    ASSERT_EQ(settings::BackupStore::defaultFolder(), store.folder());
+
+    const std::vector<uint8_t> before = block();
+    ASSERT_EQ(run({"flash", path("gt.fwu")}), 0) << err.str();
+    ASSERT_EQ(store.list().size(), 1u);
+    const fs::path backup = store.list()[0].path;
+    EXPECT_TRUE(has(out.str(), "backup of the ESC's settings: " + backup.string())) << out.str();
+    EXPECT_EQ(load(backup.string()).block, before);
+    EXPECT_EQ(device->uploadedImage().size(), 2 * 1028u);
+
+    // The model check refuses before any backup is read.
+    device->clearUploadedImage();
+    const int reads = device->readRequests(CmdReadParamsExt);
+    EXPECT_EQ(run({"flash", path("xl.fwu")}), 1);
+    EXPECT_EQ(device->readRequests(CmdReadParamsExt), reads);
+    EXPECT_EQ(store.list().size(), 1u);
+
+    // Unreadable settings: no flash unless --no-backup.
+    device->faults().noAnswerCodes = {CmdReadParams, CmdReadParamsExt};
+    EXPECT_EQ(run({"flash", path("gt.fwu")}), 1);
+    EXPECT_TRUE(has(err.str(), "--no-backup")) << err.str();
+    EXPECT_TRUE(device->uploadedImage().empty());
+    EXPECT_EQ(run({"flash", path("gt.fwu"), "--no-backup"}), 0) << err.str();
+    EXPECT_EQ(device->uploadedImage().size(), 2 * 1028u);
+    EXPECT_EQ(store.list().size(), 1u);
+
+    // No data folder to keep it in: refused the same way.
+    unsetenv("XDG_DATA_HOME");
+    const std::string home = std::getenv("HOME") ? std::getenv("HOME") : "";
+    unsetenv("HOME");
+    device->faults().noAnswerCodes.clear();
+    device->clearUploadedImage();
+    EXPECT_EQ(run({"flash", path("gt.fwu")}), 1);
+    EXPECT_TRUE(has(err.str(), "--no-backup")) << err.str();
+    EXPECT_TRUE(device->uploadedImage().empty());
+    if (!home.empty())
+        setenv("HOME", home.c_str(), 1);
+}
+
+TEST_F(CliSettings, ListsBackupsNewestFirst) {
+    unplugged = true;
+    EXPECT_EQ(run({"backups"}), 0);
+    EXPECT_EQ(out.str(), "");
+    EXPECT_TRUE(has(err.str(), "no backups")) << err.str();
+
+    settings::BackupStore store(dir / "data" / "torvik-panel" / "backups");
+    std::vector<fs::path> saved;
+    for (const DemoModel model : {DemoModel::ZentraGT, DemoModel::ZentraXL}) {
+        const auto& info = demo::demoModelInfo(model);
+        DeviceIdentity identity;
+        identity.modelCode = info.modelCode;
+        identity.versionLetter = 'V';
+        identity.versionNumber = 21;
+        std::string error;
+        const auto p = store.save(
+            settings::makeSettingsFile(
+                identity, std::string(info.name), CmdReadParamsExt, demo::demoParamBlock(model),
+                demo::demoAttribTable(model),
+                model == DemoModel::ZentraGT ? "2026-12-16T10:00:00Z" : "2026-12-16T11:00:00Z"),
+            error);
+        ASSERT_TRUE(p) << error;
+        saved.push_back(*p);
+    }
+    ASSERT_EQ(run({"backups"}), 0) << err.str();
+    EXPECT_EQ(out.str(), "2026-12-16T11:00:00Z\tZentra XL (0x6A)\tV2.1\t" + saved[1].string() +
+                             "\n2026-12-16T10:00:00Z\tZentra GT (0x5A)\tV2.1\t" +
+                             saved[0].string() + "\n");
+    ASSERT_EQ(run({"backups", "--model", "0x5a"}), 0) << err.str();
+    EXPECT_EQ(countLines(out.str(), "Zentra"), 1u);
+    EXPECT_TRUE(has(out.str(), "Zentra GT")) << out.str();
+}
+
+TEST_F(CliSettings, HelpForTheProgramAndItsCommands) {
+    unplugged = true;
+    const struct {
+        std::vector<std::string> args;
+        std::vector<std::string> shown;
+    } cases[] = {
+        {{"--help"}, {"save-settings", "load-settings", "diff-settings", "backups", "doctor"}},
+        {{"load-settings", "--help"}, {"FILE", "--yes", "--profile", "FROM:TO"}},
+        {{"flash", "-h"}, {"--force", "--no-backup"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.front());
+        EXPECT_EQ(run(c.args), 0);
+        for (const std::string& part : c.shown)
+            EXPECT_TRUE(has(out.str(), part)) << out.str();
+        EXPECT_EQ(err.str(), "");
+    }
+}
+
+}  // namespace
+}  // namespace torvik

@@ -1,0 +1,150 @@
+#include "tools/cli_settings.h"
+
+#include <cstdio>
+#include <ostream>
+
+#include "link/device_identity.h"
+#include "pages/model/param_block.h"
+#include "platform/utf8_text.h"
+#include "settings/model/backup_store.h"
+
+namespace torvik::cli {
+
+namespace {
+
+std::string hexByte(unsigned value) {
+    char text[8];
+    std::snprintf(text, sizeof text, "0x%02X", value & 0xFF);
+    return text;
+}
+
+std::string versionText(const settings::SettingsSource& source) {
+    DeviceIdentity id;
+    id.versionLetter = source.versionLetter;
+    id.versionNumber = source.versionNumber;
+    return utf16ToUtf8(id.shortVersion());
+}
+
+std::string layoutText(const settings::SettingsFile& file) {
+    const ParamBlock block(file.block);
+    return std::to_string(file.block.size()) + " bytes, " + std::to_string(block.profileCount()) +
+           " profiles of " + std::to_string(block.profileSize()) + " bytes";
+}
+
+const settings::RowValue* findRow(const settings::ProfileValues* profile, uint8_t paramIndex) {
+    if (profile == nullptr)
+        return nullptr;
+    for (const settings::RowValue& row : profile->rows) {
+        if (row.paramIndex == paramIndex)
+            return &row;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+std::string describeSource(const settings::SettingsSource& source) {
+    return source.modelName + " (" + hexByte(source.modelCode) + ") " + versionText(source);
+}
+
+FileComparison compareFiles(const settings::SettingsFile& older,
+                            const settings::SettingsFile& newer) {
+    FileComparison result;
+    if (older.source.modelCode != newer.source.modelCode) {
+        result.error = "the files are of different models: " + describeSource(older.source) +
+                       " and " + describeSource(newer.source);
+        return result;
+    }
+    const ParamBlock a(older.block);
+    const ParamBlock b(newer.block);
+    if (older.block.size() != newer.block.size() || a.profileCount() != b.profileCount() ||
+        a.profileSize() != b.profileSize()) {
+        result.error = "the files' blocks differ in layout: " + layoutText(older) + " and " +
+                       layoutText(newer);
+        return result;
+    }
+
+    // Bytes that a row of both files accounts for; a difference anywhere else is reported as
+    // such, since the files carry no attribute table to name it.
+    std::vector<bool> covered(newer.block.size(), false);
+    settings::Comparison comparison;
+    for (const settings::ProfileValues& profile : newer.profiles) {
+        const settings::ProfileValues* before = nullptr;
+        for (const settings::ProfileValues& p : older.profiles) {
+            if (p.index == profile.index)
+                before = &p;
+        }
+        const auto position = b.profilePosition(profile.index);
+        if (!position)
+            continue;
+        settings::ProfileChanges changes{profile.index, profile.name, {}};
+        for (const settings::RowValue& row : profile.rows) {
+            const settings::RowValue* old = findRow(before, row.paramIndex);
+            const size_t at = *position + row.paramIndex;
+            if (old == nullptr || row.paramIndex >= b.profileSize() || at >= covered.size())
+                continue;
+            covered[at] = true;
+            const uint8_t oldRaw = older.block[at];
+            const uint8_t newRaw = newer.block[at];
+            if (oldRaw != newRaw)
+                changes.rows.push_back(
+                    {row.paramIndex, row.label, old->text, row.text, oldRaw, newRaw});
+        }
+        if (!changes.rows.empty())
+            comparison.profiles.push_back(std::move(changes));
+    }
+    for (size_t i = 0; i < covered.size(); ++i) {
+        if (!covered[i] && older.block[i] != newer.block[i])
+            comparison.otherBytesDiffer = true;
+    }
+    result.comparison = std::move(comparison);
+    return result;
+}
+
+int diffSettingsFiles(const std::string& older, const std::string& newer, std::ostream& out,
+                      std::ostream& err) {
+    const settings::ParseResult a = settings::loadSettingsFile(older);
+    if (!a.file) {
+        err << "torvik-cli: " << a.error << "\n";
+        return 1;
+    }
+    const settings::ParseResult b = settings::loadSettingsFile(newer);
+    if (!b.file) {
+        err << "torvik-cli: " << b.error << "\n";
+        return 1;
+    }
+    const FileComparison result = compareFiles(*a.file, *b.file);
+    if (!result.comparison) {
+        err << "torvik-cli: cannot compare " << older << " with " << newer << ": " << result.error
+            << "\n";
+        return 1;
+    }
+    out << "--- " << older << " (" << describeSource(a.file->source) << ", saved "
+        << a.file->savedAt << ")\n"
+        << "+++ " << newer << " (" << describeSource(b.file->source) << ", saved "
+        << b.file->savedAt << ")\n"
+        << settings::formatComparison(*result.comparison);
+    return 0;
+}
+
+int listBackups(const std::optional<std::filesystem::path>& folder,
+                std::optional<uint8_t> modelCode, std::ostream& out, std::ostream& err) {
+    if (!folder) {
+        err << "torvik-cli: no data folder for backups (XDG_DATA_HOME and HOME are unset or not "
+               "absolute)\n";
+        return 1;
+    }
+    const settings::BackupStore store(*folder);
+    const auto entries = modelCode ? store.list(*modelCode) : store.list();
+    if (entries.empty()) {
+        err << "torvik-cli: no backups in " << folder->string() << "\n";
+        return 0;
+    }
+    for (const settings::BackupEntry& entry : entries)
+        out << entry.savedAt << '\t' << entry.source.modelName << " ("
+            << hexByte(entry.source.modelCode) << ")\t" << versionText(entry.source) << '\t'
+            << entry.path.string() << '\n';
+    return 0;
+}
+
+}  // namespace torvik::cli
