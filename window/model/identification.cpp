@@ -83,6 +83,7 @@ IdentifyOutcome esc(const DeviceIdentity& id, std::optional<demo::DemoModel> zen
         name = u"New Model";
         out.logLine = u"ESC New Model " + version + u" connected.";
     }
+    out.modelName = name;
     out.statusLine = u"ESC Online " + name + u" ";
     out.statusLine += !zentra && id.hasSubVersion() ? id.longVersion() : version;
     if (id.featureLevel == kLevelRecoveryMode) {

@@ -42,6 +42,8 @@ struct IdentifyOutcome {
     Kind kind = Kind::Rejected;
     std::u16string statusLine;  // empty: the status line stays as it is
     std::u16string logLine;
+    // An ESC's model name as the status line shows it ("Zentra GT", "New Model").
+    std::u16string modelName;
     // The device counts as ready and is not announced again.
     bool deviceReady = false;
     bool settingsBlocked = false;

@@ -71,6 +71,7 @@ void CTorvikPanelDlg::OnDemoMode(uint8_t modelCode) {
     postUiCommand(UiCommand::ParamBlockArrived);
     postUiCommand(UiCommand::AttribTableArrived);
     flags_.demoMode = 1;
+    updateSettingsMenu();
     // No device answers: the read gives up after 500 ms and reports ReadDone, and the window
     // carries on as after a real read with the blocks it already holds.
     startRead(link_->paramBlock, CmdReadParamsExt);

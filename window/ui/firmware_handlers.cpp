@@ -51,6 +51,9 @@ void CTorvikPanelDlg::postFirmwareChosen(intptr_t choice) {
 }
 
 void CTorvikPanelDlg::OnFirmwareUpdate() {
+    // The image chosen last is still waiting for its backup.
+    if (backupRunning_)
+        return;
     link_->fileImage = DataBlock{};
     const std::vector<size_t> rows = fittingFirmwareRows(firmwareDb, identity_.modelCode);
     std::vector<size_t> listed;
@@ -89,6 +92,8 @@ void CTorvikPanelDlg::OnStartLocalUpgrade() {
 }
 
 void CTorvikPanelDlg::FirmwareChosen(intptr_t choice) {
+    if (backupRunning_)
+        return;
     if (choice == CFirmwareUpdDialog::kLocalChoice) {
         OnStartLocalUpgrade();
         return;
@@ -107,9 +112,15 @@ void CTorvikPanelDlg::FirmwareChosen(intptr_t choice) {
 }
 
 void CTorvikPanelDlg::startUpload(DataBlock& image) {
+    // The image is one of the link's blocks, which stay in place while the backup is read.
+    backUpSettingsThen([this, &image] { doStartUpload(image); });
+}
+
+void CTorvikPanelDlg::doStartUpload(DataBlock& image) {
     using C = UiCommand;
     image.code = CmdWriteFirmware;
     link_->setBlocksTotal(image.count);
+    firmwareWriteStarted();
     // A link that stays busy for 500 ms reports WriteFailed, which the link events show.
     (void)link_->beginWrite(image);
     postUiCommand(C::StartProgress, intptr_t{image.count} - 1);

@@ -74,19 +74,33 @@ intptr_t CTorvikPanelDlg::OnLinkEvent(uintptr_t code, intptr_t argument) {
             postUiCommand(C::HideProgress);
             break;
         case ReadDone:
+            postUiCommand(C::ActivityLightOrange);
+            if (settingsReadOwns(argument)) {
+                onSettingsReadDone(static_cast<uint8_t>(argument));
+                break;
+            }
             if (isParamRead(argument))
                 paramReadRunning_ = false;
-            postUiCommand(C::ActivityLightOrange);
+            if (argument == CmdReadAttribTable)
+                attribReadRunning_ = false;
             OnReadDone(static_cast<uint8_t>(argument));
+            startQueuedSettingsRead();
             break;
         case WriteDone:
             if (isParamWrite(argument))
                 paramWriteRunning_ = false;
             OnWriteDone(static_cast<uint8_t>(argument));
+            startQueuedSettingsRead();
             break;
         case ReadFailed:
+            if (settingsReadOwns(argument)) {
+                onSettingsReadFailed(static_cast<uint8_t>(argument));
+                break;
+            }
             if (isParamRead(argument))
                 paramReadRunning_ = false;
+            if (argument == CmdReadAttribTable)
+                attribReadRunning_ = false;
             if (argument == CmdReadParams)
                 appendStatusLog(u"Fail to get Parameters!");
             else if (argument == CmdReadAttribTable)
@@ -94,6 +108,7 @@ intptr_t CTorvikPanelDlg::OnLinkEvent(uintptr_t code, intptr_t argument) {
             else
                 appendStatusLog(u"Read operation Fail!");
             link_->setReportIdentity(false);
+            startQueuedSettingsRead();
             break;
         case WriteFailed:
             if (isParamWrite(argument))
@@ -105,6 +120,9 @@ intptr_t CTorvikPanelDlg::OnLinkEvent(uintptr_t code, intptr_t argument) {
             } else if (argument == CmdWriteFirmwareAlt || isParamWrite(argument)) {
                 appendStatusLog(u"Update Parameters ERROR!!");
             }
+            if (argument == CmdWriteFirmware || argument == CmdWriteFirmwareAlt)
+                firmwareWriteEnded(false);
+            startQueuedSettingsRead();
             break;
         case HandshakeTimeout:
         case IdentifyTimeout:
@@ -113,7 +131,10 @@ intptr_t CTorvikPanelDlg::OnLinkEvent(uintptr_t code, intptr_t argument) {
             postUiCommand(C::HideProgress);
             break;
         case ReadTimeout:
-            OnReadTimeout(argument);
+            if (settingsReadOwns(argument))
+                onSettingsReadTimeout(argument);
+            else
+                OnReadTimeout(argument);
             break;
         case WriteProgress:
             postUiCommand(C::SetProgress, intptr_t{link_->blocksTotal()} - argument);
@@ -128,6 +149,9 @@ void CTorvikPanelDlg::OnLinkLost() {
     // The worker reset the link: no transfer of the parameter block runs any more.
     paramReadRunning_ = false;
     paramWriteRunning_ = false;
+    attribReadRunning_ = false;
+    if (firmwareWriteRunning_)
+        firmwareWriteEnded(false);
     ++connectionSerial_;
     firmwareDialog_->hide();
     setDemoMenuEnabled(true);
@@ -135,6 +159,15 @@ void CTorvikPanelDlg::OnLinkLost() {
     // reportIdentity is clear only while a device identified since the last loss is connected.
     if (!link_->reportsIdentity())
         appendStatusLog(u"Device disconnected.");
+    // A settings read (running, or waiting for the pages' transfer) ends with the link.
+    if (queuedSettingsRead_) {
+        const SettingsReadThen queued = std::move(queuedSettingsRead_);
+        queuedSettingsRead_ = nullptr;
+        queued(SettingsRead::LinkLost);
+    }
+    if (settingsReadThen_)
+        finishSettingsRead(SettingsRead::LinkLost);
+    updateSettingsMenu();
     link_->announceNextIdentity();
     flags_.deviceReady = 0;
     flags_.setupActive = 0;
@@ -159,6 +192,7 @@ void CTorvikPanelDlg::OnIdentityReceived() {
     // With an unsupported device the worker writes the identity words again at every poll.
     identity_ = link_->identity();
     const unsigned connection = ++connectionSerial_;
+    modelName_.clear();
 
     setDemoMenuEnabled(false);
     flags_.settingsBlocked = 0;
@@ -179,6 +213,7 @@ void CTorvikPanelDlg::OnIdentityReceived() {
     if (!outcome.statusLine.empty())
         setStatusLine(outcome.statusLine);
     appendStatusLog(outcome.logLine);
+    modelName_ = outcome.modelName;
     if (!outcome.firmwareEnabled)
         postUiCommand(C::DisableFirmwareButton);
     // An unsupported device stays announced: the link reports it again at its next poll.
@@ -201,6 +236,7 @@ void CTorvikPanelDlg::OnIdentityReceived() {
             if (!link_->embeddedImage.data.empty()) {
                 link_->setBlocksTotal(1);
                 link_->embeddedImage.code = CmdWriteFirmwareAlt;
+                firmwareWriteStarted();
                 (void)link_->beginWrite(link_->embeddedImage);
                 postUiCommand(C::DisableFirmwareButton);
             }
@@ -224,9 +260,13 @@ void CTorvikPanelDlg::OnIdentityReceived() {
         flags_.updateAccepted = outcome.updateAccepted ? 1 : 0;
         flags_.settingsBlocked = outcome.settingsBlocked ? 1 : 0;
     }
-    if (outcome.write == Write::Embedded)
-        startEmbeddedWrite();
-    else if (outcome.write == Write::NoImages)
+    if (outcome.write == Write::Embedded) {
+        // The second stage of an update restores nothing the first stage's backup lacks.
+        if (flags_.secondStage)
+            startEmbeddedWrite();
+        else
+            backUpSettingsThen([this] { startEmbeddedWrite(); });
+    } else if (outcome.write == Write::NoImages)
         appendStatusLog(kNoImagesText);
 
     postUiCommand(C::DisableSetupButton);
@@ -236,8 +276,11 @@ void CTorvikPanelDlg::OnIdentityReceived() {
         flags_.extendedParams = 0;
         postUiCommand(C::EnableSetupButton);
         postUiCommand(C::EnableResetProfile);
+        if (restoreOffer_)
+            postUiCommand(C::OfferRestore);
     }
     postUiCommand(C::RefreshPages);
+    updateSettingsMenu();
 }
 
 void CTorvikPanelDlg::startEmbeddedWrite() {
@@ -246,6 +289,7 @@ void CTorvikPanelDlg::startEmbeddedWrite() {
                                flags_.secondStage);
     image.code = CmdWriteFirmware;
     link_->setBlocksTotal(image.count);
+    firmwareWriteStarted();
     // A busy link reports WriteFailed with 0x81 itself.
     (void)link_->beginWrite(image);
     postUiCommand(UiCommand::StartProgress, intptr_t{image.count} - 1);
@@ -305,6 +349,7 @@ void CTorvikPanelDlg::OnWriteDone(uint8_t code) {
         case CmdWriteFirmware: {
             postUiCommand(UiCommand::EnableFileAndReset);
             appendStatusLog(u"Updating Firmware Completed.");
+            firmwareWriteEnded(true);
             const FirmwareCompletion done = firmwareWriteCompleted(
                 flags_.secondStage != 0, flags_.updateAccepted != 0, identity_.featureLevel);
             if (done.clearSecondStage)
@@ -323,6 +368,9 @@ void CTorvikPanelDlg::OnWriteDone(uint8_t code) {
             }
             break;
         }
+        case CmdWriteFirmwareAlt:
+            firmwareWriteEnded(true);
+            break;
         case CmdWriteBlackBox:
             appendStatusLog(u"Updating BlackBox Area Completed.");
             break;

@@ -154,10 +154,12 @@ intptr_t CTorvikPanelDlg::OnUiCommand(uintptr_t code, intptr_t argument) {
         case C::EnableSetupButton:
             setControlEnabled(kEscSetup, true);
             setMenuEnabled(kMenuFirmwareUpdate, true);
+            updateSettingsMenu();
             break;
         case C::DisableSetupButton:
             setControlEnabled(kEscSetup, false);
             setMenuEnabled(kMenuFirmwareUpdate, false);
+            updateSettingsMenu();
             break;
         case C::ShowSetupButton:
             setControlVisible(kEscSetup, true);
@@ -182,6 +184,9 @@ intptr_t CTorvikPanelDlg::OnUiCommand(uintptr_t code, intptr_t argument) {
             break;
         case C::ResetDataLog:
             link_->requestBlackBox(CmdResetBlackBox);
+            break;
+        case C::OfferRestore:
+            offerRestore();
             break;
         default:
             break;

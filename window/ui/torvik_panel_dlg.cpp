@@ -126,6 +126,7 @@ void CTorvikPanelDlg::buildMenu() {
         menuBar_->addAction(QStringLiteral("DataLog"), this, [this] { OnDataLog(); });
     add(dataLog, kMenuDataLog);
     dataLog->setEnabled(false);
+    buildSettingsMenu(*menuBar_->addMenu(QStringLiteral("Settings")));
     add(menuBar_->addAction(QStringLiteral("Help"), this, [this] { OnHelp(); }), kMenuHelp);
     addStatusLogMenuItem();
 }
@@ -439,6 +440,8 @@ void CTorvikPanelDlg::startRead(DataBlock& block, uint8_t code) {
     // Every start ends in ReadDone, ReadFailed or a lost link, which clear the mark.
     if (&block == &link_->paramBlock)
         paramReadRunning_ = true;
+    else if (&block == &link_->attribTableBlock)
+        attribReadRunning_ = true;
     block.code = code;
     // With a busy or absent device the request gives up after 500 ms and reports ReadDone.
     (void)link_->beginRead(block);

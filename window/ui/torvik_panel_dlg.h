@@ -5,6 +5,7 @@
 #include <QPixmap>
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -27,6 +28,7 @@
 #include "platform/http_client.h"
 #include "platform/qt/prompter.h"
 #include "platform/qt/qt_event_sink.h"
+#include "settings/model/settings_file.h"
 #include "window/model/status_history.h"
 #include "window/model/status_outputs.h"
 #include "window/ui/ui_command.h"
@@ -73,6 +75,10 @@ inline constexpr int kMenuZentraXl = 32773;
 inline constexpr int kMenuFirmwareUpdate = 32775;
 inline constexpr int kMenuHelp = 32776;
 inline constexpr int kMenuDataLog = 32777;
+inline constexpr int kMenuSaveSettings = 32778;
+inline constexpr int kMenuLoadSettings = 32779;
+inline constexpr int kMenuRestoreBackup = 32780;
+inline constexpr int kMenuCopyProfile = 32781;
 
 // Icon resources.
 inline constexpr int kAppIcon = 128;
@@ -205,6 +211,27 @@ class CTorvikPanelDlg : public QDialog, private FirmwareUpdHost {
         blackBoxSummaryHandler_ = std::move(handler);
     }
 
+    // Settings menu: settings files, backups and profile copies (settings_handlers.cpp).
+    void OnSaveSettingsFile();
+    void OnLoadSettingsFile();
+    void OnRestoreBackup();
+    void OnCopyProfileFromFile();
+    // Where backups go; BackupStore::defaultFolder() unless set (tests set it).
+    void setBackupFolder(std::filesystem::path folder) {
+        backupFolderOverride_ = std::move(folder);
+    }
+    [[nodiscard]] std::optional<std::filesystem::path> backupFolder() const;
+    // The backup taken before the running (or last completed) firmware write, if any.
+    [[nodiscard]] std::optional<std::filesystem::path> lastBackup() const;
+    // Runs the settings dialogs (comparison, backup list, profile choice) modally and returns
+    // their result; exec() unless set, so tests can look at a dialog and answer it.
+    using SettingsDialogRunner = std::function<int(QDialog&)>;
+    void setSettingsDialogRunner(SettingsDialogRunner runner) {
+        settingsDialogRunner_ = std::move(runner);
+    }
+    // Whether the Settings menu's items are usable now.
+    [[nodiscard]] bool settingsMenuUsable() const;
+
     // The firmware database: row 0 is the header row and never names a model.
     FirmwareDb firmwareDb;
 
@@ -234,7 +261,12 @@ class CTorvikPanelDlg : public QDialog, private FirmwareUpdHost {
     [[nodiscard]] QString caption() const;
     void OnReadTimeout(intptr_t argument);
     void holdLinkAfterReset();
-    [[nodiscard]] bool paramBlockBusy() const { return paramReadRunning_ || paramWriteRunning_; }
+    [[nodiscard]] bool paramBlockBusy() const {
+        return paramReadRunning_ || paramWriteRunning_ || settingsReadThen_ != nullptr;
+    }
+    [[nodiscard]] bool pagesTransferRunning() const {
+        return paramReadRunning_ || paramWriteRunning_ || attribReadRunning_;
+    }
     void onParamBlockArrived();
     void onAttribTableArrived();
     void onRefreshPages();
@@ -255,6 +287,33 @@ class CTorvikPanelDlg : public QDialog, private FirmwareUpdHost {
     void showAccessNotice();
     void fetchFirmwareDatabase();
     [[nodiscard]] std::string imageUrl(size_t row) const;
+    void doStartUpload(DataBlock& image);
+
+    // Settings files and backups (settings_handlers.cpp).
+    enum class SettingsRead { Done, Failed, LinkLost };
+    using SettingsReadThen = std::function<void(SettingsRead)>;
+    void buildSettingsMenu(QMenu& menu);
+    void updateSettingsMenu();
+    void readSettingsBlocks(SettingsReadThen then);
+    void startQueuedSettingsRead();
+    void finishSettingsRead(SettingsRead result);
+    [[nodiscard]] bool settingsReadOwns(intptr_t code) const;
+    void onSettingsReadDone(uint8_t code);
+    void onSettingsReadFailed(uint8_t code);
+    void onSettingsReadTimeout(intptr_t argument);
+    [[nodiscard]] bool pagesHoldFreshBlocks() const;
+    void saveSettingsFrom(uint8_t readCode, const std::vector<uint8_t>& params,
+                          const std::vector<uint8_t>& attribTable);
+    void loadAndOffer(const QString& path, const QString& title);
+    int runSettingsDialog(QDialog& dialog);
+    void offerBlockWrite(const settings::SettingsFile& file, const std::vector<uint8_t>& newBlock,
+                         uint8_t writeCode, const QString& title, const QString& question);
+    void writeSettingsBlock(const std::vector<uint8_t>& block, uint8_t writeCode);
+    void backUpSettingsThen(std::function<void()> write);
+    void firmwareWriteStarted();
+    void firmwareWriteEnded(bool completed);
+    void offerRestore();
+    void settingsBox(const QString& title, const QString& text, Prompter::Icon icon);
 
     // FirmwareUpdHost
     [[nodiscard]] DeviceIdentity updateDevice() const override { return identity_; }
@@ -327,6 +386,31 @@ class CTorvikPanelDlg : public QDialog, private FirmwareUpdHost {
     std::vector<std::string> udevRuleFolders_;
     // The adapter's /dev node, from its last arrival.
     std::string adapterNode_;
+
+    // Reads for settings files and backups fill blocks of their own, so the pages' blocks and
+    // state stay as they are; their events are routed by settingsReadThen_ being set.
+    DataBlock settingsParams_;
+    DataBlock settingsAttrib_;
+    uint8_t settingsParamsCode_ = 0;  // the read code that filled settingsParams_
+    SettingsReadThen settingsReadThen_;
+    // Waits for a pages transfer to end before it starts.
+    SettingsReadThen queuedSettingsRead_;
+    // The pages' attribute table read runs (the parameter read has its own mark).
+    bool attribReadRunning_ = false;
+    // From the start of a firmware write (0x81, 0x88) to its end or failure.
+    bool firmwareWriteRunning_ = false;
+    // A backup is being taken before a firmware write.
+    bool backupRunning_ = false;
+    std::u16string modelName_;
+    std::optional<std::filesystem::path> backupFolderOverride_;
+    struct TakenBackup {
+        std::filesystem::path path;
+        settings::SettingsFile file;
+    };
+    // Taken before the running firmware write; offered for restore once it completed.
+    std::optional<TakenBackup> backupBeforeWrite_;
+    std::optional<TakenBackup> restoreOffer_;
+    SettingsDialogRunner settingsDialogRunner_;
     // Until the adapter first comes or goes, a Closed port's open result is the worker's
     // attempt at start-up.
     bool startUpAttempt_ = true;

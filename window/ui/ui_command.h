@@ -53,6 +53,8 @@ enum class UiCommand : uint32_t {
     ResetDataLog = 68,
     // Posted by ResetToOffline after its commands: the offline reset has run.
     OfflineResetDone = 200,
+    // An ESC identified after a firmware write that had a backup: offer to restore it.
+    OfferRestore = 201,
 };
 
 // FirmwareChosen's argument that picks the local upgrade file instead of a database row.

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include "sim/demo_device.h"
 #include "tests/support/firmware_images.h"
 #include "tests/support/https_test_server.h"
 #include "tests/support/panel_fixture.h"
@@ -113,6 +114,9 @@ class FirmwareDialog : public ::testing::Test {
     // The window with the device set up; returns once the device is identified.
     void start(sim::SimIdentity identity, FirmwareDbSource source) {
         esc.setIdentity(identity);
+        // Its settings, backed up before a firmware write.
+        if (const auto model = demo::demoModelOfDevice(identity.modelCode))
+            sim::loadDemoBlocks(esc, *model);
         dlg = std::make_unique<CTorvikPanelDlg>(adapter, prompter, clock, 1.0f, nullptr,
                                                 std::nullopt, std::move(source));
         dlg->show();
@@ -225,6 +229,8 @@ TEST_F(FirmwareDialog, ListsTheModelsReachableRowsAndWritesTheChosenImage) {
     prompter.answerNext(Prompter::Answer::Ok);
     update();
     EXPECT_FALSE(fw().isVisible());
+    // The write starts once the settings are backed up.
+    ASSERT_TRUE(pumpUntil([&] { return !dlg->control(kFirmwareUpdate)->isEnabled(); })) << text();
     EXPECT_FALSE(dlg->control(kFirmwareUpdate)->isEnabled());
     EXPECT_FALSE(dlg->control(kEscSetup)->isEnabled());
     EXPECT_FALSE(dlg->menuItem(kMenuDataLog)->isEnabled());

@@ -16,6 +16,7 @@
 
 #include "firmware/model/embedded_catalogue.h"
 #include "platform/tcp_server.h"
+#include "sim/demo_device.h"
 #include "sim/esc_service.h"
 #include "tests/support/panel_fixture.h"
 
@@ -53,8 +54,11 @@ Bytes concat(Bytes a, const Bytes& b) {
     return a;
 }
 
-// The simulated ESC knows the panel's embedded images: uploading one restarts it.
+// The simulated ESC knows the panel's embedded images: uploading one restarts it. It holds its
+// model's settings, which the window backs up before the first stage.
 void knowEmbeddedImages(sim::EscSimulator& esc) {
+    if (const auto model = demo::demoModelOfDevice(esc.identity().modelCode))
+        sim::loadDemoBlocks(esc, *model);
     for (const uint16_t id : embeddedFirmwareIds()) {
         const std::span<const uint8_t> item = embeddedFirmware(id);
         ASSERT_TRUE(esc.addKnownFirmware({item.begin(), item.end()})) << id;
@@ -230,7 +234,9 @@ TEST(FirmwareFlow, TwoStageUpdateOfAZentraGtAtLevel13) {
     rig.adapter.plug();
     ASSERT_TRUE(pumpUntil([&] { return rig.control(kEscSetup)->isEnabled(); })) << rig.text();
     EXPECT_EQ(rig.statusLine(), "ESC Online Zentra GT A3.0");
-    EXPECT_EQ(rig.prompter.questions().size(), 2u);
+    // The backup of stage one is of model 'Z': the window says why it cannot restore it.
+    ASSERT_TRUE(pumpUntil([&] { return rig.prompter.questions().size() == 3u; })) << rig.text();
+    EXPECT_EQ(rig.boxTitles().back(), "Restore Settings");
     pumpFor(std::chrono::milliseconds(100));
     EXPECT_EQ(rig.uploaded().size(), payload(128).size() + payload(166).size());
 }
@@ -244,7 +250,9 @@ TEST(FirmwareFlow, TwoStageUpdateBehindAnAdapterThatStaysPluggedIn) {
     EXPECT_TRUE(rig.adapter.connected());
     EXPECT_EQ(rig.updates(), 2);
     EXPECT_EQ(rig.uploaded(), concat(payload(128), payload(166)));
-    EXPECT_EQ(rig.boxTitles(), (std::vector<std::string>{"UPDATE NOTICE", "UPDATE COMPLETED"}));
+    ASSERT_TRUE(pumpUntil([&] { return rig.prompter.questions().size() == 3u; })) << rig.text();
+    EXPECT_EQ(rig.boxTitles(),
+              (std::vector<std::string>{"UPDATE NOTICE", "UPDATE COMPLETED", "Restore Settings"}));
     EXPECT_EQ(rig.dlg->flags().secondStage, 0u);
     EXPECT_EQ(rig.dlg->flags().updateAccepted, 0u);
 }

@@ -426,15 +426,16 @@ TEST(LinkEvents, FirmwareWriteShowsProgressAndAFailureGivesTheButtonsBack) {
     }
 }
 
-// Answers every box with OK after running `during`, as events handled while a modal box is open.
+// Answers every box with OK (Yes to a question) after running `during`, as events handled while a
+// modal box is open.
 class EventsDuringBoxPrompter final : public Prompter {
   public:
-    [[nodiscard]] Answer ask(QWidget*, const QString& title, const QString&, Buttons,
+    [[nodiscard]] Answer ask(QWidget*, const QString& title, const QString&, Buttons buttons,
                              Icon) override {
         titles.push_back(title.toStdString());
         if (during)
             during();
-        return Answer::Ok;
+        return buttons == Buttons::YesNo ? Answer::Yes : Answer::Ok;
     }
     [[nodiscard]] QString openFile(QWidget*, const QString&, const QString&,
                                    const QString&) override {
@@ -468,7 +469,11 @@ TEST(LinkEvents, UpdateBoxesAnsweredAfterALinkLossChangeNothing) {
         prepareIdentity(dlg, identityOf('Z', 'V', 21, 13));
         (void)dlg.OnLinkEvent(IdentityReceived, 0);
         PanelFixture::pump();
-        EXPECT_EQ(prompter.titles, (std::vector<std::string>{"UPDATE NOTICE"}));
+        // No ESC answers the settings backup's reads: the window asks whether to flash anyway.
+        const std::vector<std::string> boxes =
+            lost ? std::vector<std::string>{"UPDATE NOTICE"}
+                 : std::vector<std::string>{"UPDATE NOTICE", "SETTINGS BACKUP"};
+        EXPECT_EQ(prompter.titles, boxes);
         EXPECT_EQ(dlg.flags().updateAccepted, lost ? 0u : 1u);
         EXPECT_EQ(dlg.link().embeddedImage.data.empty(), lost);
 
@@ -478,8 +483,8 @@ TEST(LinkEvents, UpdateBoxesAnsweredAfterALinkLossChangeNothing) {
         dlg.link().usbPort.keepAliveEnabled = true;
         (void)dlg.OnLinkEvent(WriteDone, CmdWriteFirmware);
         PanelFixture::pump();
-        ASSERT_EQ(prompter.titles.size(), 2u);
-        EXPECT_EQ(prompter.titles[1], "UPDATE COMPLETED");
+        ASSERT_EQ(prompter.titles.size(), lost ? 2u : 3u);
+        EXPECT_EQ(prompter.titles.back(), "UPDATE COMPLETED");
         EXPECT_EQ(dlg.flags().upgradeInProgress, lost ? 0u : 1u);
         EXPECT_EQ(dlg.link().usbPort.keepAliveEnabled.load(), lost);
     }
