@@ -6,8 +6,10 @@
 #include <QLabel>
 #include <QSlider>
 
+#include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/clock.h"
@@ -103,5 +105,23 @@ class PanelFixture {
     ScriptedPrompter prompter;
     std::unique_ptr<CTorvikPanelDlg> dlg;
 };
+
+// Delivers events until `done` holds; the guard (real time) only stops a hang.
+template <typename Pred>
+bool pumpUntil(Pred done, std::chrono::milliseconds guardTime = std::chrono::seconds(30)) {
+    const auto guard = std::chrono::steady_clock::now() + guardTime;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > guard)
+            return false;
+        PanelFixture::pump();
+        std::this_thread::yield();
+    }
+    return true;
+}
+
+// Delivers events for a stretch of real time.
+inline void pumpFor(std::chrono::milliseconds time) {
+    (void)pumpUntil([] { return false; }, time);
+}
 
 }  // namespace torvik::test

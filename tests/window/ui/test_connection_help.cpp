@@ -32,19 +32,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Delivers events until `done` holds; the guard (real time) only stops a hang.
-template <typename Pred>
-bool pumpUntil(Pred done) {
-    const auto guard = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > guard)
-            return false;
-        PanelFixture::pump();
-        std::this_thread::yield();
-    }
-    return true;
-}
-
 // The fake adapter, counting the attempts to open it (the window's and the worker's retries).
 class CountingTransport final : public HidTransport {
   public:

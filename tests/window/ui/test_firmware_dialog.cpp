@@ -26,18 +26,6 @@ using namespace panel_id;
 using testing::makeContainer;
 using Lines = std::vector<std::string>;
 
-template <typename Pred>
-bool pumpUntil(Pred done, std::chrono::milliseconds guardTime = std::chrono::seconds(20)) {
-    const auto guard = std::chrono::steady_clock::now() + guardTime;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > guard)
-            return false;
-        PanelFixture::pump();
-        std::this_thread::yield();
-    }
-    return true;
-}
-
 std::string bytes(const std::vector<uint8_t>& v) {
     return std::string(v.begin(), v.end());
 }

@@ -65,22 +65,6 @@ void knowEmbeddedImages(sim::EscSimulator& esc) {
     }
 }
 
-template <typename Pred>
-bool pumpUntil(Pred done, std::chrono::milliseconds guardTime = std::chrono::seconds(30)) {
-    const auto guard = std::chrono::steady_clock::now() + guardTime;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > guard)
-            return false;
-        PanelFixture::pump();
-        std::this_thread::yield();
-    }
-    return true;
-}
-
-void pumpFor(std::chrono::milliseconds time) {
-    (void)pumpUntil([] { return false; }, time);
-}
-
 // Records the link events and UI commands as the window receives them.
 class MessageSpy : public QObject {
   public:

@@ -23,18 +23,6 @@ namespace {
 
 using namespace panel_id;
 
-template <typename Pred>
-bool pumpUntil(Pred done, std::chrono::milliseconds guardTime = std::chrono::seconds(20)) {
-    const auto guard = std::chrono::steady_clock::now() + guardTime;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > guard)
-            return false;
-        PanelFixture::pump();
-        std::this_thread::yield();
-    }
-    return true;
-}
-
 // Records the link events the window receives.
 class LinkEventSpy : public QObject {
   public:

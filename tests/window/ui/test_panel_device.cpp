@@ -23,24 +23,6 @@ namespace {
 using namespace panel_id;
 using Lines = std::vector<std::string>;
 
-// Delivers events until `done` holds; the guard (real time) only stops a hang.
-template <typename Pred>
-bool pumpUntil(Pred done, std::chrono::milliseconds guardTime = std::chrono::seconds(20)) {
-    const auto guard = std::chrono::steady_clock::now() + guardTime;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > guard)
-            return false;
-        PanelFixture::pump();
-        std::this_thread::yield();
-    }
-    return true;
-}
-
-// Delivers events for a stretch of real time.
-void pumpFor(std::chrono::milliseconds time) {
-    (void)pumpUntil([] { return false; }, time);
-}
-
 // Counts the link events delivered to the window, as the window sees them, and can make one
 // arrive twice in a row.
 class LinkEventSpy : public QObject {

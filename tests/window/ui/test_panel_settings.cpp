@@ -39,22 +39,6 @@ using Row = std::vector<std::string>;  // label, current text, new text
 constexpr std::array<int, 4> kSettingsItems = {kMenuSaveSettings, kMenuLoadSettings,
                                                kMenuRestoreBackup, kMenuCopyProfile};
 
-template <typename Pred>
-bool pumpUntil(Pred done, std::chrono::milliseconds guardTime = std::chrono::seconds(30)) {
-    const auto guard = std::chrono::steady_clock::now() + guardTime;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > guard)
-            return false;
-        PanelFixture::pump();
-        std::this_thread::yield();
-    }
-    return true;
-}
-
-void pumpFor(std::chrono::milliseconds time) {
-    (void)pumpUntil([] { return false; }, time);
-}
-
 // A comparison the window showed: its title, question and rows (profile heads as one text).
 struct Shown {
     std::string title;
