@@ -276,18 +276,22 @@ void CTorvikPanelDlg::OnRestoreBackup() {
     loadAndOffer(pathText(backups.at(static_cast<size_t>(choice.chosen())).path), kRestoreTitle);
 }
 
-void CTorvikPanelDlg::loadAndOffer(const QString& path, const QString& title) {
-    const settings::ParseResult loaded = settings::loadSettingsFile(localPath(path));
-    if (!loaded.file) {
+std::optional<settings::SettingsFile> CTorvikPanelDlg::loadSettingsOrSay(const QString& path,
+                                                                         const QString& title) {
+    settings::ParseResult loaded = settings::loadSettingsFile(localPath(path));
+    if (!loaded.file)
         settingsBox(title,
                     QStringLiteral("%1 cannot be loaded: %2\n\nNothing was written to the ESC.")
                         .arg(QDir::toNativeSeparators(path), utf8(loaded.error)),
                     Prompter::Icon::Warning);
-        return;
-    }
-    const settings::SettingsFile file = *loaded.file;
+    return std::move(loaded.file);
+}
+
+void CTorvikPanelDlg::readAndCheckFit(const settings::SettingsFile& file, const QString& title,
+                                      const QString& misfit, std::function<void()> then) {
     const unsigned connection = connectionSerial_;
-    readSettingsBlocks([this, connection, file, title](SettingsRead result) {
+    readSettingsBlocks([this, connection, file, title, misfit,
+                        then = std::move(then)](SettingsRead result) {
         if (result == SettingsRead::LinkLost || connection != connectionSerial_)
             return;
         if (result == SettingsRead::Failed) {
@@ -298,14 +302,23 @@ void CTorvikPanelDlg::loadAndOffer(const QString& path, const QString& title) {
                                                              settingsAttrib_.data);
         if (!why.empty()) {
             settingsBox(title,
-                        QStringLiteral("These settings do not fit the connected ESC: ") +
-                            utf8(why) + QStringLiteral("\n\nNothing was written to the ESC."),
+                        misfit + utf8(why) + QStringLiteral("\n\nNothing was written to the ESC."),
                         Prompter::Icon::Warning);
             return;
         }
-        offerBlockWrite(file, file.block, file.writeCode(), title,
-                        QStringLiteral("Write these settings to the ESC?"));
+        then();
     });
+}
+
+void CTorvikPanelDlg::loadAndOffer(const QString& path, const QString& title) {
+    const auto file = loadSettingsOrSay(path, title);
+    if (!file)
+        return;
+    readAndCheckFit(*file, title, QStringLiteral("These settings do not fit the connected ESC: "),
+                    [this, file = *file, title] {
+                        offerBlockWrite(file, file.block, file.writeCode(), title,
+                                        QStringLiteral("Write these settings to the ESC?"));
+                    });
 }
 
 void CTorvikPanelDlg::OnCopyProfileFromFile() {
@@ -314,63 +327,47 @@ void CTorvikPanelDlg::OnCopyProfileFromFile() {
     const QString path = prompter_.openFile(this, kCopyTitle, kSettingsFilter, kSettingsSuffix);
     if (path.isEmpty())
         return;
-    const settings::ParseResult loaded = settings::loadSettingsFile(localPath(path));
-    if (!loaded.file) {
-        settingsBox(kCopyTitle,
-                    QStringLiteral("%1 cannot be loaded: %2\n\nNothing was written to the ESC.")
-                        .arg(QDir::toNativeSeparators(path), utf8(loaded.error)),
-                    Prompter::Icon::Warning);
+    const auto loaded = loadSettingsOrSay(path, kCopyTitle);
+    if (!loaded)
         return;
-    }
-    const settings::SettingsFile file = *loaded.file;
     const unsigned connection = connectionSerial_;
-    readSettingsBlocks([this, connection, file](SettingsRead result) {
-        if (result == SettingsRead::LinkLost || connection != connectionSerial_)
-            return;
-        if (result == SettingsRead::Failed) {
-            settingsBox(kCopyTitle, kNotReadText, Prompter::Icon::Warning);
-            return;
-        }
-        const std::string why = settings::checkAgainstDevice(file, identity_, settingsParams_.data,
-                                                             settingsAttrib_.data);
-        if (!why.empty()) {
-            settingsBox(kCopyTitle,
-                        QStringLiteral("This file does not fit the connected ESC: ") + utf8(why) +
-                            QStringLiteral("\n\nNothing was written to the ESC."),
-                        Prompter::Icon::Warning);
-            return;
-        }
-        // Copies: a box's event loop may start another settings read into the window's blocks.
-        const std::vector<uint8_t> current = settingsParams_.data;
-        const std::vector<uint8_t> attribTable = settingsAttrib_.data;
-        const uint8_t writeCode = writeCodeFor(settingsParamsCode_);
-        const QStringList fileProfiles = profileTexts(file.block);
-        const QStringList escProfiles = profileTexts(current);
-        const int active =
-            current.size() > ParamBlock::kActiveProfile ? current[ParamBlock::kActiveProfile] : 0;
-        ProfileCopyDialog choice(fileProfiles, escProfiles, active, this);
-        if (runSettingsDialog(choice) != QDialog::Accepted || connection != connectionSerial_)
-            return;
-        const int from = choice.source();
-        const int to = choice.target();
-        const auto block = from < 0 || to < 0 ? std::nullopt
-                                              : settings::copyProfile(current, file.block,
-                                                                      static_cast<unsigned>(from),
-                                                                      static_cast<unsigned>(to));
-        if (!block) {
-            settingsBox(kCopyTitle,
-                        QStringLiteral("The profile cannot be copied: the file's profiles and the "
-                                       "ESC's are laid out differently.\n\nNothing was written "
-                                       "to the ESC."),
-                        Prompter::Icon::Warning);
-            return;
-        }
-        settingsParams_.data = current;
-        settingsAttrib_.data = attribTable;
-        offerBlockWrite(file, *block, writeCode, kCopyTitle,
-                        QStringLiteral("Copy %1 of the file into %2 of the ESC?")
-                            .arg(fileProfiles.value(from), escProfiles.value(to)));
-    });
+    readAndCheckFit(
+        *loaded, kCopyTitle, QStringLiteral("This file does not fit the connected ESC: "),
+        [this, connection, file = *loaded] {
+            // Copies: a box's event loop may start another settings read into the window's blocks.
+            const std::vector<uint8_t> current = settingsParams_.data;
+            const std::vector<uint8_t> attribTable = settingsAttrib_.data;
+            const uint8_t writeCode = writeCodeFor(settingsParamsCode_);
+            const QStringList fileProfiles = profileTexts(file.block);
+            const QStringList escProfiles = profileTexts(current);
+            const int active = current.size() > ParamBlock::kActiveProfile
+                                   ? current[ParamBlock::kActiveProfile]
+                                   : 0;
+            ProfileCopyDialog choice(fileProfiles, escProfiles, active, this);
+            if (runSettingsDialog(choice) != QDialog::Accepted || connection != connectionSerial_)
+                return;
+            const int from = choice.source();
+            const int to = choice.target();
+            const auto block =
+                from < 0 || to < 0
+                    ? std::nullopt
+                    : settings::copyProfile(current, file.block, static_cast<unsigned>(from),
+                                            static_cast<unsigned>(to));
+            if (!block) {
+                settingsBox(
+                    kCopyTitle,
+                    QStringLiteral("The profile cannot be copied: the file's profiles and the "
+                                   "ESC's are laid out differently.\n\nNothing was written "
+                                   "to the ESC."),
+                    Prompter::Icon::Warning);
+                return;
+            }
+            settingsParams_.data = current;
+            settingsAttrib_.data = attribTable;
+            offerBlockWrite(file, *block, writeCode, kCopyTitle,
+                            QStringLiteral("Copy %1 of the file into %2 of the ESC?")
+                                .arg(fileProfiles.value(from), escProfiles.value(to)));
+        });
 }
 
 void CTorvikPanelDlg::offerBlockWrite(const settings::SettingsFile& file,

@@ -305,6 +305,13 @@ class CTorvikPanelDlg : public QDialog, private FirmwareUpdHost {
     void saveSettingsFrom(uint8_t readCode, const std::vector<uint8_t>& params,
                           const std::vector<uint8_t>& attribTable);
     void loadAndOffer(const QString& path, const QString& title);
+    // The file at `path`, or none after a box saying why it cannot be loaded.
+    std::optional<settings::SettingsFile> loadSettingsOrSay(const QString& path,
+                                                            const QString& title);
+    // Reads the ESC's blocks and runs `then` when `file` fits them; otherwise a box says why,
+    // starting with `misfit`.
+    void readAndCheckFit(const settings::SettingsFile& file, const QString& title,
+                         const QString& misfit, std::function<void()> then);
     int runSettingsDialog(QDialog& dialog);
     void offerBlockWrite(const settings::SettingsFile& file, const std::vector<uint8_t>& newBlock,
                          uint8_t writeCode, const QString& title, const QString& question);
