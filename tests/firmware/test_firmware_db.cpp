@@ -150,34 +150,29 @@ TEST(FirmwareDbFetch, TextLongerThanReadLosesOnlyItsLastLine) {
 class FirmwareDbServer : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
-        dir = new TempDir;
-        trusted = testing::makeCertificate(*dir, "trusted");
-        const Certificate untrusted = testing::makeCertificate(*dir, "untrusted");
-        std::string image(9 + 1028, '\x55');
-        image.replace(0, 9, std::string("\x04\x04\x09\x00X\xA8P\x0B\x01", 9));
-        dir->write("www/x.fwu", image);
-        image[4] = 'j';
-        dir->write("www/j.fwu", image);
-        dir->write("www/short.fwu", "\x04\x04\x09");
-        server = new HttpsTestServer(dir->file("www"), trusted);
-        stranger = new HttpsTestServer(dir->file("www"), untrusted);
+        servers = new testing::HttpsServerPair([](const TempDir& folder) {
+            std::string image(9 + 1028, '\x55');
+            image.replace(0, 9, std::string("\x04\x04\x09\x00X\xA8P\x0B\x01", 9));
+            folder.write("www/x.fwu", image);
+            image[4] = 'j';
+            folder.write("www/j.fwu", image);
+            folder.write("www/short.fwu", "\x04\x04\x09");
+        });
+        dir = &servers->dir;
+        trusted = servers->trusted;
+        server = servers->server.get();
+        stranger = servers->stranger.get();
     }
-    static void TearDownTestSuite() {
-        delete stranger;
-        delete server;
-        delete dir;
-    }
-    void SetUp() override {
-        ASSERT_FALSE(trusted.pem.empty()) << "openssl could not make a certificate";
-        ASSERT_NE(server->port(), 0) << "the test server did not start";
-        ASSERT_NE(stranger->port(), 0);
-    }
+    static void TearDownTestSuite() { delete servers; }
+    void SetUp() override { ASSERT_EQ(servers->problem(), ""); }
 
+    static testing::HttpsServerPair* servers;
     static TempDir* dir;
     static Certificate trusted;
     static HttpsTestServer* server;
     static HttpsTestServer* stranger;
 };
+testing::HttpsServerPair* FirmwareDbServer::servers = nullptr;
 TempDir* FirmwareDbServer::dir = nullptr;
 Certificate FirmwareDbServer::trusted;
 HttpsTestServer* FirmwareDbServer::server = nullptr;

@@ -23,34 +23,28 @@ HttpDeadline later() {
 class HttpClientTest : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
-        dir = new TempDir;
-        trusted = testing::makeCertificate(*dir, "trusted");
-        const Certificate untrusted = testing::makeCertificate(*dir, "untrusted");
-        dir->write("www/image.bin", "0123456789abcdefghij");
-        server = new HttpsTestServer(dir->file("www"), trusted);
-        stranger = new HttpsTestServer(dir->file("www"), untrusted);
+        servers = new testing::HttpsServerPair(
+            [](const TempDir& folder) { folder.write("www/image.bin", "0123456789abcdefghij"); });
+        dir = &servers->dir;
+        trusted = servers->trusted;
+        server = servers->server.get();
+        stranger = servers->stranger.get();
     }
-    static void TearDownTestSuite() {
-        delete stranger;
-        delete server;
-        delete dir;
-    }
-    void SetUp() override {
-        ASSERT_FALSE(trusted.pem.empty()) << "openssl could not make a certificate";
-        ASSERT_NE(server->port(), 0) << "the test server did not start";
-        ASSERT_NE(stranger->port(), 0);
-    }
+    static void TearDownTestSuite() { delete servers; }
+    void SetUp() override { ASSERT_EQ(servers->problem(), ""); }
     static HttpOptions trusting() {
         HttpOptions o;
         o.extraCaFiles = {trusted.pem};
         return o;
     }
 
+    static testing::HttpsServerPair* servers;
     static TempDir* dir;
     static Certificate trusted;
     static HttpsTestServer* server;
     static HttpsTestServer* stranger;
 };
+testing::HttpsServerPair* HttpClientTest::servers = nullptr;
 TempDir* HttpClientTest::dir = nullptr;
 Certificate HttpClientTest::trusted;
 HttpsTestServer* HttpClientTest::server = nullptr;

@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -154,6 +155,39 @@ class HttpsTestServer {
     static constexpr std::chrono::seconds kStatsLimit{10};
     pid_t pid_ = 0;
     uint16_t port_ = 0;
+};
+
+// Two servers of one folder (`www` in a temporary folder): `server` with a certificate the
+// clients are told to trust, `stranger` with one they are not.
+class HttpsServerPair {
+  public:
+    // `fill` writes the files served, below "www/".
+    template <typename Fill>
+    explicit HttpsServerPair(Fill fill)
+        : trusted(makeCertificate(dir, "trusted")), untrusted_(makeCertificate(dir, "untrusted")) {
+        fill(dir);
+        server = std::make_unique<HttpsTestServer>(dir.file("www"), trusted);
+        stranger = std::make_unique<HttpsTestServer>(dir.file("www"), untrusted_);
+    }
+
+    // Empty when both certificates were made and both servers run, else what went wrong.
+    [[nodiscard]] std::string problem() const {
+        if (trusted.pem.empty() || untrusted_.pem.empty())
+            return "openssl could not make a certificate";
+        if (server->port() == 0 || stranger->port() == 0)
+            return "the test server did not start";
+        return {};
+    }
+
+    TempDir dir;
+    Certificate trusted;
+
+  private:
+    Certificate untrusted_;
+
+  public:
+    std::unique_ptr<HttpsTestServer> server;
+    std::unique_ptr<HttpsTestServer> stranger;
 };
 
 // Listens on 127.0.0.1 and never accepts: the kernel completes the TCP handshake, then nothing
