@@ -3,8 +3,8 @@
 #include <QGuiApplication>
 #include <QTimer>
 
-#include "platform/hid_hidraw.h"
-#include "platform/http_client.h"
+#include "platform/hid/hid_hidraw.h"
+#include "platform/http/http_client.h"
 #include "platform/qt/prompter.h"
 #include "torvik/build_config.h"
 #include "window/ui/torvik_panel_dlg.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "firmware/model/firmware_db.h"
-#include "platform/http_client.h"
+#include "platform/http/http_client.h"
 #include "tests/support/https_test_server.h"
 
 using namespace torvik;

@@ -23,7 +23,7 @@
 #include "link/wifi_device.h"
 #include "platform/clock.h"
 #include "platform/event_sink.h"
-#include "platform/tcp_server.h"
+#include "platform/tcp/tcp_server.h"
 #include "sim/esc_service.h"
 #include "sim/esc_simulator.h"
 #include "sim/fake_hid_adapter.h"

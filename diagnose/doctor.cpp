@@ -5,7 +5,7 @@
 
 #include "diagnose/access_notice.h"
 #include "platform/clock.h"
-#include "platform/hid_hidraw.h"
+#include "platform/hid/hid_hidraw.h"
 
 namespace torvik {
 

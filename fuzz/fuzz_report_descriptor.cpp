@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "platform/hid_report_descriptor.h"
+#include "platform/hid/hid_report_descriptor.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const auto result = torvik::parseHidReportDescriptor(data, size);

@@ -4,8 +4,8 @@
 #include <cctype>
 #include <cstring>
 
-#include "platform/hid_hidraw.h"
-#include "platform/hid_report_descriptor.h"
+#include "platform/hid/hid_hidraw.h"
+#include "platform/hid/hid_report_descriptor.h"
 
 namespace torvik {
 

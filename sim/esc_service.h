@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/tcp_server.h"
+#include "platform/tcp/tcp_server.h"
 #include "sim/esc_simulator.h"
 
 namespace torvik::sim {

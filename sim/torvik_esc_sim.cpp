@@ -17,7 +17,7 @@
 #include "link/data_block.h"
 #include "link/link_base.h"
 #include "link/tcp_adapter.h"
-#include "platform/tcp_server.h"
+#include "platform/tcp/tcp_server.h"
 #include "sim/blackbox_gen.h"
 #include "sim/demo_device.h"
 #include "sim/esc_service.h"

@@ -4,7 +4,7 @@
 #include <ostream>
 
 #include "firmware/model/firmware_db.h"
-#include "platform/http_client.h"
+#include "platform/http/http_client.h"
 #include "platform/utf8_text.h"
 
 namespace torvik::cli {

@@ -3,7 +3,7 @@
 
 #include <iostream>
 
-#include "platform/hid_hidraw.h"
+#include "platform/hid/hid_hidraw.h"
 #include "tools/cli.h"
 
 int main(int argc, char** argv) {

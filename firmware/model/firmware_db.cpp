@@ -1,7 +1,7 @@
 #include "firmware/model/firmware_db.h"
 
 #include "platform/ansi_text.h"
-#include "platform/http_client.h"
+#include "platform/http/http_client.h"
 
 namespace torvik {
 

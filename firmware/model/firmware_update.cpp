@@ -7,7 +7,7 @@
 
 #include "link/torvik_link_core.h"
 #include "platform/ansi_text.h"
-#include "platform/http_client.h"
+#include "platform/http/http_client.h"
 
 namespace torvik {
 

@@ -10,7 +10,7 @@
 #include <ctime>
 #include <system_error>
 
-#include "settings/model/file_write.h"
+#include "platform/file_io.h"
 
 namespace torvik::settings {
 

@@ -14,7 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "app/torvik_panel_app.h"
-#include "platform/tcp_server.h"
+#include "platform/tcp/tcp_server.h"
 #include "sim/demo_device.h"
 #include "sim/esc_service.h"
 #include "sim/fake_hid_adapter.h"

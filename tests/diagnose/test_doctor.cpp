@@ -10,7 +10,7 @@
 #include <thread>
 
 #include "diagnose/doctor.h"
-#include "platform/tcp_server.h"
+#include "platform/tcp/tcp_server.h"
 #include "sim/esc_service.h"
 #include "sim/fake_hid_adapter.h"
 

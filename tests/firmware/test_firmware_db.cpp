@@ -4,7 +4,7 @@
 
 #include "../support/https_test_server.h"
 #include "firmware/model/firmware_db.h"
-#include "platform/http_client.h"
+#include "platform/http/http_client.h"
 
 namespace torvik {
 namespace {

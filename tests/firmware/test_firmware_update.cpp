@@ -7,7 +7,7 @@
 #include "../support/https_test_server.h"
 #include "firmware/model/firmware_update.h"
 #include "link/torvik_link_core.h"
-#include "platform/http_client.h"
+#include "platform/http/http_client.h"
 #include "sim/esc_simulator.h"
 #include "sim/fake_hid_adapter.h"
 

@@ -11,7 +11,7 @@
 
 #include "link/usb_device.h"
 #include "link/wifi_device.h"
-#include "platform/tcp_server.h"
+#include "platform/tcp/tcp_server.h"
 #include "sim/esc_service.h"
 #include "sim/fake_hid_adapter.h"
 #include "tests/support/link_harness.h"

@@ -6,7 +6,7 @@
 #include <thread>
 
 #include "link/wifi_device.h"
-#include "platform/tcp_server.h"
+#include "platform/tcp/tcp_server.h"
 #include "sim/esc_service.h"
 #include "tests/support/link_harness.h"
 

@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "platform/hid_report_descriptor.h"
+#include "platform/hid/hid_report_descriptor.h"
 
 namespace torvik {
 namespace {

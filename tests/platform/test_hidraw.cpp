@@ -13,7 +13,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "platform/hid_hidraw.h"
+#include "platform/hid/hid_hidraw.h"
 
 namespace torvik {
 namespace {

@@ -3,7 +3,7 @@
 #include <cstdlib>
 
 #include "../support/https_test_server.h"
-#include "platform/http_client.h"
+#include "platform/http/http_client.h"
 
 namespace torvik {
 namespace {

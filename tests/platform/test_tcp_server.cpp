@@ -8,7 +8,7 @@
 #include <atomic>
 #include <thread>
 
-#include "platform/tcp_server.h"
+#include "platform/tcp/tcp_server.h"
 
 namespace torvik {
 namespace {

@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/http_client.h"
+#include "platform/http/http_client.h"
 
 extern char** environ;
 

@@ -9,7 +9,7 @@
 #include <sstream>
 #include <thread>
 
-#include "platform/tcp_server.h"
+#include "platform/tcp/tcp_server.h"
 #include "sim/esc_service.h"
 #include "sim/fake_hid_adapter.h"
 #include "tools/cli.h"

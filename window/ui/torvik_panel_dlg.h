@@ -25,7 +25,7 @@
 #include "pages/ui/settings_pages.h"
 #include "platform/clock.h"
 #include "platform/hid_transport.h"
-#include "platform/http_client.h"
+#include "platform/http/http_client.h"
 #include "platform/qt/prompter.h"
 #include "platform/qt/qt_event_sink.h"
 #include "settings/model/settings_file.h"

@@ -15,7 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "firmware/model/embedded_catalogue.h"
-#include "platform/tcp_server.h"
+#include "platform/tcp/tcp_server.h"
 #include "sim/demo_device.h"
 #include "sim/esc_service.h"
 #include "tests/support/panel_fixture.h"

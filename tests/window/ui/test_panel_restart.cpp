@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/tcp_server.h"
+#include "platform/tcp/tcp_server.h"
 #include "sim/demo_device.h"
 #include "sim/esc_service.h"
 #include "tests/support/firmware_images.h"

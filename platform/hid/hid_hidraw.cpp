@@ -1,4 +1,4 @@
-#include "platform/hid_hidraw.h"
+#include "platform/hid/hid_hidraw.h"
 
 #include <fcntl.h>
 #include <libudev.h>
@@ -15,8 +15,8 @@
 #include <iterator>
 #include <thread>
 
-#include "platform/hid_report_descriptor.h"
-#include "platform/udev_monitor.h"
+#include "platform/hid/hid_report_descriptor.h"
+#include "platform/hid/udev_monitor.h"
 
 namespace torvik {
 

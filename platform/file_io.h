@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace torvik::settings {
+namespace torvik {
 
 enum class Replace { Allowed, Never };
 
@@ -16,4 +16,7 @@ enum class Replace { Allowed, Never };
                                               unsigned permissions, Replace replace,
                                               bool* exists = nullptr);
 
-}  // namespace torvik::settings
+// "path: call: errno text".
+[[nodiscard]] std::string systemError(const std::string& path, const char* call, int err);
+
+}  // namespace torvik

@@ -1,4 +1,4 @@
-#include "platform/tcp_server.h"
+#include "platform/tcp/tcp_server.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
