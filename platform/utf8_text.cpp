@@ -1,5 +1,8 @@
 #include "platform/utf8_text.h"
 
+#include <algorithm>
+#include <utility>
+
 namespace torvik {
 
 namespace {
@@ -31,7 +34,66 @@ bool isLowSurrogate(char16_t c) {
     return c >= 0xDC00 && c <= 0xDFFF;
 }
 
+// The code point of the valid UTF-8 sequence at the start of `text` and its length; length 0 when
+// the first byte starts no valid sequence.
+std::pair<char32_t, size_t> decodeUtf8(std::string_view text) {
+    const auto byte = [&text](size_t i) { return static_cast<unsigned char>(text[i]); };
+    const unsigned char lead = byte(0);
+    if (lead < 0x80)
+        return {lead, 1};
+    size_t length = 0;
+    char32_t c = 0;
+    char32_t min = 0;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+        c = lead & 0x1F;
+        min = 0x80;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        c = lead & 0x0F;
+        min = 0x800;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        c = lead & 0x07;
+        min = 0x10000;
+    } else {
+        return {0, 0};
+    }
+    if (text.size() < length)
+        return {0, 0};
+    for (size_t i = 1; i < length; ++i) {
+        if ((byte(i) & 0xC0) != 0x80)
+            return {0, 0};
+        c = (c << 6) | (byte(i) & 0x3F);
+    }
+    if (c < min || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
+        return {0, 0};
+    return {c, length};
+}
+
+bool isControl(char32_t c) {
+    return (c < 0x20 && c != '\t' && c != '\n') || (c >= 0x7F && c <= 0x9F);
+}
+
 }  // namespace
+
+std::string terminalText(std::string_view utf8) {
+    std::string out;
+    out.reserve(utf8.size());
+    while (!utf8.empty()) {
+        const auto [c, length] = decodeUtf8(utf8);
+        if (length == 0 || isControl(c))
+            appendUtf8(out, kReplacement);
+        else
+            out.append(utf8.substr(0, length));
+        utf8.remove_prefix(std::max<size_t>(length, 1));
+    }
+    return out;
+}
+
+std::string terminalText(std::u16string_view text) {
+    return terminalText(std::string_view(utf16ToUtf8(text)));
+}
 
 std::string utf16ToUtf8(std::u16string_view text) {
     std::string out;

@@ -33,5 +33,43 @@ TEST(Utf8Text, ValueTextFromTheDevicePrintsAsUtf8) {
               "C \xE2\x82\xAC");
 }
 
+const std::string kMark = "\xEF\xBF\xBD";  // U+FFFD
+
+TEST(TerminalText, EveryControlBecomesThePlaceholder) {
+    for (int b = 0; b < 0x20; ++b) {
+        const std::string in = "a" + std::string(1, char(b)) + "b";
+        const std::string kept = b == '\t' || b == '\n' ? in : "a" + kMark + "b";
+        EXPECT_EQ(terminalText(in), kept) << b;
+    }
+    EXPECT_EQ(terminalText(std::string_view("a\x7F"
+                                            "b")),
+              "a" + kMark + "b");
+    for (int c = 0x80; c <= 0x9F; ++c) {
+        // A C1 control written as UTF-8, and its lone byte as an 8-bit terminal reads it.
+        const std::string encoded = {char(0xC2), char(c)};
+        EXPECT_EQ(terminalText(encoded), kMark) << c;
+        EXPECT_EQ(terminalText(std::string(1, char(c))), kMark) << c;
+    }
+    EXPECT_EQ(terminalText(std::u16string(u"\u009B31m\u001B]0;title\u0007")),
+              kMark + "31m" + kMark + "]0;title" + kMark);
+}
+
+TEST(TerminalText, TextAndInvalidUtf8) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"plain\ttab\nline", "plain\ttab\nline"},
+        {"86\xC2\xB0 \xE2\x82\xAC \xF0\x9F\x98\x80 \xC2\xA0",
+         "86\xC2\xB0 \xE2\x82\xAC \xF0\x9F\x98\x80 \xC2\xA0"},
+        {"row\r\x1B[2Kfake", "row" + kMark + kMark + "[2Kfake"},
+        {"\x1B]8;;https://x\x1B\\link", kMark + "]8;;https://x" + kMark + "\\link"},
+        {"cut \xE2\x82", "cut " + kMark + kMark},
+        {"overlong \xC0\x9B", "overlong " + kMark + kMark},
+        {"surrogate \xED\xA0\x80", "surrogate " + kMark + kMark + kMark},
+        {"past the last \xF4\x90\x80\x80", "past the last " + kMark + kMark + kMark + kMark},
+        {"", ""},
+    };
+    for (const auto& [in, out] : cases)
+        EXPECT_EQ(terminalText(in), out) << in;
+}
+
 }  // namespace
 }  // namespace torvik
