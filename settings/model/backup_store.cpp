@@ -1,13 +1,15 @@
 #include "settings/model/backup_store.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <ctime>
+#include <regex>
 #include <system_error>
 
 #include "platform/file_io.h"
@@ -50,8 +52,7 @@ std::string codePrefix(uint8_t modelCode) {
 }
 
 // "5A_Zentra-GT_V2.1_20261216T175925Z"; `sequence` 2 and up is appended as "-2".
-std::string backupStem(const SettingsFile& file, int sequence) {
-    const SettingsSource& s = file.source;
+std::string backupStem(const SettingsSource& s, const std::string& savedAt, int sequence) {
     std::string name = safePart(s.modelName, kMaxNameChars);
     if (name.empty())
         name = "Model";
@@ -59,7 +60,7 @@ std::string backupStem(const SettingsFile& file, int sequence) {
     std::snprintf(version, sizeof version, "%u.%u", unsigned(s.versionNumber / 10),
                   unsigned(s.versionNumber % 10));
     std::string time;
-    for (const char c : file.savedAt)
+    for (const char c : savedAt)
         if (c != '-' && c != ':')
             time.push_back(c);
     std::string stem = codePrefix(s.modelCode) + name + "_" +
@@ -68,6 +69,14 @@ std::string backupStem(const SettingsFile& file, int sequence) {
     if (sequence > 1)
         stem += "-" + std::to_string(sequence);
     return stem;
+}
+
+// Whether a file name has the shape backupStem gives a name, with the suffix.
+bool isBackupName(const std::string& name) {
+    static const std::regex pattern(
+        "[0-9A-F]{2}_[A-Za-z0-9._-]{1,40}_[A-Za-z0-9._-]?[0-9]{1,2}\\.[0-9]_[0-9]{8}T[0-9]{6}Z"
+        "(-[0-9]{1,3})?\\.tvsettings");
+    return std::regex_match(name, pattern);
 }
 
 // The number a backup's name ends with before the suffix: 1 without one. Orders backups saved
@@ -104,14 +113,28 @@ std::string makeFolder(const fs::path& folder) {
         partial /= part;
         if (::mkdir(partial.c_str(), kFolderPermissions) == 0 || errno == EEXIST)
             continue;
-        return partial.string() + ": mkdir: " + std::strerror(errno);
+        return systemError(partial.string(), "mkdir", errno);
     }
-    struct stat st {};
-    if (::stat(folder.c_str(), &st) != 0)
-        return folder.string() + ": stat: " + std::strerror(errno);
-    if (!S_ISDIR(st.st_mode))
-        return folder.string() + ": not a folder";
     return {};
+}
+
+// Removes what a write interrupted long ago left behind: temporaries of backup names only,
+// regular files only.
+void removeStaleTemporaries(const fs::path& folder) {
+    const auto now = std::chrono::system_clock::now();
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec); !ec && it != fs::directory_iterator();
+         it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (!isBackupName(std::string(atomicWriteTarget(name))))
+            continue;
+        struct stat st {};
+        if (::lstat(it->path().c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+            continue;
+        const auto modified = std::chrono::system_clock::from_time_t(st.st_mtime);
+        if (now - modified > BackupStore::kStaleTemporaryAge)
+            (void)::unlink(it->path().c_str());
+    }
 }
 
 std::optional<fs::path> absoluteFromEnv(const char* name) {
@@ -134,15 +157,36 @@ std::optional<std::filesystem::path> BackupStore::defaultFolder() {
     return std::nullopt;
 }
 
+std::string BackupStore::checkFolder() const {
+    struct stat st {};
+    if (::stat(folder_.c_str(), &st) != 0)
+        return systemError(folder_.string(), "stat", errno);
+    if (!S_ISDIR(st.st_mode))
+        return folder_.string() + ": not a folder";
+    if (st.st_uid != ::geteuid())
+        return folder_.string() + ": belongs to another user (uid " + std::to_string(st.st_uid) +
+               ")";
+    if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
+        char mode[8];
+        std::snprintf(mode, sizeof mode, "%04o", unsigned(st.st_mode & 07777));
+        return folder_.string() + ": other users may write to it (mode " + mode + ")";
+    }
+    return {};
+}
+
 std::optional<std::filesystem::path> BackupStore::save(const SettingsFile& file,
                                                        std::string& error) {
     error = makeFolder(folder_);
+    if (error.empty())
+        error = checkFolder();
     if (!error.empty())
         return std::nullopt;
+    removeStaleTemporaries(folder_);
     const std::string content = serialize(file);
     std::optional<fs::path> written;
     for (int sequence = 1; sequence <= kMaxSameSecond && !written; ++sequence) {
-        const fs::path path = folder_ / (backupStem(file, sequence) + std::string(kFileSuffix));
+        const fs::path path =
+            folder_ / (backupStem(file.source, file.savedAt, sequence) + std::string(kFileSuffix));
         bool exists = false;
         error =
             writeFileAtomically(path.string(), content, kFilePermissions, Replace::Never, &exists);
@@ -155,12 +199,16 @@ std::optional<std::filesystem::path> BackupStore::save(const SettingsFile& file,
         return std::nullopt;
     error.clear();
 
-    // Only files named as this model's backups that read as this model's settings are removed;
-    // the one just written always stays, even when its clock is behind the others.
-    const std::string prefix = codePrefix(file.source.modelCode);
+    // Only this model's backups are removed: files that read as its settings and carry exactly
+    // the name a backup of their content gets (a user's own file beside them stays). The one
+    // just written always stays, even when its clock is behind the others.
     size_t kept = 1;
     for (const BackupEntry& entry : list(file.source.modelCode)) {
-        if (entry.path == *written || !entry.path.filename().string().starts_with(prefix))
+        const std::string name = entry.path.filename().string();
+        const std::string generated =
+            backupStem(entry.source, entry.savedAt, sequenceOf(entry.path)) +
+            std::string(kFileSuffix);
+        if (entry.path == *written || name != generated || !isBackupName(name))
             continue;
         if (kept < kKeepPerModel) {
             ++kept;
@@ -174,6 +222,9 @@ std::optional<std::filesystem::path> BackupStore::save(const SettingsFile& file,
 
 std::vector<BackupEntry> BackupStore::list() const {
     std::vector<BackupEntry> entries;
+    // Files in a folder others may write to are not offered for a restore.
+    if (!checkFolder().empty())
+        return entries;
     std::error_code ec;
     fs::directory_iterator it(folder_, ec);
     for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {

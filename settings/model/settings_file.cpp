@@ -1,15 +1,9 @@
 #include "settings/model/settings_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <set>
 #include <utility>
 
@@ -138,6 +132,31 @@ bool isUtcTimestamp(std::string_view text) {
             return false;
     }
     return true;
+}
+
+// The deepest nesting of objects and lists, brackets inside strings aside; one pass over the
+// text, so that a deep file is refused before the parser builds anything. (A parser callback
+// would do the same at a cost that grows with the square of a list's length.)
+int nestingDepth(std::string_view text) {
+    int depth = 0;
+    int deepest = 0;
+    bool inString = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '{' || c == '[') {
+            deepest = std::max(deepest, ++depth);
+        } else if ((c == '}' || c == ']') && depth > 0) {
+            --depth;
+        }
+    }
+    return deepest;
 }
 
 // Records where a failed parse stopped, to tell a cut file from one that is not JSON at all.
@@ -518,19 +537,13 @@ ParseResult parseSettingsFile(std::string_view text) {
                        " bytes, at most " + std::to_string(kMaxFileBytes) + ")";
         return result;
     }
-    bool tooDeep = false;
-    const Json::parser_callback_t depthLimit = [&tooDeep](int depth, Json::parse_event_t, Json&) {
-        if (depth > kMaxDepth)
-            tooDeep = true;
-        return !tooDeep;
-    };
-    const Json root = Json::parse(text.begin(), text.end(), depthLimit, false);
-    if (root.is_discarded()) {
-        result.error = syntaxError(text);
+    if (nestingDepth(text) > kMaxDepth) {
+        result.error = damaged("nested deeper than a settings file is");
         return result;
     }
-    if (tooDeep) {
-        result.error = damaged("nested deeper than a settings file is");
+    const Json root = Json::parse(text.begin(), text.end(), nullptr, false);
+    if (root.is_discarded()) {
+        result.error = syntaxError(text);
         return result;
     }
     const auto marker = root.is_object() ? root.find("format") : root.end();
@@ -589,49 +602,18 @@ ParseResult parseSettingsFile(std::string_view text) {
 
 ParseResult loadSettingsFile(const std::string& path) {
     ParseResult result;
-    // Non-blocking, so that a FIFO put in place of the file cannot hang the caller.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) {
-        result.error = systemError(path, "open", errno);
-        return result;
-    }
-    struct stat st {};
-    if (::fstat(fd, &st) != 0) {
-        result.error = systemError(path, "fstat", errno);
-        ::close(fd);
-        return result;
-    }
-    if (!S_ISREG(st.st_mode)) {
-        result.error = path + ": not a regular file";
-        ::close(fd);
-        return result;
-    }
-    // Reads one byte past the limit so that a file grown since fstat is still refused.
     std::string text;
-    char chunk[65536];
-    while (text.size() <= kMaxFileBytes) {
-        const ssize_t n = ::read(fd, chunk, sizeof chunk);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            result.error = systemError(path, "read", errno);
-            ::close(fd);
-            return result;
-        }
-        if (n == 0)
-            break;
-        text.append(chunk, size_t(n));
-    }
-    ::close(fd);
+    result.error = readRegularFile(path, kMaxFileBytes, text);
+    if (!result.error.empty())
+        return result;
     result = parseSettingsFile(text);
     if (!result.file)
         result.error = path + ": " + result.error;
     return result;
 }
 
-std::string saveSettingsFile(const SettingsFile& file, const std::string& path,
-                             unsigned permissions) {
-    return writeFileAtomically(path, serialize(file), permissions, Replace::Allowed);
+std::string saveSettingsFile(const SettingsFile& file, const std::string& path) {
+    return writeFileAtomically(path, serialize(file));
 }
 
 std::string checkAgainstDevice(const SettingsFile& file, const DeviceIdentity& device,

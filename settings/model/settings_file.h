@@ -78,12 +78,13 @@ struct ParseResult {
 };
 [[nodiscard]] ParseResult parseSettingsFile(std::string_view text);
 
-// Reads and parses a file from disk (size limit, unreadable file, then parseSettingsFile).
+// Reads and parses a file from disk: a regular file of at most kMaxFileBytes, then
+// parseSettingsFile.
 [[nodiscard]] ParseResult loadSettingsFile(const std::string& path);
-// Writes the file atomically (a temporary beside it, then a rename) with these permissions.
-// Empty on success, else a one-line error.
-[[nodiscard]] std::string saveSettingsFile(const SettingsFile& file, const std::string& path,
-                                           unsigned permissions = 0644);
+// Writes the file atomically (a temporary beside it, then a rename): never through a symbolic
+// link or onto anything but a regular file; a new file's mode comes from the umask, an existing
+// file keeps its own. Empty on success, else a one-line error.
+[[nodiscard]] std::string saveSettingsFile(const SettingsFile& file, const std::string& path);
 
 // The panel's name for a model code: the demo models' names ("Zentra GT"), else "Model 0xNN".
 [[nodiscard]] std::string defaultModelName(uint8_t modelCode);

@@ -1,6 +1,9 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <chrono>
 
 #include <cstdio>
 #include <cstdlib>
@@ -18,6 +21,7 @@ namespace torvik::settings {
 namespace {
 
 namespace fs = std::filesystem;
+using namespace std::string_literals;
 using demo::DemoModel;
 using test::DemoDevice;
 
@@ -139,6 +143,111 @@ TEST_F(BackupStoreTest, SaveFailsWithTheCallThatFailed) {
     EXPECT_FALSE(store.save(DemoDevice(DemoModel::ZentraMini).file(), error));
     EXPECT_NE(error.find("mkdir"), std::string::npos) << error;
     EXPECT_TRUE(store.list().empty());
+}
+
+// The clean-up removes only the names it generates, and temporaries of such names only when a
+// day old.
+TEST_F(BackupStoreTest, CleanUpTouchesOnlyItsOwnNames) {
+    BackupStore store(root_);
+    const DemoDevice gt(DemoModel::ZentraGT);
+    // Settings files of the same model that a user keeps there: one starts like a backup, one
+    // has a backup's name that does not match its content.
+    const std::vector<std::string> users = {"5A_users-own-race-setup.tvsettings",
+                                            "5A_Zentra-GT_V2.1_20261201T000000Z.tvsettings",
+                                            "5A_Zentra-GT_V2.1_20261202T000000Z-1.tvsettings"};
+    for (const std::string& name : users)
+        ASSERT_EQ(saveSettingsFile(gt.file(timeOf(1)), (root_ / name).string()), "");
+
+    const std::string temp = "5A_Zentra-GT_V2.1_20261216T175925Z.tvsettings.tmp-";
+    const auto make = [this](const std::string& name, std::chrono::hours age) {
+        { std::ofstream(root_ / name) << "{ half"; }
+        const auto when = std::chrono::system_clock::now() - age;
+        const timespec times[2] = {{std::chrono::system_clock::to_time_t(when), 0},
+                                   {std::chrono::system_clock::to_time_t(when), 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, (root_ / name).c_str(), times, 0), 0);
+    };
+    make(temp + "Old123", std::chrono::hours(48));
+    make(temp + "New123", std::chrono::hours(1));
+    make("notes.txt.tmp-Old123", std::chrono::hours(48));
+    make("5A_users-own-race-setup.tvsettings.tmp-Old123", std::chrono::hours(48));
+    fs::create_directory(root_ / (temp + "Dir123"));
+
+    std::vector<fs::path> backups;
+    for (int day = 10; day < 22; ++day)
+        backups.push_back(save(store, gt.file(timeOf(day))));
+    EXPECT_FALSE(fs::exists(backups[0]));
+    EXPECT_FALSE(fs::exists(backups[1]));
+    EXPECT_TRUE(fs::exists(backups[2]));
+    for (const std::string& name : users)
+        EXPECT_TRUE(fs::exists(root_ / name)) << name;
+    EXPECT_FALSE(fs::exists(root_ / (temp + "Old123")));
+    for (const std::string& kept :
+         {temp + "New123", "notes.txt.tmp-Old123"s,
+          "5A_users-own-race-setup.tvsettings.tmp-Old123"s, temp + "Dir123"})
+        EXPECT_TRUE(fs::exists(root_ / kept)) << kept;
+}
+
+// A folder that someone else owns or may write to gets no backup and offers none; the "flash
+// anyway?" question follows from the error.
+TEST_F(BackupStoreTest, RefusesFoldersOthersControl) {
+    const DemoDevice mini(DemoModel::ZentraMini);
+    const fs::path good = root_ / "good";
+    fs::create_directory(good);
+    ASSERT_EQ(::chmod(good.c_str(), 0700), 0);
+    fs::create_directory_symlink(good, root_ / "link-to-good");
+
+    struct Case {
+        std::string folder;
+        mode_t mode;
+        uid_t owner;       // 0: ours
+        const char* says;  // nullptr: accepted
+    };
+    std::vector<Case> cases = {
+        {"group-writable", 0770, 0, "mode 0770"},
+        {"world-writable", 0707, 0, "mode 0707"},
+        {"sticky-tmp-like", 01777, 0, "mode 1777"},
+        {"readable-by-all", 0755, 0, nullptr},
+    };
+    // Giving a folder away needs privileges; as root it is one more case.
+    const fs::path probe = root_ / "probe";
+    fs::create_directory(probe);
+    if (::chown(probe.c_str(), 65534, 65534) == 0)
+        cases.push_back({"foreign", 0700, 65534, "belongs to another user"});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.folder);
+        const fs::path folder = root_ / c.folder;
+        fs::create_directory(folder);
+        ASSERT_EQ(::chmod(folder.c_str(), c.mode), 0);
+        if (c.owner != 0) {
+            ASSERT_EQ(::chown(folder.c_str(), c.owner, c.owner), 0);
+        }
+        // A backup already there, put by whoever may write to the folder.
+        ASSERT_EQ(
+            saveSettingsFile(mini.file(timeOf(1)),
+                             (folder / "58_Zentra-Mini_V2.1_20261201T100000Z.tvsettings").string()),
+            "");
+        BackupStore store(folder);
+        std::string error;
+        const auto path = store.save(mini.file(), error);
+        if (c.says == nullptr) {
+            EXPECT_TRUE(path) << error;
+            EXPECT_EQ(store.list().size(), 2u);
+            continue;
+        }
+        EXPECT_FALSE(path);
+        EXPECT_NE(error.find(c.says), std::string::npos) << error;
+        EXPECT_NE(error.find(folder.string()), std::string::npos) << error;
+        EXPECT_EQ(store.checkFolder(), error);
+        EXPECT_TRUE(store.list().empty());
+        EXPECT_EQ(namesIn(folder).size(), 1u);
+    }
+
+    // A link to a folder is judged by the folder.
+    std::string error;
+    EXPECT_TRUE(BackupStore(root_ / "link-to-good").save(mini.file(), error)) << error;
+    fs::create_directory_symlink(root_ / "group-writable", root_ / "link-to-shared");
+    EXPECT_FALSE(BackupStore(root_ / "link-to-shared").save(mini.file(), error));
+    EXPECT_NE(error.find("mode 0770"), std::string::npos) << error;
 }
 
 class EnvironmentGuard {

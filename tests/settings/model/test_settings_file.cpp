@@ -423,6 +423,28 @@ TEST(ParseSettingsFile, AcceptsWhatItDoesNotNeedToKnow) {
     EXPECT_TRUE(r.file->profiles.empty());
 }
 
+// A list of small objects, as many as fit under the size cap, in a file that is otherwise good:
+// read in one linear pass (a parse that checked the depth with a callback took minutes).
+TEST(ParseSettingsFile, ManySmallObjectsUnderTheCap) {
+    json j = json::parse(serialize(DemoDevice(DemoModel::ZentraGT).file()));
+    j["comment"] = json::array();
+    const std::string good = j.dump();
+    const size_t objects = (kMaxFileBytes - good.size()) / 3;
+    ASSERT_GT(objects, 1'390'000u);
+    std::string list = "[{}";
+    for (size_t i = 1; i < objects; ++i)
+        list += ",{}";
+    list += "]";
+    std::string text = good;
+    const size_t at = text.find(R"("comment":[])");
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at + 10, 2, list);
+    ASSERT_LE(text.size(), kMaxFileBytes);
+    const ParseResult r = parseSettingsFile(text);
+    ASSERT_TRUE(r.file) << r.error;
+    EXPECT_EQ(r.file->block, DemoDevice(DemoModel::ZentraGT).block);
+}
+
 class FileOnDisk : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -439,10 +461,11 @@ TEST_F(FileOnDisk, SaveReplacesAtomicallyAndLoadsBack) {
     const DemoDevice device(DemoModel::ZentraXL);
     const std::string path = (dir_ / "race.tvsettings").string();
     { std::ofstream(path) << "old content"; }
+    ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
     ASSERT_EQ(saveSettingsFile(device.file(), path), "");
     struct stat st {};
     ASSERT_EQ(::stat(path.c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 0777, 0644u);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);  // the replaced file's mode is kept
     // Nothing but the file itself is left in the folder.
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_), {}), 1);
 
@@ -470,7 +493,7 @@ TEST_F(FileOnDisk, LoadSaysWhichFileAndWhy) {
         std::vector<std::string> says;
     };
     const std::vector<Case> cases = {
-        {(dir_ / "missing.tvsettings").string(), {"missing.tvsettings", "open", "No such file"}},
+        {(dir_ / "missing.tvsettings").string(), {"missing.tvsettings", "No such file"}},
         {dir_.string(), {"not a regular file"}},
         {fifo, {"not a regular file"}},
         {big, {"big.tvsettings", "too large"}},
