@@ -190,7 +190,7 @@ std::string writeAtomically(const std::string& path, std::string_view content, M
     return syncFolder(path);
 }
 
-std::string tooLarge(const std::string& path, uint64_t size, size_t maxBytes) {
+std::string sizeError(const std::string& path, uint64_t size, size_t maxBytes) {
     return path + ": too large (" + (size > 0 ? std::to_string(size) : "more") +
            " bytes, at most " + std::to_string(maxBytes) + ")";
 }
@@ -222,8 +222,16 @@ std::string_view atomicWriteTarget(std::string_view name) {
     return target;
 }
 
-std::string readRegularFile(const std::string& path, size_t maxBytes, std::string& bytes) {
+std::string readRegularFile(const std::string& path, size_t maxBytes, std::string& bytes,
+                            bool* tooLarge) {
     bytes.clear();
+    if (tooLarge != nullptr)
+        *tooLarge = false;
+    const auto refuseSize = [&](uint64_t size) {
+        if (tooLarge != nullptr)
+            *tooLarge = true;
+        return sizeError(path, size, maxBytes);
+    };
     // Looked at before it is opened: opening a device or a FIFO can block or act on it.
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0)
@@ -231,7 +239,7 @@ std::string readRegularFile(const std::string& path, size_t maxBytes, std::strin
     if (!S_ISREG(st.st_mode))
         return path + ": not a regular file";
     if (uint64_t(st.st_size) > maxBytes)
-        return tooLarge(path, uint64_t(st.st_size), maxBytes);
+        return refuseSize(uint64_t(st.st_size));
     // Non-blocking, should something else have taken the name since.
     Descriptor fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (fd.get() < 0)
@@ -241,7 +249,7 @@ std::string readRegularFile(const std::string& path, size_t maxBytes, std::strin
     if (!S_ISREG(st.st_mode))
         return path + ": not a regular file";
     if (uint64_t(st.st_size) > maxBytes)
-        return tooLarge(path, uint64_t(st.st_size), maxBytes);
+        return refuseSize(uint64_t(st.st_size));
     bytes.reserve(size_t(st.st_size));
     // Reads one byte past the cap, so that a file grown since fstat is still refused.
     std::array<char, 65536> chunk{};
@@ -259,7 +267,7 @@ std::string readRegularFile(const std::string& path, size_t maxBytes, std::strin
         bytes.append(chunk.data(), size_t(n));
     }
     bytes.clear();
-    return tooLarge(path, 0, maxBytes);
+    return refuseSize(0);
 }
 
 }  // namespace torvik

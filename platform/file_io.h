@@ -29,10 +29,11 @@ enum class Replace { Allowed, Never };
 [[nodiscard]] std::string_view atomicWriteTarget(std::string_view name);
 
 // Reads a whole regular file of at most `maxBytes` into `bytes`. Anything else (a FIFO, a device,
-// a folder) and a larger file are refused before a byte is read, and the open never blocks.
-// Empty on success, else one line that names the file and why.
+// a folder) and a larger file are refused before a byte is read, and the open never blocks; a
+// file refused for its size sets `tooLarge`. Empty on success, else one line that names the file
+// and why.
 [[nodiscard]] std::string readRegularFile(const std::string& path, size_t maxBytes,
-                                          std::string& bytes);
+                                          std::string& bytes, bool* tooLarge = nullptr);
 
 // "path: call: errno text".
 [[nodiscard]] std::string systemError(const std::string& path, const char* call, int err);

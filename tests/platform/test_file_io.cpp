@@ -194,8 +194,10 @@ TEST_F(FileIo, ReadsOnlyRegularFilesWithinTheCap) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
         std::string bytes = "stale";
-        const std::string error = readRegularFile(c.path, c.cap, bytes);
+        bool tooLarge = true;
+        const std::string error = readRegularFile(c.path, c.cap, bytes, &tooLarge);
         EXPECT_EQ(bytes, c.content);
+        EXPECT_EQ(tooLarge, c.path == path("large"));
         if (c.says.empty()) {
             EXPECT_EQ(error, "");
         }
