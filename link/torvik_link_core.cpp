@@ -1,11 +1,10 @@
 #include "link/torvik_link_core.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <array>
 #include <cstring>
-#include <memory>
+
+#include "platform/file_io.h"
 
 namespace torvik {
 
@@ -154,15 +153,20 @@ size_t TorvikLinkCore::loadImage(std::FILE* file, size_t size, DataBlock& block,
     return imageLength;
 }
 
-size_t TorvikLinkCore::loadImageFile(const std::string& path, DataBlock& block) {
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"),
-                                                         &std::fclose);
-    if (!file)
-        return 0;
-    struct stat st {};
-    if (fstat(fileno(file.get()), &st) != 0 || !S_ISREG(st.st_mode))
-        return 0;
-    return loadImage(file.get(), static_cast<size_t>(st.st_size), block, nullptr);
+size_t TorvikLinkCore::loadImageFile(const std::string& path, DataBlock& block,
+                                     std::string* error) {
+    std::string bytes;
+    std::string why = readRegularFile(path, FirmwareContainer::kMaxBytes, bytes);
+    size_t loaded = 0;
+    if (why.empty()) {
+        loaded =
+            loadImage(nullptr, bytes.size(), block, reinterpret_cast<const uint8_t*>(bytes.data()));
+        if (loaded == 0)
+            why = path + ": not a usable firmware container";
+    }
+    if (error != nullptr)
+        *error = std::move(why);
+    return loaded;
 }
 
 }  // namespace torvik

@@ -21,6 +21,8 @@ struct FirmwareContainer {
     static constexpr size_t kInfoHeaderLength = 8;
     static constexpr size_t kCountHeaderLength = 9;
     static constexpr uint16_t kEmbeddedBlockSize = 1028;
+    // The most a container can use: the longest header and 255 blocks of the largest size.
+    static constexpr size_t kMaxBytes = 0xFFFF + size_t{0xFF} * 0xFFFF;
 };
 
 // The link object: the engine with its two ports, the blocks that travel over the link and the
@@ -52,7 +54,10 @@ class TorvikLinkCore final : public LinkBase {
     [[nodiscard]] size_t loadImage(const std::vector<uint8_t>& container, DataBlock& block) {
         return loadImage(nullptr, container.size(), block, container.data());
     }
-    [[nodiscard]] size_t loadImageFile(const std::string& path, DataBlock& block);
+    // A regular file of at most FirmwareContainer::kMaxBytes; `error` (when given) says why
+    // nothing was loaded.
+    [[nodiscard]] size_t loadImageFile(const std::string& path, DataBlock& block,
+                                       std::string* error = nullptr);
 
     // Makes the TCP port the active port, connecting to `address`:`port` (before the worker
     // starts). The USB port stays constructed but unused.

@@ -1,12 +1,8 @@
 #include "firmware/model/firmware_update.h"
 
-#include <sys/stat.h>
-
-#include <cstdio>
-#include <memory>
-
 #include "link/torvik_link_core.h"
 #include "platform/ansi_text.h"
+#include "platform/file_io.h"
 #include "platform/http/http_client.h"
 
 namespace torvik {
@@ -37,15 +33,14 @@ std::vector<size_t> listedFirmwareRows(const std::vector<size_t>& rows,
 UpgradeFileResult loadUpgradeFile(TorvikLinkCore& link, const std::string& path, DataBlock& block) {
     if (path.empty())
         return UpgradeFileResult::NotOpened;
-    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"),
-                                                               &std::fclose);
-    struct stat st {};
-    if (!file || fstat(fileno(file.get()), &st) != 0 || !S_ISREG(st.st_mode))
-        return UpgradeFileResult::NotOpened;
-    const auto size = static_cast<uint64_t>(st.st_size);
-    if (size == 0 || size >= kMaxUpgradeFileSize)
+    std::string bytes;
+    bool tooLarge = false;
+    if (!readRegularFile(path, kMaxUpgradeFileSize, bytes, &tooLarge).empty())
+        return tooLarge ? UpgradeFileResult::NotRead : UpgradeFileResult::NotOpened;
+    if (bytes.empty())
         return UpgradeFileResult::NotRead;
-    if (link.loadImage(file.get(), static_cast<size_t>(size), block, nullptr) == 0) {
+    if (link.loadImage(nullptr, bytes.size(), block,
+                       reinterpret_cast<const uint8_t*>(bytes.data())) == 0) {
         block = DataBlock{};
         return UpgradeFileResult::Rejected;
     }

@@ -8,10 +8,10 @@
 
 #include "firmware/model/firmware_db.h"
 #include "link/data_block.h"
+#include "link/torvik_link_core.h"
 
 namespace torvik {
 
-class TorvikLinkCore;
 struct HttpResponse;
 
 // Every web request of the update dialog, and the database fetch at start-up (text and probes),
@@ -21,8 +21,8 @@ inline constexpr std::chrono::milliseconds kFirmwareWebLimit{5000};
 inline constexpr size_t kMaxListedFirmwareRows = 16;
 // A downloaded image is read up to this many bytes.
 inline constexpr size_t kMaxDownloadedImage = 262144;
-// Only local files smaller than this are read.
-inline constexpr uint64_t kMaxUpgradeFileSize = uint64_t{1} << 32;
+// Local upgrade files larger than a container can be are refused before they are read.
+inline constexpr size_t kMaxUpgradeFileSize = FirmwareContainer::kMaxBytes;
 // Model code of an ESC in recovery mode: it is offered every database row and takes any
 // downloaded image.
 inline constexpr uint8_t kRecoveryModelCode = 0xFE;
@@ -41,8 +41,8 @@ inline constexpr uint8_t kRecoveryModelCode = 0xFE;
                                                      const std::vector<HttpResponse>& probes);
 
 enum class UpgradeFileResult {
-    NotOpened,  // no path, missing or unreadable: the block is left as it was
-    NotRead,    // empty, 4 GiB or larger: the block is left as it was
+    NotOpened,  // no path, missing, unreadable or not a regular file: the block is left as it was
+    NotRead,    // empty or larger than kMaxUpgradeFileSize: the block is left as it was
     Rejected,   // not a firmware container: the block is emptied
     Loaded,     // the block holds the image, code 0x81
 };

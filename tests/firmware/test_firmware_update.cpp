@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "../support/firmware_images.h"
@@ -93,9 +94,12 @@ TEST_F(FirmwareFiles, LocalFileRules) {
         // Sparse: no disk space is used.
         const int fd = ::open(huge.c_str(), O_CREAT | O_WRONLY, 0600);
         ASSERT_GE(fd, 0);
-        ASSERT_EQ(::ftruncate(fd, static_cast<off_t>(kMaxUpgradeFileSize)), 0);
+        ASSERT_EQ(::ftruncate(fd, static_cast<off_t>(kMaxUpgradeFileSize + 1)), 0);
         ::close(fd);
     }
+    // A FIFO without a writer: a blocking open would hang the window.
+    const std::string fifo = dir.file("fifo.fwu");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     struct Case {
         std::string path;
         UpgradeFileResult result;
@@ -105,6 +109,8 @@ TEST_F(FirmwareFiles, LocalFileRules) {
         {"", UpgradeFileResult::NotOpened, true},  // cancelled dialog
         {dir.file("missing.fwu"), UpgradeFileResult::NotOpened, true},
         {dir.path(), UpgradeFileResult::NotOpened, true},  // a folder
+        {fifo, UpgradeFileResult::NotOpened, true},
+        {"/dev/zero", UpgradeFileResult::NotOpened, true},
         {empty, UpgradeFileResult::NotRead, true},
         {huge, UpgradeFileResult::NotRead, true},
         {junk, UpgradeFileResult::Rejected, false},

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -109,6 +111,18 @@ TEST_F(Container, FromAFile) {
     EXPECT_EQ(link.loadImageFile((dir / "short.fwu").string(), other), 0u);
     EXPECT_EQ(link.loadImageFile((dir / "missing.fwu").string(), other), 0u);
     EXPECT_EQ(link.loadImageFile(dir.string(), other), 0u);  // a folder
+    // Neither a FIFO (whose open would block) nor a device is read; the error says why.
+    ASSERT_EQ(::mkfifo((dir / "fifo.fwu").c_str(), 0600), 0);
+    const std::pair<std::string, const char*> refused[] = {
+        {(dir / "fifo.fwu").string(), "not a regular file"},
+        {"/dev/zero", "not a regular file"},
+        {(dir / "short.fwu").string(), "not a usable firmware container"},
+    };
+    for (const auto& [path, says] : refused) {
+        std::string error;
+        EXPECT_EQ(link.loadImageFile(path, other, &error), 0u) << path;
+        EXPECT_NE(error.find(says), std::string::npos) << error;
+    }
     // A size that claims more than the file holds: the read comes up short and is rejected.
     std::FILE* f = std::fopen((dir / "short.fwu").c_str(), "rb");
     ASSERT_NE(f, nullptr);
