@@ -3,6 +3,7 @@
 #include <string>
 
 #include "diagnose/build_report.h"
+#include "platform/http/http_client.h"
 #include "torvik/build_config.h"
 
 namespace torvik {
@@ -17,7 +18,7 @@ const std::string& PanelUsage() {
         "  --adapter usb              the USB link adapter (the default)\n"
         "  --firmware-db URL          the firmware database (https://) instead of\n"
         "                             " +
-        std::string(build::kFirmwareDbUrl) +
+        urlWithoutUserInfo(build::kFirmwareDbUrl) +
         "\n"
         "  --quit-after-start         close the window as soon as it is shown (for tests)\n"
         "  --allow-stand-in-firmware  testing aid: a build without real firmware images may\n"

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "firmware/model/embedded_catalogue.h"
+#include "platform/http/http_client.h"
 #include "settings/model/backup_store.h"
 #include "torvik/build_config.h"
 
@@ -26,7 +27,7 @@ std::string backupFolderText() {
 }
 
 std::vector<std::string> buildReportLines() {
-    return {
+    std::vector<std::string> lines = {
         embeddedFirmwareIsStandIn()
             ? "firmware images: generated stand-ins, not real firmware (built without "
               "TORVIK_FIRMWARE_DIR)"
@@ -36,6 +37,10 @@ std::vector<std::string> buildReportLines() {
         "backups: " + backupFolderText() +
             " (settings saved before every firmware write, the newest 10 per model)",
     };
+    // A certificate trusted beyond the system's store is worth seeing in any bug report.
+    for (std::string& line : extraCaNotices())
+        lines.push_back(std::move(line));
+    return lines;
 }
 
 std::string versionReport(const std::string& program) {

@@ -5,10 +5,9 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
-#include <fstream>
 #include <mutex>
-#include <sstream>
 
+#include "platform/file_io.h"
 #include "torvik/build_config.h"
 
 namespace torvik {
@@ -20,15 +19,9 @@ constexpr long kMaxRedirects = 5;
 // Used when libcurl does not say where its CA bundle is.
 constexpr const char* kSystemCaBundle = "/etc/ssl/certs/ca-certificates.crt";
 
-bool readFile(const std::string& path, std::string& out) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return false;
-    std::ostringstream text;
-    text << in.rdbuf();
-    out = std::move(text).str();
-    return !in.bad();
-}
+// The system's bundle holds every public CA; far below this in practice.
+constexpr size_t kMaxSystemBundleBytes = 16 * 1024 * 1024;
+constexpr const char* kCaFileVariable = "TORVIK_CA_FILE";
 
 // An error page is read to its end, up to this size, so the connection stays usable.
 constexpr size_t kMaxErrorBody = 64 * 1024;
@@ -87,13 +80,35 @@ bool isHttpsUrl(const std::string& url) {
     return true;
 }
 
+std::string urlWithoutUserInfo(std::string_view url) {
+    const size_t scheme = url.find("://");
+    if (scheme == std::string_view::npos)
+        return std::string(url);
+    const size_t host = scheme + 3;
+    const size_t authorityEnd = std::min(url.find_first_of("/?#", host), url.size());
+    const size_t at = url.substr(host, authorityEnd - host).rfind('@');
+    if (at == std::string_view::npos)
+        return std::string(url);
+    return std::string(url.substr(0, host)) + std::string(url.substr(host + at + 1));
+}
+
 HttpOptions defaultHttpOptions() {
     HttpOptions options;
     if (build::kExtraCaFile[0] != '\0')
         options.extraCaFiles.emplace_back(build::kExtraCaFile);
-    if (const char* env = std::getenv("TORVIK_CA_FILE"); env && *env)
+    if (const char* env = std::getenv(kCaFileVariable); env && *env)
         options.extraCaFiles.emplace_back(env);
     return options;
+}
+
+std::vector<std::string> extraCaNotices() {
+    std::vector<std::string> lines;
+    const std::string name = std::string("extra trusted certificate: ");
+    if (build::kExtraCaFile[0] != '\0')
+        lines.push_back(name + build::kExtraCaFile + " (build setting " + kCaFileVariable + ")");
+    if (const char* env = std::getenv(kCaFileVariable); env && *env)
+        lines.push_back(name + env + " (environment variable " + kCaFileVariable + ")");
+    return lines;
 }
 
 std::vector<HttpResponse> HttpClient::getPrefixAll(const std::vector<std::string>& urls,
@@ -167,12 +182,13 @@ CurlHttpClient::CurlHttpClient(HttpOptions options) : impl_(std::make_unique<Imp
             systemBundle = kSystemCaBundle;
         std::string bundle;
         // A system without a bundle file still has the CA folder that libcurl keeps using.
-        if (!readFile(systemBundle, bundle))
+        if (!readRegularFile(systemBundle, kMaxSystemBundleBytes, bundle).empty())
             bundle.clear();
         for (const std::string& path : impl_->options.extraCaFiles) {
             std::string extra;
-            if (!readFile(path, extra)) {
-                impl_->setupError = "cannot read the CA file " + path;
+            if (const std::string why = readRegularFile(path, kMaxCaFileBytes, extra);
+                !why.empty()) {
+                impl_->setupError = "cannot use the CA file " + why;
                 return;
             }
             bundle += '\n';
@@ -198,7 +214,7 @@ long CurlHttpClient::Impl::millisecondsLeft(const std::string& url, HttpDeadline
         return 0;
     }
     if (!isHttpsUrl(url)) {
-        refusal.error = "refused: not an https:// address: " + url;
+        refusal.error = "refused: not an https:// address: " + urlWithoutUserInfo(url);
         return 0;
     }
     const auto left =

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace torvik {
@@ -61,8 +62,19 @@ struct HttpOptions {
 // name each add a trusted certificate file.
 [[nodiscard]] HttpOptions defaultHttpOptions();
 
+// A certificate file (PEM) trusted in addition to the system's store is read up to this size.
+inline constexpr size_t kMaxCaFileBytes = 1024 * 1024;
+
+// One "name: value" line per certificate file defaultHttpOptions trusts beyond the system's CA
+// store, saying where it was set; none in the usual case. For the status log and --version.
+[[nodiscard]] std::vector<std::string> extraCaNotices();
+
 // True for an address the client accepts: https:// (any case) followed by a host.
 [[nodiscard]] bool isHttpsUrl(const std::string& url);
+
+// `url` without the user name and password in its authority ("https://host/x" for
+// "https://user:secret@host/x"): the form in which an address is shown or logged.
+[[nodiscard]] std::string urlWithoutUserInfo(std::string_view url);
 
 // libcurl client: one handle, so a connection the server keeps open serves every later request
 // without a new handshake. https only (redirects too), certificate and host name always checked,

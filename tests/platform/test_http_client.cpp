@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstdlib>
 
 #include "../support/https_test_server.h"
@@ -74,6 +76,57 @@ TEST_F(HttpClientTest, TrustsTheCaFilesItIsGiven) {
     CurlHttpClient missingCa(HttpOptions{.extraCaFiles = {dir->file("none.pem")}});
     EXPECT_NE(missingCa.get(server->url("image.bin"), 100, later()).error.find("none.pem"),
               std::string::npos);
+}
+
+// A CA file is read only when it is a regular file of reasonable size, and said when in use.
+TEST_F(HttpClientTest, ExtraCaFileIsBoundedAndNamed) {
+    const std::string fifo = dir->file("ca.fifo");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    dir->write("huge.pem", std::string(kMaxCaFileBytes + 1, '-'));
+    const std::pair<std::string, const char*> refused[] = {
+        {"/dev/zero", "not a regular file"},
+        {fifo, "not a regular file"},
+        {dir->file("huge.pem"), "too large"},
+    };
+    for (const auto& [path, says] : refused) {
+        CurlHttpClient client(HttpOptions{.extraCaFiles = {path}});
+        const HttpResponse r = client.get(server->url("image.bin"), 100, later());
+        EXPECT_NE(r.error.find(path), std::string::npos) << r.error;
+        EXPECT_NE(r.error.find(says), std::string::npos) << r.error;
+    }
+
+    const auto fromEnvironment = [] {
+        for (const std::string& line : extraCaNotices())
+            if (line.find("environment variable TORVIK_CA_FILE") != std::string::npos)
+                return line;
+        return std::string();
+    };
+    ::unsetenv("TORVIK_CA_FILE");
+    EXPECT_EQ(fromEnvironment(), "");
+    ASSERT_EQ(::setenv("TORVIK_CA_FILE", trusted.pem.c_str(), 1), 0);
+    EXPECT_EQ(fromEnvironment(), "extra trusted certificate: " + trusted.pem +
+                                     " (environment variable TORVIK_CA_FILE)");
+    ::unsetenv("TORVIK_CA_FILE");
+}
+
+TEST(Urls, UserInfoIsNeverShown) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"https://user:secret@db.example/esc/firmware.csv", "https://db.example/esc/firmware.csv"},
+        {"https://user@db.example:8443/x?a=b@c", "https://db.example:8443/x?a=b@c"},
+        {"HTTP://u:p@host", "HTTP://host"},
+        {"https://a@b:c@host/", "https://host/"},
+        {"https://host/path@not-user-info", "https://host/path@not-user-info"},
+        {"https://host?q=@x", "https://host?q=@x"},
+        {"no scheme user:pw@host", "no scheme user:pw@host"},
+        {"", ""},
+    };
+    for (const auto& [in, out] : cases)
+        EXPECT_EQ(urlWithoutUserInfo(in), out) << in;
+
+    CurlHttpClient client(HttpOptions{});
+    const HttpResponse r = client.get("http://racer:hunter2@127.0.0.1/x", 10, later());
+    EXPECT_EQ(r.error.find("hunter2"), std::string::npos) << r.error;
+    EXPECT_NE(r.error.find("http://127.0.0.1/x"), std::string::npos) << r.error;
 }
 
 TEST_F(HttpClientTest, UntrustedCertificateAndPlainHttpAreRefused) {
