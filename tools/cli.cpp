@@ -4,10 +4,8 @@
 
 #include <chrono>
 #include <cstdio>
-#include <fstream>
 #include <functional>
 #include <iostream>
-#include <iterator>
 #include <optional>
 #include <sstream>
 
@@ -17,6 +15,8 @@
 #include "link/torvik_link_core.h"
 #include "pages/model/param_block.h"
 #include "platform/event_sink.h"
+#include "platform/file_io.h"
+#include "platform/http/http_client.h"
 #include "platform/utf8_text.h"
 #include "settings/model/backup_store.h"
 #include "settings/model/settings_file.h"
@@ -172,7 +172,7 @@ struct CommandLine {
                 "probed from each image")
             ->add_option("--db", o.dbUrl, "the database's address (https)")
             ->type_name("URL")
-            ->capture_default_str();
+            ->default_str(urlWithoutUserInfo(o.dbUrl));
         CLI::App* blackBox = command("blackbox", "print the BlackBox summary of the latest run");
         CLI::Option* csv =
             blackBox->add_option("--csv", o.blackBox.csvPath, "write the latest run as CSV")
@@ -277,16 +277,8 @@ class Session {
     int run() {
         const std::string& command = options_.command;
         // A file that does not load is refused before the device is looked for.
-        if (command == "load-settings" || command == "diff-settings") {
-            settings::ParseResult parsed = settings::loadSettingsFile(options_.file);
-            if (!parsed.file) {
-                // The model's message names the file.
-                env_.err << "torvik-cli: " << parsed.error
-                         << (command == "load-settings" ? "; nothing written\n" : "\n");
-                return Failure;
-            }
-            file_ = std::move(parsed.file);
-        }
+        if (const int status = loadInput(); status != Ok)
+            return status;
         if (options_.tcp && !link_.useWifiPort(options_.tcp->host, options_.tcp->port)) {
             env_.err << "torvik-cli: " << options_.tcp->host << " is not an IPv4 address\n";
             return Usage;
@@ -315,6 +307,36 @@ class Session {
 
   private:
     using Events = std::vector<PostedEvent>;
+
+    // The command's input file, read whole (a regular file within its size cap) before the link
+    // is opened, so that nothing can hold the link while a file is read.
+    int loadInput() {
+        const std::string& command = options_.command;
+        std::string error;
+        if (command == "load-settings" || command == "diff-settings") {
+            settings::ParseResult parsed = settings::loadSettingsFile(options_.file);
+            if (!parsed.file) {
+                // The model's message names the file.
+                env_.err << "torvik-cli: " << terminalText(parsed.error)
+                         << (command == "load-settings" ? "; nothing written\n" : "\n");
+                return Failure;
+            }
+            file_ = std::move(parsed.file);
+        } else if (command == "write-params") {
+            std::string bytes;
+            error = readRegularFile(options_.file, kLinkBufferSize - 2, bytes);
+            if (error.empty() && bytes.empty())
+                error = options_.file + ": empty; a parameter block has 1 to " +
+                        std::to_string(kLinkBufferSize - 2) + " bytes";
+            params_.assign(bytes.begin(), bytes.end());
+        } else if (command == "flash") {
+            (void)link_.loadImageFile(options_.file, link_.fileImage, &error);
+        }
+        if (error.empty())
+            return Ok;
+        env_.err << "torvik-cli: " << terminalText(error) << "; nothing written\n";
+        return Failure;
+    }
 
     // Waits for the device's identity; the port is opened again while it is not connected.
     int connect() {
@@ -405,9 +427,9 @@ class Session {
         field("featureLevel", id.featureLevel, false);
         field("subVersionLetter", id.subVersionLetter, true);
         field("subVersionNumber", id.subVersionNumber, false);
-        env_.out << "version=" << utf16ToUtf8(id.shortVersion()) << "\n";
+        env_.out << "version=" << terminalText(id.shortVersion()) << "\n";
         if (id.hasSubVersion())
-            env_.out << "longVersion=" << utf16ToUtf8(id.longVersion()) << "\n";
+            env_.out << "longVersion=" << terminalText(id.longVersion()) << "\n";
         if (id.identityMarker != DeviceIdentity::kValidMarker)
             env_.err << "torvik-cli: warning: identity marker is not 0xA8\n";
         return Ok;
@@ -458,11 +480,11 @@ class Session {
     }
 
     int saveTo(const std::string& path, const DataBlock& block, const char* what) {
-        std::ofstream file(path, std::ios::binary | std::ios::trunc);
-        file.write(reinterpret_cast<const char*>(block.data.data()),
-                   static_cast<std::streamsize>(block.data.size()));
-        if (!file) {
-            env_.err << "torvik-cli: cannot write " << path << "\n";
+        const std::string error = writeFileAtomically(
+            path,
+            std::string_view(reinterpret_cast<const char*>(block.data.data()), block.data.size()));
+        if (!error.empty()) {
+            env_.err << "torvik-cli: cannot write " << terminalText(error) << "\n";
             return Failure;
         }
         env_.out << what << ": " << block.data.size() << " bytes (code " << hexByte(block.code)
@@ -527,15 +549,6 @@ class Session {
         return writeBlackBox(head, data, options_.blackBox, env_.out, env_.err);
     }
 
-    std::optional<std::vector<uint8_t>> readFile(const std::string& path) {
-        std::ifstream file(path, std::ios::binary);
-        if (!file) {
-            env_.err << "torvik-cli: cannot open " << path << "\n";
-            return std::nullopt;
-        }
-        return std::vector<uint8_t>(std::istreambuf_iterator<char>(file), {});
-    }
-
     // Waits for the end of a write of `code`, drawing progress on event 22.
     int finishWrite(size_t from, uint8_t code, const char* what, int total) {
         const auto e =
@@ -586,15 +599,7 @@ class Session {
     }
 
     int writeParams() {
-        const auto bytes = readFile(options_.file);
-        if (!bytes)
-            return Failure;
-        if (bytes->empty() || bytes->size() > kLinkBufferSize - 2) {
-            env_.err << "torvik-cli: a parameter block has 1 to " << kLinkBufferSize - 2
-                     << " bytes; " << options_.file << " has " << bytes->size() << "\n";
-            return Failure;
-        }
-        return writeParamBlock(*bytes, options_.basic ? CmdWriteParams : CmdWriteParamsExt,
+        return writeParamBlock(params_, options_.basic ? CmdWriteParams : CmdWriteParamsExt,
                                "parameter write");
     }
 
@@ -605,7 +610,7 @@ class Session {
         const settings::SettingsFile file = settingsFile(current);
         if (const std::string error = settings::saveSettingsFile(file, options_.file);
             !error.empty()) {
-            env_.err << "torvik-cli: " << error << "\n";
+            env_.err << "torvik-cli: " << terminalText(error) << "\n";
             return Failure;
         }
         env_.out << "settings of " << describeSource(file.source) << ": " << file.block.size()
@@ -622,7 +627,7 @@ class Session {
                 settings::checkAgainstDevice(*file_, identity_, current.block, current.table);
             !why.empty()) {
             env_.err << "torvik-cli: " << options_.file
-                     << " does not fit the connected ESC: " << why << "\n";
+                     << " does not fit the connected ESC: " << terminalText(why) << "\n";
             return Failure;
         }
         return Ok;
@@ -672,7 +677,7 @@ class Session {
         }
         const settings::Comparison comparison =
             settings::compareBlocks(current.block, wanted, current.table);
-        env_.out << settings::formatComparison(comparison);
+        env_.out << terminalText(settings::formatComparison(comparison));
         if (comparison.empty()) {
             env_.out << "The ESC already has these settings; nothing written.\n";
             return Ok;
@@ -710,8 +715,8 @@ class Session {
                  << " " << hexByte(identity_.modelCode) << ")\n"
                  << "+++ " << options_.file << " (" << describeSource(file_->source) << ", saved "
                  << file_->savedAt << ")\n"
-                 << settings::formatComparison(
-                        settings::compareBlocks(current.block, file_->block, current.table));
+                 << terminalText(settings::formatComparison(
+                        settings::compareBlocks(current.block, file_->block, current.table)));
         return Ok;
     }
 
@@ -740,11 +745,8 @@ class Session {
     }
 
     int flash() {
+        // Loaded before the link was opened.
         DataBlock& image = link_.fileImage;
-        if (link_.loadImageFile(options_.file, image) == 0) {
-            env_.err << "torvik-cli: " << options_.file << " is not a usable firmware container\n";
-            return Failure;
-        }
         const DeviceIdentity& device = identity_;
         const DeviceIdentity target =
             DeviceIdentity::FromInfo({image.info[0], image.info[1], 0xFFFF, 0xFFFF});
@@ -760,7 +762,7 @@ class Session {
         }
         if (!options_.noBackup) {
             if (const std::string why = backUp(); !why.empty()) {
-                env_.err << "torvik-cli: no backup taken: " << why
+                env_.err << "torvik-cli: no backup taken: " << terminalText(why)
                          << "; nothing flashed (--no-backup flashes without one)\n";
                 return Failure;
             }
@@ -781,6 +783,7 @@ class Session {
     TorvikLinkCore link_;
     DeviceIdentity identity_;
     std::optional<settings::SettingsFile> file_;
+    std::vector<uint8_t> params_;  // write-params: the block to write
 };
 
 int runCommandLine(const std::vector<std::string>& args, const Environment& env) {

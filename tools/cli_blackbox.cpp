@@ -1,12 +1,10 @@
 #include "tools/cli_blackbox.h"
 
-#include <cerrno>
-#include <cstring>
-#include <fstream>
 #include <ostream>
 
 #include "datalog/model/blackbox_runs.h"
 #include "datalog/model/blackbox_summary.h"
+#include "platform/file_io.h"
 #include "platform/utf8_text.h"
 
 namespace torvik::cli {
@@ -24,12 +22,8 @@ int writeBlackBox(const DataBlock& head, const DataBlock& data, const BlackBoxOu
     const datalog::BlackBoxLog log(head.data, data.data, data.length);
     const std::string csv = datalog::BlackBoxCsv(
         log, output.allRuns ? datalog::CsvRuns::All : datalog::CsvRuns::Latest);
-    std::ofstream file(output.csvPath, std::ios::binary | std::ios::trunc);
-    file.write(csv.data(), static_cast<std::streamsize>(csv.size()));
-    file.close();
-    if (!file) {
-        err << "torvik-cli: cannot write " << output.csvPath << ": " << std::strerror(errno)
-            << "\n";
+    if (const std::string error = writeFileAtomically(output.csvPath, csv); !error.empty()) {
+        err << "torvik-cli: cannot write " << terminalText(error) << "\n";
         return 1;
     }
     return 0;

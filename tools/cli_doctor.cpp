@@ -3,12 +3,14 @@
 #include <ostream>
 #include <vector>
 
+#include "platform/utf8_text.h"
+
 namespace torvik::cli {
 
 int doctorCommand(DoctorEnv env, std::ostream& out) {
     const std::vector<DoctorLine> lines = runDoctor(env);
     for (const DoctorLine& line : lines)
-        out << line.format() << "\n";
+        out << terminalText(line.format()) << "\n";
     return doctorExitStatus(lines);
 }
 

@@ -44,7 +44,8 @@ const settings::RowValue* findRow(const settings::ProfileValues* profile, uint8_
 }  // namespace
 
 std::string describeSource(const settings::SettingsSource& source) {
-    return source.modelName + " (" + hexByte(source.modelCode) + ") " + versionText(source);
+    return terminalText(source.modelName + " (" + hexByte(source.modelCode) + ") " +
+                        versionText(source));
 }
 
 FileComparison compareFiles(const settings::SettingsFile& older,
@@ -105,12 +106,12 @@ int diffSettingsFiles(const std::string& older, const std::string& newer, std::o
                       std::ostream& err) {
     const settings::ParseResult a = settings::loadSettingsFile(older);
     if (!a.file) {
-        err << "torvik-cli: " << a.error << "\n";
+        err << "torvik-cli: " << terminalText(a.error) << "\n";
         return 1;
     }
     const settings::ParseResult b = settings::loadSettingsFile(newer);
     if (!b.file) {
-        err << "torvik-cli: " << b.error << "\n";
+        err << "torvik-cli: " << terminalText(b.error) << "\n";
         return 1;
     }
     const FileComparison result = compareFiles(*a.file, *b.file);
@@ -123,7 +124,7 @@ int diffSettingsFiles(const std::string& older, const std::string& newer, std::o
         << a.file->savedAt << ")\n"
         << "+++ " << newer << " (" << describeSource(b.file->source) << ", saved "
         << b.file->savedAt << ")\n"
-        << settings::formatComparison(*result.comparison);
+        << terminalText(settings::formatComparison(*result.comparison));
     return 0;
 }
 
@@ -135,15 +136,21 @@ int listBackups(const std::optional<std::filesystem::path>& folder,
         return 1;
     }
     const settings::BackupStore store(*folder);
+    std::error_code ec;
+    if (const std::string why = store.checkFolder();
+        !why.empty() && std::filesystem::exists(*folder, ec)) {
+        err << "torvik-cli: backups not listed: " << terminalText(why) << "\n";
+        return 1;
+    }
     const auto entries = modelCode ? store.list(*modelCode) : store.list();
     if (entries.empty()) {
         err << "torvik-cli: no backups in " << folder->string() << "\n";
         return 0;
     }
     for (const settings::BackupEntry& entry : entries)
-        out << entry.savedAt << '\t' << entry.source.modelName << " ("
-            << hexByte(entry.source.modelCode) << ")\t" << versionText(entry.source) << '\t'
-            << entry.path.string() << '\n';
+        out << entry.savedAt << '\t' << terminalText(entry.source.modelName) << " ("
+            << hexByte(entry.source.modelCode) << ")\t" << terminalText(versionText(entry.source))
+            << '\t' << terminalText(entry.path.string()) << '\n';
     return 0;
 }
 

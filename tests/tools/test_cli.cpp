@@ -82,6 +82,29 @@ TEST_F(Cli, IdentifyPrintsEveryField) {
         "subVersionLetter=b\nsubVersionNumber=5\nversion=V2.1\nlongVersion=V21b05\n");
 }
 
+// An ESC's version letter reaches the terminal only as a printable character.
+TEST_F(Cli, IdentifyPrintsNoControlCharacters) {
+    device.setIdentity({.modelCode = 'Z',
+                        .versionLetter = 0x1B,
+                        .versionNumber = 21,
+                        .featureLevel = 17,
+                        .hasSubVersion = true,
+                        .subVersionLetter = '\r',
+                        .subVersionNumber = 5});
+    ASSERT_EQ(run({"identify"}), 0) << err.str();
+    EXPECT_NE(out.str().find("versionLetter=0x1B\n"), std::string::npos) << out.str();
+    EXPECT_NE(out.str().find("version=\xEF\xBF\xBD"
+                             "2.1\n"),
+              std::string::npos)
+        << out.str();
+    EXPECT_NE(out.str().find("longVersion=\xEF\xBF\xBD"
+                             "21\xEF\xBF\xBD"
+                             "05\n"),
+              std::string::npos)
+        << out.str();
+    EXPECT_EQ(out.str().find_first_of("\x1B\r"), std::string::npos);
+}
+
 TEST_F(Cli, ReadsFallBackToTheBasicParameterBlock) {
     ASSERT_EQ(run({"read-params", path("p.bin")}), 0) << err.str();
     EXPECT_EQ(load(path("p.bin")), *device.block(CmdReadParamsExt));
@@ -169,6 +192,15 @@ TEST_F(Cli, VersionNeedsNoDevice) {
                                                          : "\nfirmware images: real";
     EXPECT_NE(text.find(kind), std::string::npos) << text;
     EXPECT_NE(text.find("\nstatus log: "), std::string::npos) << text;
+
+    // A certificate trusted beyond the system's store is named.
+    ASSERT_EQ(setenv("TORVIK_CA_FILE", "/etc/test-ca.pem", 1), 0);
+    EXPECT_EQ(run({"--version"}), 0);
+    unsetenv("TORVIK_CA_FILE");
+    EXPECT_NE(out.str().find("\nextra trusted certificate: /etc/test-ca.pem (environment "
+                             "variable TORVIK_CA_FILE)\n"),
+              std::string::npos)
+        << out.str();
 }
 
 }  // namespace

@@ -126,6 +126,13 @@ TEST_F(CliBlackBox, FailedReadsExitWith1AndWriteNothing) {
     EXPECT_EQ(run({"blackbox", "--csv", path("missing/x.csv")}), 1);
     EXPECT_NE(out.str(), "");
     EXPECT_NE(err.str().find("cannot write"), std::string::npos);
+
+    // Nor through a link into the file it points at.
+    std::ofstream(path("victim")) << "keep me";
+    fs::create_symlink(path("victim"), path("link.csv"));
+    EXPECT_EQ(run({"blackbox", "--csv", path("link.csv")}), 1);
+    EXPECT_NE(err.str().find("symbolic link"), std::string::npos) << err.str();
+    EXPECT_EQ(lines(path("victim")), std::vector<std::string>{"keep me"});
 }
 
 TEST_F(CliBlackBox, UsageErrors) {

@@ -49,5 +49,38 @@ TEST(CliFirmwareDb, PrintsTheProbedRowsOrFails) {
     unsetenv("TORVIK_CA_FILE");
 }
 
+// What the server sends reaches the terminal without control characters, and no address is
+// printed with its user name and password.
+TEST(CliFirmwareDb, PrintsServerTextsSafely) {
+    testing::TempDir dir;
+    const testing::Certificate trusted = testing::makeCertificate(dir, "trusted");
+    dir.write("www/x.fwu", std::string("\x04\x04\x09\x00X\xA8P\x0B\x01", 9));
+    testing::HttpsTestServer server(dir.file("www"), trusted);
+    ASSERT_NE(server.port(), 0);
+    const std::string authority = "127.0.0.1:" + std::to_string(server.port());
+    const std::string secretUrl = "https://racer:hunter2@" + authority + "/x.fwu";
+    dir.write("www/db.csv",
+              "Model,Version,Detail:,Notes:,URL\r\n"
+              "\x1B]0;title\x07Zentra\x81"
+              "2J,\b\x1B[2KB3.2,Fix,n," +
+                  secretUrl + "\r\n");
+    ASSERT_EQ(setenv("TORVIK_CA_FILE", trusted.pem.c_str(), 1), 0);
+    std::ostringstream out, err;
+    EXPECT_EQ(cli::firmwareDbCommand("https://racer:hunter2@" + authority + "/db.csv", out, err),
+              0);
+    unsetenv("TORVIK_CA_FILE");
+    const std::string mark = "\xEF\xBF\xBD";
+    // 0x81, undefined in the database's code page, decodes to the C1 control U+0081.
+    EXPECT_EQ(out.str(), "1\t0x58\t" + mark + "]0;title" + mark + "Zentra" + mark + "2J\t" + mark +
+                             mark + "[2KB3.2\thttps://" + authority + "/x.fwu\n");
+    EXPECT_EQ(err.str(), "");
+
+    const std::string refused = "http://racer:hunter2@" + authority + "/db.csv";
+    std::ostringstream o, e;
+    EXPECT_EQ(cli::firmwareDbCommand(refused, o, e), 1);
+    EXPECT_EQ(e.str().find("hunter2"), std::string::npos) << e.str();
+    EXPECT_NE(e.str().find("http://" + authority + "/db.csv"), std::string::npos) << e.str();
+}
+
 }  // namespace
 }  // namespace torvik

@@ -2,6 +2,7 @@
 // adapter to a simulator that describes itself as one of the demo models.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -12,6 +13,7 @@
 
 #include "demo/demo_tables.h"
 #include "link/data_block.h"
+#include "link/torvik_link_core.h"
 #include "pages/model/param_block.h"
 #include "settings/model/backup_store.h"
 #include "settings/model/settings_file.h"
@@ -433,6 +435,140 @@ TEST_F(CliSettings, ListsBackupsNewestFirst) {
     ASSERT_EQ(run({"backups", "--model", "0x5a"}), 0) << err.str();
     EXPECT_EQ(countLines(out.str(), "Zentra"), 1u);
     EXPECT_TRUE(has(out.str(), "Zentra GT")) << out.str();
+}
+
+// Any byte that could steer a terminal: C0 controls but tab and line feed, DEL, C1 controls
+// (as UTF-8 and as lone bytes).
+bool hasControl(const std::string& text) {
+    for (size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if ((c < 0x20 && c != '\t' && c != '\n') || c == 0x7F)
+            return true;
+        if (c == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
+            static_cast<unsigned char>(text[i + 1]) <= 0x9F)
+            return true;
+        if (c >= 0x80 && c <= 0x9F && (i == 0 || static_cast<unsigned char>(text[i - 1]) < 0xC0))
+            return true;
+    }
+    return false;
+}
+
+// Every file the commands write goes through the atomic writer: never through a link, never onto
+// something that is not a regular file, with the mode a new file gets from the umask.
+TEST_F(CliSettings, FileWritesRefuseLinksAndSpecialFiles) {
+    writeText(dir / "victim", "keep me");
+    fs::create_symlink(dir / "victim", dir / "link");
+    ASSERT_EQ(::mkfifo(path("fifo").c_str(), 0600), 0);
+    for (const char* command : {"read-params", "read-attrib", "save-settings"}) {
+        for (const auto& [target, says] :
+             {std::pair{"link", "symbolic link"}, std::pair{"fifo", "not a regular file"}}) {
+            SCOPED_TRACE(std::string(command) + " " + target);
+            EXPECT_EQ(run({command, path(target)}), 1);
+            EXPECT_TRUE(has(err.str(), says)) << err.str();
+            EXPECT_TRUE(has(err.str(), path(target))) << err.str();
+        }
+    }
+    EXPECT_EQ(readText(dir / "victim"), "keep me");
+    EXPECT_TRUE(fs::is_symlink(dir / "link"));
+    EXPECT_TRUE(fs::is_fifo(dir / "fifo"));
+
+    const mode_t saved = ::umask(027);
+    ASSERT_EQ(run({"read-params", path("new.bin")}), 0) << err.str();
+    writeText(dir / "old.tvsettings", "old");
+    ASSERT_EQ(::chmod(path("old.tvsettings").c_str(), 0604), 0);
+    ASSERT_EQ(run({"save-settings", path("old.tvsettings")}), 0) << err.str();
+    ::umask(saved);
+    struct stat st {};
+    ASSERT_EQ(::stat(path("new.bin").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+    ASSERT_EQ(::stat(path("old.tvsettings").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0604u);
+}
+
+// Input files are looked at before the link is opened: anything but a regular file within the
+// command's cap is refused at once, without reading it and without touching the ESC.
+TEST_F(CliSettings, FileReadsAreBoundedAndNeverBlock) {
+    ASSERT_EQ(::mkfifo(path("fifo").c_str(), 0600), 0);
+    writeText(dir / "params.bin", std::string(2047, '\x01'));
+    const auto sparse = [this](const char* name, uint64_t size) {
+        writeText(dir / name, "");
+        fs::resize_file(dir / name, size);
+        return path(name);
+    };
+    const std::string image = sparse("big.fwu", FirmwareContainer::kMaxBytes + 1);
+    const std::string settingsFile = sparse("big.tvsettings", settings::kMaxFileBytes + 1);
+    const struct {
+        const char* command;
+        std::string file;
+        const char* says;
+    } cases[] = {
+        {"write-params", "/dev/zero", "not a regular file"},
+        {"write-params", path("fifo"), "not a regular file"},
+        {"write-params", path("params.bin"), "too large (2047 bytes, at most 2046)"},
+        {"flash", "/dev/zero", "not a regular file"},
+        {"flash", path("fifo"), "not a regular file"},
+        {"flash", image, "too large"},
+        {"load-settings", "/dev/zero", "not a regular file"},
+        {"load-settings", path("fifo"), "not a regular file"},
+        {"load-settings", settingsFile, "too large"},
+        {"diff-settings", path("fifo"), "not a regular file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.command) + " " + c.file);
+        const int reads = device->readRequests(CmdReadParamsExt);
+        EXPECT_EQ(run({c.command, c.file}), 1);
+        EXPECT_TRUE(has(err.str(), c.says)) << err.str();
+        EXPECT_TRUE(has(err.str(), c.file)) << err.str();
+        EXPECT_EQ(device->readRequests(CmdReadParamsExt), reads);
+        EXPECT_FALSE(wroteParams());
+        EXPECT_TRUE(device->uploadedImage().empty());
+    }
+}
+
+// Texts a shared file carries (model name, row labels and texts) reach the terminal without a
+// byte that could retitle it, clear it, rewrite a line or make a link.
+TEST_F(CliSettings, FileTextsPrintWithoutControlCharacters) {
+    ASSERT_EQ(run({"save-settings", path("a.tvsettings")}), 0) << err.str();
+    settings::SettingsFile a = load(path("a.tvsettings"));
+    const std::string evil =
+        "\x1B]0;pwned\x07\x1B[2J\r\x1B[2K\xC2\x9B"
+        "31m\x1B]8;;https://x\x1B\\\x7F";
+    a.source.modelName = "Zentra " + evil;
+    for (settings::ProfileValues& profile : a.profiles) {
+        profile.name += evil;
+        for (settings::RowValue& row : profile.rows) {
+            row.label += evil;
+            row.text += evil;
+        }
+    }
+    settings::SettingsFile b = a;
+    settings::RowValue& row = b.profiles[0].rows[0];
+    row.raw ^= 1;
+    b.block[*ParamBlock(b.block).profilePosition(0) + row.paramIndex] = row.raw;
+    b.savedAt = "2026-12-17T10:00:00Z";
+    ASSERT_EQ(settings::saveSettingsFile(a, path("a.tvsettings")), "");
+    ASSERT_EQ(settings::saveSettingsFile(b, path("b.tvsettings")), "");
+    settings::SettingsFile other = a;
+    other.source.modelCode ^= 0x40;
+    ASSERT_EQ(settings::saveSettingsFile(other, path("other.tvsettings")), "");
+    std::string error;
+    ASSERT_TRUE(settings::BackupStore(dir / "data" / "torvik-panel" / "backups").save(a, error))
+        << error;
+
+    const std::vector<std::vector<std::string>> commands = {
+        {"diff-settings", path("a.tvsettings"), path("b.tvsettings")},
+        {"diff-settings", path("a.tvsettings"), path("other.tvsettings")},
+        {"diff-settings", path("b.tvsettings")},
+        {"load-settings", path("other.tvsettings"), "--yes"},
+        {"backups"},
+    };
+    for (const auto& args : commands) {
+        SCOPED_TRACE(args.front() + " " + args.back());
+        (void)run(args);
+        EXPECT_TRUE(has(out.str() + err.str(), "pwned")) << out.str() << err.str();
+        EXPECT_FALSE(hasControl(out.str())) << out.str();
+        EXPECT_FALSE(hasControl(err.str())) << err.str();
+    }
 }
 
 TEST_F(CliSettings, HelpForTheProgramAndItsCommands) {
