@@ -31,7 +31,9 @@ void SettingsPages::CreateControls(const SettingsModel& model) {
     rowsCreated_ = true;
     for (size_t i = 0; i < rows.size(); ++i) {
         ParamControl& row = rows_[i];
+        // Names and value texts come from the ESC: shown as they are, never as markup.
         row.label = std::make_unique<QLabel>(toQString(rows[i].label), &page_);
+        row.label->setTextFormat(Qt::PlainText);
         row.label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         row.label->hide();
 
@@ -56,6 +58,7 @@ void SettingsPages::CreateControls(const SettingsModel& model) {
         row.slider->hide();
 
         row.valueText = std::make_unique<QLabel>(&page_);
+        row.valueText->setTextFormat(Qt::PlainText);
         row.valueText->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
         row.valueText->hide();
     }

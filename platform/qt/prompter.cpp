@@ -42,6 +42,8 @@ QMessageBox::Icon toIcon(Prompter::Icon icon) {
 Prompter::Answer QtPrompter::ask(QWidget* parent, const QString& title, const QString& text,
                                  Buttons buttons, Icon icon) {
     QMessageBox box(toIcon(icon), title, text, toButtons(buttons), parent);
+    // Texts name models, files and rows from outside: never read as markup.
+    box.setTextFormat(Qt::PlainText);
     switch (box.exec()) {
         case QMessageBox::Ok:
             return Answer::Ok;

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -49,7 +50,8 @@ BackupChoiceDialog::BackupChoiceDialog(const std::vector<settings::BackupEntry>&
     list_ = new QListWidget(this);
     for (const settings::BackupEntry& entry : backups) {
         auto* item = new QListWidgetItem(entryText(entry), list_);
-        item->setToolTip(QString::fromStdString(entry.path.string()));
+        // Tool tips take markup; a file name is shown as it is.
+        item->setToolTip(Qt::convertFromPlainText(QString::fromStdString(entry.path.string())));
     }
     if (list_->count() > 0)
         list_->setCurrentRow(0);

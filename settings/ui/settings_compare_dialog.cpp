@@ -69,7 +69,9 @@ SettingsCompareDialog::SettingsCompareDialog(const settings::SettingsSource& sou
         setFont(parent->font());
 
     auto* layout = new QVBoxLayout(this);
+    // Every text here may come from a file: shown as it is, never as markup.
     question_ = new QLabel(question, this);
+    question_->setTextFormat(Qt::PlainText);
     QFont bold = font();
     bold.setBold(true);
     question_->setFont(bold);
@@ -77,6 +79,7 @@ SettingsCompareDialog::SettingsCompareDialog(const settings::SettingsSource& sou
     layout->addWidget(question_);
 
     source_ = new QLabel(QStringLiteral("From: ") + sourceText(source, savedAt), this);
+    source_->setTextFormat(Qt::PlainText);
     source_->setWordWrap(true);
     source_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     layout->addWidget(source_);
@@ -118,6 +121,7 @@ SettingsCompareDialog::SettingsCompareDialog(const settings::SettingsSource& sou
         QStringLiteral("Other bytes of the block differ as well (profile names, the active "
                        "profile or reserved bytes); they are written too."),
         this);
+    note_->setTextFormat(Qt::PlainText);
     note_->setWordWrap(true);
     note_->setVisible(changes.otherBytesDiffer);
     layout->addWidget(note_);

@@ -5,6 +5,8 @@
 #include <QLoggingCategory>
 
 #include "firmware/model/firmware_update.h"
+#include "platform/http/http_client.h"
+#include "platform/utf8_text.h"
 #include "window/ui/torvik_panel_dlg.h"
 
 namespace torvik {
@@ -29,11 +31,13 @@ void CTorvikPanelDlg::fetchFirmwareDatabase() {
     // Start-up waits for the database, but never longer than the bound; no error is shown.
     if (!http_)
         return;
+    for (const std::string& line : extraCaNotices())
+        qCInfo(lcStatus).noquote() << QString::fromStdString(terminalText(line));
     const FirmwareDbFetchResult result =
         FetchFirmwareDatabase(firmwareDb, *http_, firmwareDbUrl_, kFirmwareWebLimit);
     if (!result.ok())
-        qCInfo(lcStatus).noquote()
-            << "firmware database not available:" << QString::fromStdString(result.error);
+        qCInfo(lcStatus).noquote() << "firmware database not available:"
+                                   << QString::fromStdString(terminalText(result.error));
 }
 
 std::string CTorvikPanelDlg::imageUrl(size_t row) const {

@@ -20,6 +20,7 @@
 #include "datalog/ui/datalog_dialog.h"
 #include "firmware/model/embedded_catalogue.h"
 #include "platform/qt/dialog_units.h"
+#include "platform/utf8_text.h"
 #include "window/ui/about_dlg.h"
 
 namespace torvik {
@@ -140,6 +141,7 @@ void CTorvikPanelDlg::buildTemplate() {
         switch (t.kind) {
             case Kind::Static: {
                 auto* label = new QLabel(text, client_);
+                label->setTextFormat(Qt::PlainText);  // the status line names outside models
                 label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
                 w = label;
                 break;
@@ -360,7 +362,7 @@ void CTorvikPanelDlg::appendStatusLog(std::u16string_view text) {
     // The history and standard error keep the whole line; the list box holds what fits.
     statusHistory_.append(std::chrono::system_clock::now(), text);
     refreshStatusLogWindow();
-    qCInfo(lcStatus).noquote() << qs(text);
+    qCInfo(lcStatus).noquote() << QString::fromStdString(terminalText(text));
 }
 
 void CTorvikPanelDlg::clearStatusLog() {

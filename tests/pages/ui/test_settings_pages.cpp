@@ -92,6 +92,16 @@ TEST(SettingsPages, WithoutAPageTableNineRowsMakeAPage) {
     EXPECT_EQ(f.shown(), (std::vector<std::pair<std::string, int>>{{"P9", 15}}));
 }
 
+// Row names and value texts come from the ESC: never read as markup.
+TEST(SettingsPages, RowTextsArePlainText) {
+    TenRows f;
+    ASSERT_GT(f.pages.rowCount(), 0u);
+    for (size_t r = 0; r < f.pages.rowCount(); ++r) {
+        EXPECT_EQ(f.pages.row(r).label->textFormat(), Qt::PlainText);
+        EXPECT_EQ(f.pages.row(r).valueText->textFormat(), Qt::PlainText);
+    }
+}
+
 TEST(SettingsPages, AHiddenRowLetsTheRowsBelowMoveUp) {
     TenRows f;
     const auto yOf = [&f](const std::string& name) {

@@ -136,6 +136,32 @@ TEST(SettingsCompareDialog, EveryTextFitsItsColumnWhenShown) {
     }
 }
 
+// A shared file's model name, profile and row names are shown as they are, never as markup.
+TEST(SettingsCompareDialog, MarkupFromAFileShowsLiterally) {
+    settings::SettingsSource source = gtSource();
+    source.modelName = "<b><font color=red size=7>Zentra</font></b><img src=\"file:///x\">";
+    Comparison changes = twoProfiles(true);
+    changes.profiles[0].rows[0].label = "<i>No changes - safe to write</i>";
+    SettingsCompareDialog dialog(source, "2026-12-16T17:59:25Z", changes,
+                                 QStringLiteral("Load Settings from File"),
+                                 QStringLiteral("Write <settings> to the ESC?"));
+    for (const QLabel* label : dialog.findChildren<QLabel*>()) {
+        SCOPED_TRACE(label->text().toStdString());
+        EXPECT_EQ(label->textFormat(), Qt::PlainText);
+    }
+    EXPECT_EQ(dialog.sourceLabel()->text().toStdString(),
+              "From: " + source.modelName + " V2.1, saved 2026-12-16 17:59:25 UTC");
+    EXPECT_EQ(dialog.changesTree()->topLevelItem(0)->child(0)->text(0).toStdString(),
+              "<i>No changes - safe to write</i>");
+
+    std::vector<settings::BackupEntry> backups = {
+        {"/b/<b>big</b>.tvsettings", source, "2026-12-16T18:00:00Z"}};
+    BackupChoiceDialog list(backups);
+    // A tool tip is markup: the file name arrives escaped.
+    EXPECT_NE(list.list()->item(0)->toolTip().indexOf(QStringLiteral("&lt;b&gt;big&lt;/b&gt;")), -1)
+        << list.list()->item(0)->toolTip().toStdString();
+}
+
 TEST(SettingsChoiceDialogs, BackupsNewestFirstAndProfileSlots) {
     std::vector<settings::BackupEntry> backups = {
         {"/b/2.tvsettings", gtSource(), "2026-12-16T18:00:00Z"},

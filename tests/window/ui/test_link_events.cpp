@@ -2,6 +2,7 @@
 // a device: identification texts and what each identity enables, link loss, failures, stalls,
 // progress and the BlackBox hook.
 #include <QAction>
+#include <QLabel>
 #include <QLoggingCategory>
 #include <QProgressBar>
 
@@ -307,6 +308,18 @@ TEST(IdentificationEdges, OnlyTheHeaderRowMakesEveryOtherCodeANewModel) {
     EXPECT_EQ(f.log(), (Lines{"ESC New Model V2.1 connected."}));
 }
 
+// A database row's name is text from a server: the status line shows its tags as they are.
+TEST(IdentificationEdges, ADatabaseNameWithMarkupShowsLiterally) {
+    PanelFixture f;
+    const std::u16string name = u"<b><font color=red size=7>Dynamo</font></b><img src=\"x.png\">";
+    f.dlg->firmwareDb.rows = {dbRow('D', u"HEADER"), dbRow('D', name)};
+    identify(f, identityOf('D', 'V', 21, 20));
+    auto* status = qobject_cast<QLabel*>(f.control(kStatusText));
+    ASSERT_NE(status, nullptr);
+    EXPECT_EQ(status->textFormat(), Qt::PlainText);
+    EXPECT_EQ(status->text().toStdU16String(), u"ESC Online " + name + u" V2.1");
+}
+
 TEST(IdentificationEdges, AWrongMarkerRestartsTheHandshakeSilently) {
     PanelFixture f;
     TorvikLinkCore& link = f.dlg->link();
@@ -539,10 +552,13 @@ TEST(StatusLog, EveryLineAlsoGoesToTheStatusCategory) {
         PanelFixture f;
         f.dlg->appendStatusLog(u"Waiting ESC...");
         f.dlg->setStatusLine(u"not a log line");
+        // Standard error is a terminal: a name's control characters are replaced there.
+        f.dlg->appendStatusLog(u"Dynamo\u001B]0;title\u0007\r\u001B[2K\u009B connected.");
     }
     qInstallMessageHandler(previous);
     const std::vector<std::pair<std::string, std::string>> expected = {
-        {"torvik.status", "Waiting ESC..."}};
+        {"torvik.status", "Waiting ESC..."},
+        {"torvik.status", "Dynamo\uFFFD]0;title\uFFFD\uFFFD\uFFFD[2K\uFFFD connected."}};
     EXPECT_EQ(messages, expected);
 }
 
