@@ -10,12 +10,25 @@
 #include <vector>
 
 #include "demo/demo_tables.h"
+#include "platform/utf8_text.h"
 #include "settings/model/settings_file.h"
 
 using namespace torvik;
 using namespace torvik::settings;
 
 namespace {
+
+// A byte a terminal would act on: C0 but tab and line feed, DEL, or a C1 control in UTF-8.
+bool hasControl(std::string_view text) {
+    for (size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if ((c < 0x20 && c != '\t' && c != '\n') || c == 0x7F)
+            return true;
+        if (c == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) < 0xA0)
+            return true;
+    }
+    return false;
+}
 
 void exercise(const SettingsFile& file) {
     const demo::DemoModel model = demo::demoModelForCode(file.source.modelCode);
@@ -27,7 +40,8 @@ void exercise(const SettingsFile& file) {
     (void)checkAgainstDevice(file, device, block, table);
     (void)checkAgainstDevice(file, device, file.block, table);
     const Comparison c = compareBlocks(block, file.block, table);
-    (void)formatComparison(c);
+    if (hasControl(terminalText(formatComparison(c))))
+        __builtin_trap();
     (void)formatComparison(compareBlocks(file.block, block, {}));
     if (!compareBlocks(file.block, file.block, table).empty())
         __builtin_trap();
@@ -48,6 +62,9 @@ void parse(std::string_view text) {
     if (result.file)
         exercise(*result.file);
     else if (result.error.empty())
+        __builtin_trap();
+    // What torvik-cli prints of a refused file.
+    if (hasControl(terminalText(result.error)))
         __builtin_trap();
 }
 
