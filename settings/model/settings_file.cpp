@@ -27,6 +27,9 @@ constexpr std::string_view kFormatMarker = "torvik-settings";
 constexpr size_t kMaxBlockLength = 2046;
 // A settings file nests four levels deep; anything far deeper is not one.
 constexpr int kMaxDepth = 16;
+// A block of at most 2,046 bytes has at most that many rows, a few entries each: ten thousand or
+// so items in all. Far more is not a settings file.
+constexpr size_t kMaxItems = 200'000;
 
 std::string hexByte(uint8_t value) {
     char text[8];
@@ -134,12 +137,18 @@ bool isUtcTimestamp(std::string_view text) {
     return true;
 }
 
-// The deepest nesting of objects and lists, brackets inside strings aside; one pass over the
-// text, so that a deep file is refused before the parser builds anything. (A parser callback
-// would do the same at a cost that grows with the square of a list's length.)
-int nestingDepth(std::string_view text) {
+// What the parser would build, counted in one pass over the text (brackets and commas inside
+// strings aside), so that a file far beyond any settings file is refused before the parser
+// allocates a value for each of its entries. (A parser callback that checked the depth would cost
+// time growing with the square of a list's length.)
+struct Shape {
+    int depth = 0;     // the deepest nesting of objects and lists
+    size_t items = 0;  // objects, lists and the commas between entries
+};
+
+Shape shapeOf(std::string_view text) {
+    Shape shape;
     int depth = 0;
-    int deepest = 0;
     bool inString = false;
     for (size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
@@ -151,12 +160,15 @@ int nestingDepth(std::string_view text) {
         } else if (c == '"') {
             inString = true;
         } else if (c == '{' || c == '[') {
-            deepest = std::max(deepest, ++depth);
+            shape.depth = std::max(shape.depth, ++depth);
+            ++shape.items;
         } else if ((c == '}' || c == ']') && depth > 0) {
             --depth;
+        } else if (c == ',') {
+            ++shape.items;
         }
     }
-    return deepest;
+    return shape;
 }
 
 // Records where a failed parse stopped, to tell a cut file from one that is not JSON at all.
@@ -537,8 +549,14 @@ ParseResult parseSettingsFile(std::string_view text) {
                        " bytes, at most " + std::to_string(kMaxFileBytes) + ")";
         return result;
     }
-    if (nestingDepth(text) > kMaxDepth) {
+    const Shape shape = shapeOf(text);
+    if (shape.depth > kMaxDepth) {
         result.error = damaged("nested deeper than a settings file is");
+        return result;
+    }
+    if (shape.items > kMaxItems) {
+        result.error = damaged("more entries than a settings file holds (" +
+                               std::to_string(shape.items) + ")");
         return result;
     }
     const Json root = Json::parse(text.begin(), text.end(), nullptr, false);

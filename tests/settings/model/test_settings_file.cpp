@@ -396,6 +396,14 @@ TEST(ParseSettingsFile, RefusesDamagedAndForeignFiles) {
          edited([](json& j) { j["profiles"][0]["rows"][2]["raw"] = 90; }),
          {"\"Forward Power\"", "says 90", "block holds 100"}},
         {"nested too deep", deep, {"damaged", "nested"}},
+        {"210,000 short texts",
+         [] {
+             std::string text = R"({"format": "torvik-settings", "x": ["")";
+             for (int i = 1; i < 210'000; ++i)
+                 text += R"(,"")";
+             return text + "]}";
+         }(),
+         {"damaged", "more entries"}},
         {"too large", std::string(kMaxFileBytes + 1, ' '), {"too large"}},
     };
     for (const Case& c : cases) {
@@ -423,26 +431,36 @@ TEST(ParseSettingsFile, AcceptsWhatItDoesNotNeedToKnow) {
     EXPECT_TRUE(r.file->profiles.empty());
 }
 
-// A list of small objects, as many as fit under the size cap, in a file that is otherwise good:
-// read in one linear pass (a parse that checked the depth with a callback took minutes).
-TEST(ParseSettingsFile, ManySmallObjectsUnderTheCap) {
+// Lists of small objects beside the fields of a good file: a list of a size a settings file could
+// hold is read; as many as fit under the size cap (1.4 million) are refused from one linear pass
+// over the text, before the parser builds them (a parse that checked the depth with a callback
+// took minutes).
+TEST(ParseSettingsFile, ManySmallObjects) {
     json j = json::parse(serialize(DemoDevice(DemoModel::ZentraGT).file()));
     j["comment"] = json::array();
     const std::string good = j.dump();
-    const size_t objects = (kMaxFileBytes - good.size()) / 3;
-    ASSERT_GT(objects, 1'390'000u);
-    std::string list = "[{}";
-    for (size_t i = 1; i < objects; ++i)
-        list += ",{}";
-    list += "]";
-    std::string text = good;
-    const size_t at = text.find(R"("comment":[])");
-    ASSERT_NE(at, std::string::npos);
-    text.replace(at + 10, 2, list);
-    ASSERT_LE(text.size(), kMaxFileBytes);
-    const ParseResult r = parseSettingsFile(text);
-    ASSERT_TRUE(r.file) << r.error;
-    EXPECT_EQ(r.file->block, DemoDevice(DemoModel::ZentraGT).block);
+    const size_t most = (kMaxFileBytes - good.size()) / 3;
+    ASSERT_GT(most, 1'390'000u);
+    for (const auto& [objects, read] : {std::pair{size_t{50'000}, true}, std::pair{most, false}}) {
+        SCOPED_TRACE(objects);
+        std::string list = "[{}";
+        for (size_t i = 1; i < objects; ++i)
+            list += ",{}";
+        list += "]";
+        std::string text = good;
+        const size_t at = text.find(R"("comment":[])");
+        ASSERT_NE(at, std::string::npos);
+        text.replace(at + 10, 2, list);
+        ASSERT_LE(text.size(), kMaxFileBytes);
+        const ParseResult r = parseSettingsFile(text);
+        EXPECT_EQ(r.file.has_value(), read) << r.error;
+        if (r.file) {
+            EXPECT_EQ(r.file->block, DemoDevice(DemoModel::ZentraGT).block);
+        } else {
+            EXPECT_NE(r.error.find("more entries than a settings file holds"), std::string::npos)
+                << r.error;
+        }
+    }
 }
 
 class FileOnDisk : public ::testing::Test {
