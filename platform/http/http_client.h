@@ -22,6 +22,8 @@ struct HttpResponse {
     bool truncated = false;
     // The request hit its time-out or the deadline.
     bool timedOut = false;
+    // The request was cancelled before it ended (NetworkWorker).
+    bool cancelled = false;
     // Empty when the transfer worked (whatever the status).
     std::string error;
 
