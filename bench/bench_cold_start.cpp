@@ -83,7 +83,7 @@ int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication app(argc, argv);
     std::printf("window cold start, %d runs each; connect time-out 3000 ms, whole fetch %lld ms\n",
-                kRuns, static_cast<long long>(kFirmwareWebLimit.count()));
+                kRuns, static_cast<long long>(kFirmwareDbFetchLimit.count()));
 
     report("no HTTP client (baseline)", [] { return coldStart({}, false); });
     report("built-in address, host not resolvable (no network)",

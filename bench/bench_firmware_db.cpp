@@ -1,6 +1,7 @@
-// Fetch of a 50-row firmware database from a local HTTPS server: the panel's way (one client,
-// one kept connection for the text and every probe) next to a new connection and handshake per
-// request. Prints figures; asserts nothing.
+// Fetch of a 50-row firmware database from a local HTTPS server: the panel's and torvik-cli's way
+// (one client, kept connections, every row's probe at the same time) next to a new connection and
+// handshake per request; then the same against a server that answers each request after 100 ms,
+// like one far away, the probes together and one after another. Prints figures; asserts nothing.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -17,17 +18,37 @@ namespace {
 
 constexpr int kRows = 50;
 constexpr int kRounds = 7;
+constexpr int kFarAwayMs = 100;
+constexpr int kFarAwayRounds = 3;
+
+// The client's requests, but its probes one after another (HttpClient's own getPrefixAll).
+class OneAfterAnother final : public HttpClient {
+  public:
+    explicit OneAfterAnother(const HttpOptions& options) : client_(options) {}
+    HttpResponse get(const std::string& url, size_t maxBytes, HttpDeadline deadline) override {
+        return client_.get(url, maxBytes, deadline);
+    }
+    HttpResponse getPrefix(const std::string& url, size_t nBytes, HttpDeadline deadline) override {
+        return client_.getPrefix(url, nBytes, deadline);
+    }
+
+  private:
+    CurlHttpClient client_;
+};
 
 double median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     return v[v.size() / 2];
 }
 
-// Seconds per fetch (median of kRounds), each fetch with a new client of these options.
-double timeFetch(const HttpOptions& options, const std::string& url, int& rows) {
+// Seconds per fetch (median of `rounds`), each fetch with a new client of these options; rows
+// probed in the last one.
+template <typename Client = CurlHttpClient>
+double timeFetch(const HttpOptions& options, const std::string& url, int& rows,
+                 int rounds = kRounds) {
     std::vector<double> seconds;
-    for (int i = 0; i < kRounds; ++i) {
-        CurlHttpClient http(options);
+    for (int i = 0; i < rounds; ++i) {
+        Client http(options);
         FirmwareDb db;
         const auto start = std::chrono::steady_clock::now();
         const FirmwareDbFetchResult result = FetchFirmwareDatabase(db, http, url);
@@ -71,9 +92,32 @@ int main() {
     const double perRequest = timeFetch(fresh, server.url("db.csv"), rowsFresh);
     std::printf("firmware database, %d rows, %d probes, median of %d fetches\n", kRows, kRows,
                 kRounds);
-    std::printf("  one kept connection:      %7.1f ms (%d rows probed)\n", panel * 1e3, rowsReused);
+    std::printf("  kept connections:         %7.1f ms (%d rows probed)\n", panel * 1e3, rowsReused);
     std::printf("  new connection each time: %7.1f ms (%d rows probed)\n", perRequest * 1e3,
                 rowsFresh);
     std::printf("  ratio new/kept:           %7.1f\n", perRequest / panel);
+
+    // A server far away: every answer 100 ms late.
+    testing::HttpsTestServer far(dir.file("www"), cert, kFarAwayMs);
+    if (far.port() == 0) {
+        std::fprintf(stderr, "the delayed HTTPS server did not start\n");
+        return 1;
+    }
+    std::string farText = "Model,Version,Detail:,Notes:,URL\r\n";
+    for (int i = 1; i <= kRows; ++i)
+        farText +=
+            "Model " + std::to_string(i) + ",P1.0,Detail,Notes," + far.url("image.fwu") + "\r\n";
+    dir.write("www/far.csv", farText);
+    int rowsTogether = 0, rowsInTurn = 0;
+    const double together = timeFetch(reused, far.url("far.csv"), rowsTogether, kFarAwayRounds);
+    const double inTurn =
+        timeFetch<OneAfterAnother>(reused, far.url("far.csv"), rowsInTurn, kFarAwayRounds);
+    std::printf(
+        "firmware database, %d rows, every answer %d ms late, bound %lld ms, median of %d\n", kRows,
+        kFarAwayMs, static_cast<long long>(kFirmwareDbFetchLimit.count()), kFarAwayRounds);
+    std::printf("  probes together (at most %ld connections): %7.1f ms (%d of %d rows probed)\n",
+                CurlHttpClient::kMaxParallelConnections, together * 1e3, rowsTogether, kRows);
+    std::printf("  probes one after another:               %7.1f ms (%d of %d rows probed)\n",
+                inTurn * 1e3, rowsInTurn, kRows);
     return 0;
 }

@@ -101,15 +101,23 @@ FirmwareDbFetchResult FetchFirmwareDatabase(FirmwareDb& db, HttpClient& http,
     const std::vector<FirmwareDbLine> lines = splitFirmwareDbText(text.body, text.truncated);
     if (lines.empty())
         return {"the database has no header row"};
+    // Every row's image is probed at the same time, so the wait is that of the slowest answer
+    // (at most the bound), not their sum. A URL is requested as its bytes stand in the text.
+    std::vector<std::string> urls;
+    urls.reserve(lines.size() - 1);
+    for (size_t i = 1; i < lines.size(); ++i)
+        urls.emplace_back(lines[i].fields[4]);
+    const std::vector<HttpResponse> heads = http.getPrefixAll(urls, kImageProbeBytes, deadline);
+
     db.rows.reserve(lines.size());
     db.probeResults.reserve(lines.size());
     for (size_t i = 0; i < lines.size(); ++i) {
         FirmwareDbEntry entry = makeFirmwareDbEntry(lines[i]);
         std::string result;
-        if (i > 0) {
-            // The URL is requested as its bytes stand in the text.
-            const HttpResponse head =
-                http.getPrefix(std::string(lines[i].fields[4]), kImageProbeBytes, deadline);
+        if (i > 0 && i - 1 >= heads.size()) {
+            result = "not probed";
+        } else if (i > 0) {
+            const HttpResponse& head = heads[i - 1];
             if (!head.error.empty())
                 result = head.error;
             else if (!head.reachable())

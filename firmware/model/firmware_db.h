@@ -22,8 +22,9 @@ inline constexpr size_t kFirmwareDbFields = 5;
 // Bytes of an image read to learn its model code: the container header; byte 4 is the code.
 inline constexpr size_t kImageProbeBytes = 9;
 inline constexpr size_t kImageModelCodeOffset = 4;
-// Whole fetch, text and every probe; start-up waits for it.
-inline constexpr std::chrono::milliseconds kFirmwareDbFetchLimit{8000};
+// Whole fetch, text and every probe, for the panel's start-up (which waits for it) and
+// torvik-cli firmware-db alike.
+inline constexpr std::chrono::milliseconds kFirmwareDbFetchLimit{5000};
 
 // One line of the database text with its five fields, all views into the text.
 struct FirmwareDbLine {
@@ -64,8 +65,9 @@ struct FirmwareDbFetchResult {
 };
 
 // Downloads the database text from `url`, keeps its rows and probes every row's image from row 1
-// on for its model code, all within `limit`. On any failure the table stays empty; the result
-// tells why (nothing is shown to the user at start-up).
+// on for its model code, all at the same time (HttpClient::getPrefixAll), all within `limit`; a
+// row whose probe does not end in time keeps model code 0. On any failure the table stays empty;
+// the result tells why (nothing is shown to the user at start-up).
 FirmwareDbFetchResult FetchFirmwareDatabase(
     FirmwareDb& db, HttpClient& http, const std::string& url,
     std::chrono::milliseconds limit = kFirmwareDbFetchLimit);

@@ -14,8 +14,8 @@ namespace torvik {
 
 struct HttpResponse;
 
-// Every web request of the update dialog, and the database fetch at start-up (text and probes),
-// ends within this.
+// Every web request of the update dialog ends within this (the start-up fetch has
+// kFirmwareDbFetchLimit).
 inline constexpr std::chrono::milliseconds kFirmwareWebLimit{5000};
 // The update dialog lists at most this many database rows.
 inline constexpr size_t kMaxListedFirmwareRows = 16;

@@ -178,7 +178,7 @@ Certificate FirmwareDbServer::trusted;
 HttpsTestServer* FirmwareDbServer::server = nullptr;
 HttpsTestServer* FirmwareDbServer::stranger = nullptr;
 
-TEST_F(FirmwareDbServer, RowsAreProbedForTheirModelOverOneConnection) {
+TEST_F(FirmwareDbServer, RowsAreProbedForTheirModelTogether) {
     // Line ends of every kind, a blank line, a line of four fields, no final line end.
     const std::string text =
         "Model,Version,Detail:,Notes:,URL\r\n"
@@ -215,11 +215,17 @@ TEST_F(FirmwareDbServer, RowsAreProbedForTheirModelOverOneConnection) {
     EXPECT_EQ(db.findModel(0), nullptr);  // the unreachable row names no model
     EXPECT_EQ(db.findModel('Z'), nullptr);
 
-    // The text, then three probes of nine bytes each, all on one connection.
+    // The text, then three probes of nine bytes each at the same time, each on a connection of
+    // its own; the text's connection stays the client's.
     const HttpsTestServer::Stats after = server->stats(http);
     EXPECT_EQ(after.requests - before.requests, 4);
     EXPECT_EQ(after.bodyBytes - before.bodyBytes, static_cast<long>(text.size()) + 2 * 9);
-    EXPECT_EQ(after.connections, before.connections);
+    EXPECT_EQ(after.connections - before.connections, 3);
+
+    // Fetched again, the probes take the connections kept from the first time.
+    ASSERT_TRUE(FetchFirmwareDatabase(db, http, server->url("db.csv")).ok());
+    EXPECT_EQ(db.rows[3].modelCode, 'j');
+    EXPECT_EQ(server->stats(http).connections, after.connections);
 
     FreeFirmwareDatabase(db);
     EXPECT_EQ(db.count(), 0);
@@ -281,7 +287,9 @@ TEST_F(FirmwareDbServer, DatabaseNotReachedLeavesTheTableEmpty) {
     }
 }
 
-TEST_F(FirmwareDbServer, ProbesStopAtTheFetchLimit) {
+// Probes run together within the fetch's one bound: a probe that stalls keeps its row at model
+// code 0 and holds up no other row.
+TEST_F(FirmwareDbServer, ProbesEndAtTheFetchLimit) {
     SilentListener silent;
     ASSERT_NE(silent.port(), 0);
     const std::string silentImage = "https://127.0.0.1:" + std::to_string(silent.port()) + "/x.fwu";
@@ -299,9 +307,27 @@ TEST_F(FirmwareDbServer, ProbesStopAtTheFetchLimit) {
             .ok());
     ASSERT_EQ(db.count(), 3);
     EXPECT_EQ(db.rows[1].modelCode, 0);
-    // The stalled probe used up the limit; the row after it is not requested.
-    EXPECT_EQ(db.rows[2].modelCode, 0);
-    EXPECT_NE(db.probeResults[2].find("time limit"), std::string::npos);
+    EXPECT_NE(db.probeResults[1].find("timed out"), std::string::npos) << db.probeResults[1];
+    EXPECT_EQ(db.rows[2].modelCode, 'X');
+    EXPECT_EQ(db.probeResults[2], "ok");
+}
+
+// Many rows at once use at most the client's connection limit, and every row is probed.
+TEST_F(FirmwareDbServer, ManyRowsShareAFewConnections) {
+    std::string text = "M,V,D,N,U\r\n";
+    for (int i = 0; i < 30; ++i)
+        text += "Row " + std::to_string(i) + ",v,d,n," + server->url("x.fwu") + "\r\n";
+    dir->write("www/many.csv", text);
+    CurlHttpClient http(HttpOptions{.extraCaFiles = {trusted.pem}});
+    const HttpsTestServer::Stats before = server->stats(http);
+    FirmwareDb db;
+    ASSERT_TRUE(FetchFirmwareDatabase(db, http, server->url("many.csv")).ok());
+    ASSERT_EQ(db.count(), 31);
+    for (size_t i = 1; i < db.rows.size(); ++i)
+        EXPECT_EQ(db.rows[i].modelCode, 'X') << i << ": " << db.probeResults[i];
+    const HttpsTestServer::Stats after = server->stats(http);
+    EXPECT_EQ(after.requests - before.requests, 31);
+    EXPECT_LE(after.connections - before.connections, CurlHttpClient::kMaxParallelConnections);
 }
 
 }  // namespace

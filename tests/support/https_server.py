@@ -4,7 +4,8 @@
 Prints its port on the first line of standard output, then serves until killed. Answers
 "Range: bytes=A-B" with 206, except under /norange/. GET /__stats answers with
 "requests=N connections=N body_bytes=N" for the requests served before it (body bytes of
-200 and 206 answers only).
+200 and 206 answers only). With --delay-ms N every answer but the statistics waits N ms first,
+like a server far away.
 """
 import argparse
 import http.server
@@ -13,6 +14,7 @@ import re
 import ssl
 import sys
 import threading
+import time
 
 lock = threading.Lock()
 stats = {"requests": 0, "connections": 0, "body_bytes": 0}
@@ -22,6 +24,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
     protocol_version = "HTTP/1.1"
     disable_nagle_algorithm = True
     root = "."
+    delay = 0.0
 
     def setup(self):
         super().setup()
@@ -54,6 +57,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
             return
         with lock:
             stats["requests"] += 1
+        if self.delay:
+            time.sleep(self.delay)
         relative = self.path.split("?", 1)[0].lstrip("/")
         ranges = not relative.startswith("norange/")
         if not ranges:
@@ -90,8 +95,10 @@ def main():
     parser.add_argument("--root", required=True)
     parser.add_argument("--cert", required=True)
     parser.add_argument("--key", required=True)
+    parser.add_argument("--delay-ms", type=int, default=0)
     args = parser.parse_args()
     Handler.root = os.path.abspath(args.root)
+    Handler.delay = args.delay_ms / 1000.0
     server = Server(("127.0.0.1", 0), Handler)
     context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
     context.load_cert_chain(args.cert, args.key)

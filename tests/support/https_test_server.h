@@ -88,16 +88,18 @@ inline Certificate makeCertificate(const TempDir& dir, const std::string& name) 
     return c;
 }
 
-// https_server.py serving `root`; port() is 0 when it did not start.
+// https_server.py serving `root`; port() is 0 when it did not start. With `delayMs` every
+// answer but the statistics waits that long, like a server far away.
 class HttpsTestServer {
   public:
-    HttpsTestServer(const std::string& root, const Certificate& cert) {
+    HttpsTestServer(const std::string& root, const Certificate& cert, int delayMs = 0) {
         int out[2];
         if (pipe(out) != 0)
             return;
         const std::string script = std::string(TORVIK_TEST_SUPPORT_DIR) + "/https_server.py";
-        std::vector<std::string> args = {"python3", script,   "--root", root,
-                                         "--cert",  cert.pem, "--key",  cert.key};
+        std::vector<std::string> args = {"python3", script,   "--root",     root,
+                                         "--cert",  cert.pem, "--key",      cert.key,
+                                         "--delay-ms", std::to_string(delayMs)};
         std::vector<char*> argv;
         for (std::string& a : args)
             argv.push_back(a.data());

@@ -33,8 +33,7 @@ void CTorvikPanelDlg::fetchFirmwareDatabase() {
         return;
     for (const std::string& line : extraCaNotices())
         qCInfo(lcStatus).noquote() << QString::fromStdString(terminalText(line));
-    const FirmwareDbFetchResult result =
-        FetchFirmwareDatabase(firmwareDb, *http_, firmwareDbUrl_, kFirmwareWebLimit);
+    const FirmwareDbFetchResult result = FetchFirmwareDatabase(firmwareDb, *http_, firmwareDbUrl_);
     if (!result.ok())
         qCInfo(lcStatus).noquote() << "firmware database not available:"
                                    << QString::fromStdString(terminalText(result.error));
