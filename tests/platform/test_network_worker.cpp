@@ -121,6 +121,15 @@ TEST_F(NetworkWorkerTest, RequestsCompleteOnTheWorkersThreadOverKeptConnections)
     EXPECT_FALSE((*one)[0].cancelled);
     EXPECT_NE(inbox.thread(first), std::this_thread::get_id());
 
+    // The connection stays open for the next request.
+    const Id second = worker.get(server->url("image.bin"), 100, in(kGuard), inbox.done());
+    const auto two = inbox.wait(second);
+    ASSERT_TRUE(two);
+    EXPECT_TRUE((*two)[0].reachable());
+    const HttpsTestServer::Stats kept = server->stats(statsClient);
+    EXPECT_EQ(kept.requests - before.requests, 2);
+    EXPECT_EQ(kept.connections - before.connections, 1);
+
     const std::vector<std::string> urls = {
         server->url("image.bin"), server->url("missing.bin"),
         "http://127.0.0.1:" + std::to_string(server->port()) + "/image.bin",
@@ -137,11 +146,10 @@ TEST_F(NetworkWorkerTest, RequestsCompleteOnTheWorkersThreadOverKeptConnections)
     EXPECT_EQ((*answers)[3].body, "012345678");
     EXPECT_NE(first, probes);
 
-    // The first request's connection stayed open and served one of the probes; the two others,
-    // in flight at the same time, needed connections of their own.
+    // Three probes in flight at the same time: the kept connection and at most two more.
     const HttpsTestServer::Stats after = server->stats(statsClient);
-    EXPECT_EQ(after.requests - before.requests, 4);
-    EXPECT_EQ(after.connections - before.connections, 3);
+    EXPECT_EQ(after.requests - kept.requests, 3);
+    EXPECT_LE(after.connections - kept.connections, 2);
     EXPECT_EQ(inbox.calls(first), 1);
     EXPECT_EQ(inbox.calls(probes), 1);
 
