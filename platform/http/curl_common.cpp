@@ -1,5 +1,7 @@
 #include "platform/http/curl_common.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <chrono>
 #include <mutex>
@@ -60,15 +62,26 @@ Setup::Setup(HttpOptions options) : options_(std::move(options)) {
     initialiseOnce();
     if (options_.extraCaFiles.empty())
         return;
-    // CURLOPT_CAINFO would replace the system's bundle; one bundle of both keeps it.
+    // A CA bundle in memory replaces libcurl's bundle file but not its CA folder. Where that
+    // folder holds the system's CAs (hashed, read per certificate as needed), the bundle needs
+    // only the extra files and a connection parses only those; otherwise it holds the system's
+    // bundle as well.
     CURL* probe = curl_easy_init();
     const char* systemBundle = nullptr;
-    if (probe == nullptr || curl_easy_getinfo(probe, CURLINFO_CAINFO, &systemBundle) != CURLE_OK ||
-        systemBundle == nullptr)
-        systemBundle = kSystemCaBundle;
+    const char* systemFolder = nullptr;
+    if (probe != nullptr) {
+        (void)curl_easy_getinfo(probe, CURLINFO_CAINFO, &systemBundle);
+        (void)curl_easy_getinfo(probe, CURLINFO_CAPATH, &systemFolder);
+    }
     std::string bundle;
+    struct stat st {};
+    const bool folderHoldsSystem =
+        systemFolder != nullptr && ::stat(systemFolder, &st) == 0 && S_ISDIR(st.st_mode);
     // A system without a bundle file still has the CA folder that libcurl keeps using.
-    if (!readRegularFile(systemBundle, kMaxSystemBundleBytes, bundle).empty())
+    if (!folderHoldsSystem &&
+        !readRegularFile(systemBundle != nullptr ? systemBundle : kSystemCaBundle,
+                         kMaxSystemBundleBytes, bundle)
+             .empty())
         bundle.clear();
     if (probe != nullptr)
         curl_easy_cleanup(probe);

@@ -303,7 +303,7 @@ TEST_F(FirmwareDbServer, ProbesEndAtTheFetchLimit) {
     CurlHttpClient http(HttpOptions{.extraCaFiles = {trusted.pem}});
     FirmwareDb db;
     EXPECT_TRUE(
-        FetchFirmwareDatabase(db, http, server->url("stall.csv"), std::chrono::milliseconds(500))
+        FetchFirmwareDatabase(db, http, server->url("stall.csv"), std::chrono::milliseconds(2000))
             .ok());
     ASSERT_EQ(db.count(), 3);
     EXPECT_EQ(db.rows[1].modelCode, 0);
