@@ -367,9 +367,7 @@ std::optional<uint32_t> AdapterCore::pump() {
     const bool waiting = !writes_.empty() || (!fromEsc_.empty() && roomForReport());
     if (!waiting)
         return std::nullopt;
-    const uint32_t now = clock_.now();
-    const uint32_t frame = now / options_.paceMs;
-    return (frame + 1) * options_.paceMs - now;
+    return (clock_.now() / options_.paceMs + 1) * options_.paceMs;
 }
 
 bool AdapterCore::roomForReport() const {

@@ -114,8 +114,8 @@ class AdapterCore {
     void fromEsc(uint64_t session, const uint8_t* bytes, size_t size);
     // ESC bytes not yet in a report.
     [[nodiscard]] size_t escBacklog() const;
-    // Moves what the frames allow; the milliseconds until a frame with more to move, or nullopt
-    // when nothing waits for a frame.
+    // Moves what the frames allow; the tick count at which the next frame with more to move
+    // begins, or nullopt when nothing waits for a frame.
     [[nodiscard]] std::optional<uint32_t> pump();
 
     // ---- plugging and access -----------------------------------------------------------------

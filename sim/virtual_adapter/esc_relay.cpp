@@ -40,12 +40,11 @@ std::string sysError(const char* call) {
 }  // namespace
 
 EscRelay::EscRelay(AdapterCore& core, TcpAdapter esc, PlugSchedule schedule, Plugging& plugging,
-                   Clock& clock, Log log, bool verbose)
+                   Log log, bool verbose)
     : core_(core),
       esc_(std::move(esc)),
       schedule_(schedule),
       plugging_(plugging),
-      clock_(clock),
       log_(std::move(log)),
       verbose_(verbose) {}
 
@@ -92,7 +91,7 @@ void EscRelay::run(int hostNet) {
     while (!stopping_) {
         const SteadyTime now = steady_clock::now();
         std::optional<uint32_t> scheduleMs;
-        runSchedule(clock_.now(), scheduleMs);
+        runSchedule(SteadyClock::instance().now(), scheduleMs);
 
         if (!core_.sessionActive()) {
             disconnect();
@@ -121,8 +120,10 @@ void EscRelay::run(int hostNet) {
         if (socket_ >= 0 && !connecting_ && !toEsc_.empty())
             sendPending(now);
 
-        const std::optional<uint32_t> frameMs = core_.pump();
+        const std::optional<uint32_t> frameTick = core_.pump();
+        // The clock's ticks are steady_clock's milliseconds, cut to 32 bits.
         const auto tickStart = floor<milliseconds>(steady_clock::now());
+        const auto tickNow = static_cast<uint32_t>(tickStart.time_since_epoch().count());
 
         pollfd fds[2] = {{wakeFd_, POLLIN, 0}, {-1, 0, 0}};
         nfds_t count = 1;
@@ -144,8 +145,8 @@ void EscRelay::run(int hostNet) {
             if (!deadline || t < *deadline)
                 deadline = t;
         };
-        if (frameMs)
-            earliest(tickStart + milliseconds(*frameMs));
+        if (frameTick)
+            earliest(tickStart + milliseconds(static_cast<int32_t>(*frameTick - tickNow)));
         if (scheduleMs)
             earliest(tickStart + milliseconds(*scheduleMs));
         if (connecting_)

@@ -41,8 +41,9 @@ class EscRelay {
   public:
     using Log = std::function<void(const std::string&)>;
 
-    EscRelay(AdapterCore& core, TcpAdapter esc, PlugSchedule schedule, Plugging& plugging,
-             Clock& clock, Log log, bool verbose);
+    // The core must run on SteadyClock: frames start at its millisecond ticks.
+    EscRelay(AdapterCore& core, TcpAdapter esc, PlugSchedule schedule, Plugging& plugging, Log log,
+             bool verbose);
     ~EscRelay();
     EscRelay(const EscRelay&) = delete;
     EscRelay& operator=(const EscRelay&) = delete;
@@ -69,7 +70,6 @@ class EscRelay {
     TcpAdapter esc_;
     PlugSchedule schedule_;
     Plugging& plugging_;
-    Clock& clock_;
     Log log_;
     bool verbose_;
 

@@ -315,8 +315,7 @@ int runVirtualAdapter(const VirtualAdapterOptions& options) {
         ", ESC at " + options.esc.host + ":" + std::to_string(options.esc.port) +
         (options.denyAccess ? "; access denied" : ""));
 
-    EscRelay relay(core, options.esc, options.schedule, device, SteadyClock::instance(), say,
-                   options.verbose);
+    EscRelay relay(core, options.esc, options.schedule, device, say, options.verbose);
     if (!relay.start(hostNet, error)) {
         say("cannot set up: " + error);
         device.removeAll();
