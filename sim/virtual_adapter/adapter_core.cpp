@@ -275,9 +275,17 @@ unsigned AdapterCore::poll(uint64_t handle, PollHandle pollHandle) {
 
 int AdapterCore::ioctl(uint64_t handle, unsigned command, const uint8_t* in, size_t inSize,
                        size_t outSize, std::vector<uint8_t>& out) {
+    out.clear();
+    const int result = answerIoctl(handle, command, in, inSize, outSize, out);
+    // Never more than the caller's buffer holds.
+    out.resize(std::min(out.size(), outSize));
+    return result;
+}
+
+int AdapterCore::answerIoctl(uint64_t handle, unsigned command, const uint8_t* in, size_t inSize,
+                             size_t outSize, std::vector<uint8_t>& out) {
     (void)in;
     (void)inSize;
-    out.clear();
     std::lock_guard lock(mutex_);
     const auto it = files_.find(handle);
     if (it == files_.end())
@@ -295,7 +303,6 @@ int AdapterCore::ioctl(uint64_t handle, unsigned command, const uint8_t* in, siz
         // The size field comes back as the descriptor's size, then the descriptor.
         appendValue(out, static_cast<uint32_t>(descriptor.size()));
         out.insert(out.end(), descriptor.begin(), descriptor.end());
-        out.resize(std::min(out.size(), outSize));
         return 0;
     }
     if (command == HIDIOCGRAWINFO) {

@@ -161,6 +161,8 @@ class AdapterCore {
     class Batch;
 
     [[nodiscard]] bool live(const File& file) const { return file.generation == generation_; }
+    [[nodiscard]] int answerIoctl(uint64_t handle, unsigned command, const uint8_t* in,
+                                  size_t inSize, size_t outSize, std::vector<uint8_t>& out);
     [[nodiscard]] bool roomForReport() const;
     [[nodiscard]] std::optional<uint32_t> frameNow() const;
     void formReports(Batch& batch);
