@@ -168,8 +168,11 @@ void AdapterCore::release(uint64_t handle) {
         started_ = false;
         fromEsc_.clear();
         toEsc_.clear();
-        batch.wake();
+    } else {
+        // The file may have been the one whose full queue held the ESC back.
+        formReports(batch);
     }
+    batch.wake();
 }
 
 int AdapterCore::access(int mask) {

@@ -144,7 +144,7 @@ bool MountGraft::ensureFile(const std::string& path, std::string& error) {
 
 bool MountGraft::remove(const std::string& path, std::string& error) {
     // Whatever is bound onto the path goes first (a lazy unmount: open files stay usable).
-    while (::umount2(path.c_str(), MNT_DETACH) == 0) {
+    while (::umount2(path.c_str(), MNT_DETACH | UMOUNT_NOFOLLOW) == 0) {
     }
     std::error_code ec;
     std::filesystem::remove_all(path, ec);

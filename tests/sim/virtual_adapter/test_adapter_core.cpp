@@ -271,6 +271,9 @@ TEST_F(AdapterCoreTest, EveryOpenFileGetsEveryReportAndFullQueuesHoldTheEscBack)
     ASSERT_FALSE(readNow(b).empty());
     EXPECT_EQ(core->escBacklog(), 62u * 2);
     EXPECT_FALSE(readNow(a).empty());
+    // A reader that goes away holds nothing back any more.
+    core->release(b);
+    EXPECT_EQ(core->escBacklog(), 0u);
 }
 
 TEST_F(AdapterCoreTest, PacingMovesOneReportPerFrameEachWay) {
