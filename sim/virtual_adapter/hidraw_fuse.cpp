@@ -174,6 +174,8 @@ bool HidrawFuse::mount(const std::string& dir, std::string& error) {
         argv.push_back(s.data());
     fuse_args args = FUSE_ARGS_INIT(static_cast<int>(argv.size()), argv.data());
     session_ = fuse_session_new(&args, &kOperations, sizeof kOperations, this);
+    // Parsing may have copied the arguments.
+    fuse_opt_free_args(&args);
     if (!session_) {
         error = "fuse_session_new failed";
         return false;
