@@ -71,8 +71,15 @@ class AdapterCore::Batch {
                     break;
             }
         }
-        if (wake_ && core_.wakeUp_)
-            core_.wakeUp_();
+        if (!wake_)
+            return;
+        std::function<void()> wakeUp;
+        {
+            std::lock_guard lock(core_.mutex_);
+            wakeUp = core_.wakeUp_;
+        }
+        if (wakeUp)
+            wakeUp();
     }
     Batch(const Batch&) = delete;
     Batch& operator=(const Batch&) = delete;

@@ -50,6 +50,9 @@ EscRelay::EscRelay(AdapterCore& core, TcpAdapter esc, PlugSchedule schedule, Plu
 
 EscRelay::~EscRelay() {
     stop();
+    // Closed only now: an answer sent just before stop() may still be waking us.
+    if (wakeFd_ >= 0)
+        ::close(wakeFd_);
 }
 
 bool EscRelay::start(int hostNet, std::string& error) {
@@ -70,8 +73,6 @@ void EscRelay::stop() {
     wake();
     thread_.join();
     core_.setWakeUp(nullptr);
-    ::close(wakeFd_);
-    wakeFd_ = -1;
 }
 
 void EscRelay::wake() {
