@@ -42,7 +42,8 @@ int main(int argc, char** argv) {
     std::vector<std::string> command;
 
     app.add_option("--esc", esc,
-                   "the ESC: tcp:HOST[:PORT] (an IPv4 address; port 8800 unless given)")
+                   "the ESC: tcp:HOST[:PORT] (an IPv4 address; port " +
+                       std::to_string(defaultTcpPort()) + " unless given)")
         ->required()
         ->check(CLI::Validator(
             [](std::string& value) {
