@@ -40,10 +40,12 @@ class Handler(http.server.BaseHTTPRequestHandler):
         for name, value in extra:
             self.send_header(name, value)
         self.end_headers()
-        self.wfile.write(body)
+        # Counted before the client can have it, so that statistics asked for on another
+        # connection once the answer arrived include it.
         if status in (200, 206):
             with lock:
                 stats["body_bytes"] += len(body)
+        self.wfile.write(body)
 
     def do_GET(self):
         if self.path == "/__stats":
