@@ -38,6 +38,11 @@ DeviceIdentity TorvikLinkCore::identity() const {
     return DeviceIdentity::FromBlock(paramBlock);
 }
 
+std::string TorvikLinkCore::usbDevicePath() const {
+    const std::lock_guard lock(portLock());
+    return usbPort.devicePath;
+}
+
 bool TorvikLinkCore::isUsbAdapterPath(const std::string& path) const {
     const std::lock_guard lock(portLock());
     return usbPort.state.load() != Closed && usbPort.isDevicePath(path);

@@ -38,6 +38,8 @@ class TorvikLinkCore final : public LinkBase {
     [[nodiscard]] DeviceIdentity identity() const;
     // Whether the USB port is not closed and `path` names its adapter (under the port lock).
     [[nodiscard]] bool isUsbAdapterPath(const std::string& path) const;
+    // The USB port's device path (under the port lock); empty when none.
+    [[nodiscard]] std::string usbDevicePath() const;
     [[nodiscard]] bool usesWifiPort() const { return activePort() == &wifiPort; }
 
     bool requestParamBlock(uint8_t code);
