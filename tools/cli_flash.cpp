@@ -29,6 +29,22 @@ std::string hexByte(unsigned value) {
     return text;
 }
 
+// Text read from the journal, with control characters (C0, DEL and C1 in UTF-8) shown as '?'
+// so that a hand-edited journal cannot drive the terminal.
+std::string shown(std::string_view text) {
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        const bool c1 = c == 0xC2 && i + 1 < text.size() &&
+                        static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
+                        static_cast<unsigned char>(text[i + 1]) < 0xA0;
+        if (c1)
+            ++i;
+        out.push_back(c < 0x20 || c == 0x7F || c1 ? '?' : text[i]);
+    }
+    return out;
+}
+
 std::string versionOf(const ImageIdentity& id) {
     return utf16ToUtf8(firmwareVersionText(id.versionLetter, id.versionNumber));
 }
@@ -38,8 +54,8 @@ std::string describe(const FlashImage& image) {
     const std::string what = image.source == ImageSource::Embedded
                                  ? "embedded image " + std::to_string(image.embeddedId)
                                  : image.origin;
-    return what + " (model " + hexByte(image.identity.modelCode) + " " + versionOf(image.identity) +
-           ")";
+    return shown(what) + " (model " + hexByte(image.identity.modelCode) + " " +
+           versionOf(image.identity) + ")";
 }
 
 std::optional<std::vector<uint8_t>> readContainer(const std::string& path, std::string& why) {
@@ -93,7 +109,7 @@ class Flasher {
 
     void reportNotices() {
         for (const std::string& notice : journal_->takeNotices())
-            err_ << kProgram << ": " << notice << "\n";
+            err_ << kProgram << ": " << shown(notice) << "\n";
     }
 
     // A journal that cannot be written is reported once; the write goes on.
@@ -173,7 +189,7 @@ class Flasher {
             journalError(closed ? "" : error);
             if (closed)
                 err_ << kProgram << ": the unfinished write of " << describe(e.image) << " ("
-                     << e.startedAt << ", " << e.blocksDone << " of " << e.blocksTotal
+                     << shown(e.startedAt) << ", " << e.blocksDone << " of " << e.blocksTotal
                      << " blocks) is closed: another image is written now\n";
         }
     }
@@ -217,7 +233,7 @@ class Flasher {
                          ? ""
                          : error);
         if (result.passed && !entry.backup.empty())
-            out_ << "settings backup from before the write: " << entry.backup
+            out_ << "settings backup from before the write: " << shown(entry.backup)
                  << " (torvik-cli load-settings writes it back)\n";
         return result.passed ? Ok : Failure;
     }
@@ -247,13 +263,14 @@ class Flasher {
                 return Failure;
             }
             err_ << kProgram << ": the unfinished write of " << describe(newest->image) << " ("
-                 << newest->startedAt << ") is not for this ESC: " << utf16ToUtf8(decision.reason)
+                 << shown(newest->startedAt)
+                 << ") is not for this ESC: " << shown(utf16ToUtf8(decision.reason))
                  << "; nothing written\n";
             return Failure;
         }
         FlashEntry entry = *chosen;
         if (decision.action == JournalAction::Check) {
-            out_ << "the write of " << describe(entry.image) << " (" << entry.startedAt
+            out_ << "the write of " << describe(entry.image) << " (" << shown(entry.startedAt)
                  << ") went through; checking what the ESC runs\n";
             return check(entry, device);
         }
@@ -277,10 +294,11 @@ class Flasher {
             return Failure;
         }
         out_ << "resuming the write of " << describe(entry.image) << " that stopped after "
-             << entry.blocksDone << " of " << entry.blocksTotal << " blocks (" << entry.startedAt
-             << ")\n";
-        out_ << (entry.backup.empty() ? std::string("no settings backup was taken for it")
-                                      : "the settings backup of that write stands: " + entry.backup)
+             << entry.blocksDone << " of " << entry.blocksTotal << " blocks ("
+             << shown(entry.startedAt) << ")\n";
+        out_ << (entry.backup.empty()
+                     ? std::string("no settings backup was taken for it")
+                     : "the settings backup of that write stands: " + shown(entry.backup))
              << "\n";
         const bool recorded = journal_->update(
             entry.id,

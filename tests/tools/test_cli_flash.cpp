@@ -204,9 +204,14 @@ TEST_F(CliFlash, AnotherEscIsNotGivenTheImage) {
     const sim::SimIdentity recovery = device->identity();
     device->clearUploadedImage();
 
-    // Another car's ESC behind the adapter.
+    // Another car's ESC behind the adapter. (What the journal says reaches the terminal without
+    // control characters.)
+    std::string error;
+    ASSERT_TRUE(journal.update(
+        entries().back().id, [](FlashEntry& e) { e.image.origin += "\x1b[2J"; }, error));
     device->setIdentity(sim::demoIdentity(demo::DemoModel::ZentraMini));
     EXPECT_EQ(run({"flash", "--resume"}), 1);
+    EXPECT_TRUE(has(err.str(), "p23.fwu?[2J (model 0x5A P2.3)")) << err.str();
     EXPECT_TRUE(has(err.str(), "is not for this ESC: the connected ESC (model 0x58 B3.1"))
         << err.str();
     // The ESC in recovery mode, but through an adapter in another socket.
