@@ -3,13 +3,12 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <ostream>
 
 #include "firmware/model/embedded_catalogue.h"
 #include "firmware/model/flash_check.h"
 #include "firmware/model/flash_journal.h"
+#include "platform/file_io.h"
 #include "platform/utf8_text.h"
 #include "tools/cli.h"
 
@@ -21,7 +20,7 @@ namespace fs = std::filesystem;
 
 constexpr const char* kProgram = "torvik-cli";
 // Upgrade files are small (at most 255 blocks of 64 KiB); anything far larger is no container.
-constexpr uintmax_t kMaxFlashFileBytes = uintmax_t{64} << 20;
+constexpr size_t kMaxFlashFileBytes = size_t{64} << 20;
 
 std::string hexByte(unsigned value) {
     char text[8];
@@ -59,26 +58,11 @@ std::string describe(const FlashImage& image) {
 }
 
 std::optional<std::vector<uint8_t>> readContainer(const std::string& path, std::string& why) {
-    std::error_code ec;
-    const fs::file_status status = fs::status(path, ec);
-    if (ec || !fs::is_regular_file(status)) {
-        why = "cannot open " + path + (ec ? ": " + ec.message() : ": not a regular file");
+    std::string bytes;
+    why = readRegularFile(path, kMaxFlashFileBytes, bytes);
+    if (!why.empty())
         return std::nullopt;
-    }
-    const uintmax_t size = fs::file_size(path, ec);
-    if (ec || size > kMaxFlashFileBytes) {
-        why = path + " is not a usable firmware container (" +
-              (ec ? ec.message() : "larger than " + std::to_string(kMaxFlashFileBytes) + " bytes") +
-              ")";
-        return std::nullopt;
-    }
-    std::ifstream in(path, std::ios::binary);
-    std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
-    if (!in.good() && !in.eof()) {
-        why = "cannot read " + path;
-        return std::nullopt;
-    }
-    return bytes;
+    return std::vector<uint8_t>(bytes.begin(), bytes.end());
 }
 
 class Flasher {
