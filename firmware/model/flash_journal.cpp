@@ -612,47 +612,7 @@ void FlashJournal::removeUnusedImages(const std::vector<FlashEntry>& entries) {
     }
 }
 
-bool FlashJournal::begin(FlashEntry& entry, std::span<const uint8_t> container,
-                         std::string& error) {
-    const Lock lock(folder_);
-    if (!lock.error.empty()) {
-        error = lock.error;
-        return false;
-    }
-    auto entries = read(true, error);
-    if (!entries)
-        return false;
-    entry.image.sha256 = sha256Hex(container);
-    if (entry.image.sha256.empty()) {
-        error = "SHA-256 of the image: the digest failed";
-        return false;
-    }
-    if (entry.image.source != ImageSource::Embedded) {
-        const fs::path copy = imageCopyPath(folder_, entry.image.sha256);
-        error = makeFolder(copy.parent_path());
-        if (error.empty())
-            error = writeFileAtomically(
-                copy.string(),
-                std::string_view(reinterpret_cast<const char*>(container.data()), container.size()),
-                kFilePermissions, Replace::Allowed);
-        if (!error.empty())
-            return false;
-    }
-    static std::atomic<unsigned> sequence{0};
-    const std::string stem = compactNow() + "-" + std::to_string(::getpid()) + "-";
-    do {
-        entry.id = stem + std::to_string(++sequence);
-    } while (std::any_of(entries->begin(), entries->end(),
-                         [&](const FlashEntry& e) { return e.id == entry.id; }));
-    entry.program = program_;
-    entry.startedAt = entry.updatedAt = isoNow();
-    entry.state = FlashState::Writing;
-    entries->push_back(entry);
-    error = store(*entries);
-    return error.empty();
-}
-
-bool FlashJournal::update(const std::string& id, const std::function<void(FlashEntry&)>& change,
+bool FlashJournal::modify(const std::function<bool(std::vector<FlashEntry>&, std::string&)>& change,
                           std::string& error) {
     const Lock lock(folder_);
     if (!lock.error.empty()) {
@@ -660,20 +620,65 @@ bool FlashJournal::update(const std::string& id, const std::function<void(FlashE
         return false;
     }
     auto entries = read(true, error);
-    if (!entries)
+    if (!entries || !change(*entries, error))
         return false;
-    const auto it = std::find_if(entries->begin(), entries->end(),
-                                 [&](const FlashEntry& e) { return e.id == id; });
-    if (it == entries->end()) {
-        error = "flash journal " + file().string() + ": no entry " + id;
-        return false;
-    }
-    change(*it);
-    it->blocksTotal = std::min(it->blocksTotal, kMaxBlocks);
-    it->blocksDone = std::min(it->blocksDone, it->blocksTotal);
-    it->updatedAt = isoNow();
     error = store(*entries);
     return error.empty();
+}
+
+bool FlashJournal::begin(FlashEntry& entry, std::span<const uint8_t> container,
+                         std::string& error) {
+    return modify(
+        [&](std::vector<FlashEntry>& entries, std::string& why) {
+            entry.image.sha256 = sha256Hex(container);
+            if (entry.image.sha256.empty()) {
+                why = "SHA-256 of the image: the digest failed";
+                return false;
+            }
+            if (entry.image.source != ImageSource::Embedded) {
+                const fs::path copy = imageCopyPath(folder_, entry.image.sha256);
+                why = makeFolder(copy.parent_path());
+                if (why.empty())
+                    why = writeFileAtomically(
+                        copy.string(),
+                        std::string_view(reinterpret_cast<const char*>(container.data()),
+                                         container.size()),
+                        kFilePermissions, Replace::Allowed);
+                if (!why.empty())
+                    return false;
+            }
+            static std::atomic<unsigned> sequence{0};
+            const std::string stem = compactNow() + "-" + std::to_string(::getpid()) + "-";
+            do {
+                entry.id = stem + std::to_string(++sequence);
+            } while (std::any_of(entries.begin(), entries.end(),
+                                 [&](const FlashEntry& e) { return e.id == entry.id; }));
+            entry.program = program_;
+            entry.startedAt = entry.updatedAt = isoNow();
+            entry.state = FlashState::Writing;
+            entries.push_back(entry);
+            return true;
+        },
+        error);
+}
+
+bool FlashJournal::update(const std::string& id, const std::function<void(FlashEntry&)>& change,
+                          std::string& error) {
+    return modify(
+        [&](std::vector<FlashEntry>& entries, std::string& why) {
+            const auto it = std::find_if(entries.begin(), entries.end(),
+                                         [&](const FlashEntry& e) { return e.id == id; });
+            if (it == entries.end()) {
+                why = "flash journal " + file().string() + ": no entry " + id;
+                return false;
+            }
+            change(*it);
+            it->blocksTotal = std::min(it->blocksTotal, kMaxBlocks);
+            it->blocksDone = std::min(it->blocksDone, it->blocksTotal);
+            it->updatedAt = isoNow();
+            return true;
+        },
+        error);
 }
 
 bool FlashJournal::progress(const std::string& id, unsigned blocksDone, std::string& error) {

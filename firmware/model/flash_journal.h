@@ -138,6 +138,11 @@ class FlashJournal {
     // Reads the journal; sets a journal that cannot be trusted aside while `lock` is held.
     std::optional<std::vector<FlashEntry>> read(bool locked, std::string& error);
     [[nodiscard]] std::string setAside(const std::string& reason);
+    // Runs `change` on the entries under the lock and stores them; false with `error` set when
+    // the journal cannot be read or written or `change` refuses.
+    [[nodiscard]] bool modify(
+        const std::function<bool(std::vector<FlashEntry>&, std::string&)>& change,
+        std::string& error);
     [[nodiscard]] std::string store(std::vector<FlashEntry>& entries);
     void removeUnusedImages(const std::vector<FlashEntry>& entries);
 
