@@ -38,14 +38,16 @@ DeviceIdentity TorvikLinkCore::identity() const {
     return DeviceIdentity::FromBlock(paramBlock);
 }
 
-std::string TorvikLinkCore::usbDevicePath() const {
-    const std::lock_guard lock(portLock());
-    return usbPort.devicePath;
-}
-
 bool TorvikLinkCore::isUsbAdapterPath(const std::string& path) const {
     const std::lock_guard lock(portLock());
     return usbPort.state.load() != Closed && usbPort.isDevicePath(path);
+}
+
+std::string TorvikLinkCore::adapterName() const {
+    if (usesWifiPort())
+        return "tcp:" + wifiPort.peerText();
+    const std::lock_guard lock(portLock());
+    return "usb:" + usbPort.devicePath;
 }
 
 bool TorvikLinkCore::requestParamBlock(uint8_t code) {

@@ -38,9 +38,10 @@ class TorvikLinkCore final : public LinkBase {
     [[nodiscard]] DeviceIdentity identity() const;
     // Whether the USB port is not closed and `path` names its adapter (under the port lock).
     [[nodiscard]] bool isUsbAdapterPath(const std::string& path) const;
-    // The USB port's device path (under the port lock); empty when none.
-    [[nodiscard]] std::string usbDevicePath() const;
     [[nodiscard]] bool usesWifiPort() const { return activePort() == &wifiPort; }
+    // The adapter and port the link goes through: "tcp:HOST:PORT", or "usb:" and the USB
+    // adapter's device path (empty while none was found).
+    [[nodiscard]] std::string adapterName() const;
 
     bool requestParamBlock(uint8_t code);
     bool requestBlackBox(uint8_t code);

@@ -12,7 +12,6 @@
 #include <sstream>
 
 #include "diagnose/build_report.h"
-#include "firmware/model/flash_journal.h"
 #include "link/device_identity.h"
 #include "link/tcp_adapter.h"
 #include "link/torvik_link_core.h"
@@ -760,10 +759,7 @@ class Session final : public FlashConnection {
 
     [[nodiscard]] DeviceIdentity identity() const override { return identity_; }
 
-    [[nodiscard]] std::string portKey() const override {
-        return link_.usesWifiPort() ? flashPortKey(true, link_.wifiPort.peerText())
-                                    : flashPortKey(false, link_.usbDevicePath());
-    }
+    [[nodiscard]] std::string adapterName() const override { return link_.adapterName(); }
 
     [[nodiscard]] bool overTcp() const override { return link_.usesWifiPort(); }
 

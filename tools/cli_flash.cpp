@@ -6,6 +6,8 @@
 #include <ostream>
 
 #include "firmware/model/embedded_catalogue.h"
+#include "firmware/model/firmware_guard.h"
+#include "firmware/model/firmware_selection.h"
 #include "firmware/model/flash_check.h"
 #include "firmware/model/flash_journal.h"
 #include "platform/file_io.h"
@@ -133,7 +135,7 @@ class Flasher {
             return refuse(options_.file + " declares no blocks to write");
 
         FlashEntry entry;
-        entry.port = esc_.portKey();
+        entry.port = flashPortKey(esc_.adapterName());
         entry.esc = device;
         entry.image.source = ImageSource::LocalFile;
         std::error_code ec;
@@ -224,7 +226,7 @@ class Flasher {
 
     int resume(const std::vector<FlashEntry>& entries) {
         const DeviceIdentity device = esc_.identity();
-        const std::string port = esc_.portKey();
+        const std::string port = flashPortKey(esc_.adapterName());
         const FlashEntry* chosen = nullptr;
         const FlashEntry* newest = nullptr;
         JournalDecision decision;
@@ -276,6 +278,23 @@ class Flasher {
                  << (container ? "the journal's image does not load as it was written" : error)
                  << "; nothing written\n";
             return Failure;
+        }
+        // The check before every firmware write, by the rule that chose the image (an image
+        // forced onto another model stays with the model it was forced onto, checked above).
+        if (!entry.image.forced) {
+            FirmwareRule rule;
+            if (entry.image.source == ImageSource::Embedded) {
+                rule.kind = FirmwareRule::Kind::EmbeddedRow;
+                rule.secondStage =
+                    chooseEmbeddedFirmware(device.modelCode, device.featureLevel, true).imageId ==
+                    entry.image.embeddedId;
+            }
+            if (const std::string why =
+                    firmwareWriteRefusal(*image, rule, device, esc_.adapterName());
+                !why.empty()) {
+                err_ << kProgram << ": " << why << "; nothing written\n";
+                return Failure;
+            }
         }
         out_ << "resuming the write of " << describe(entry.image) << " that stopped after "
              << entry.blocksDone << " of " << entry.blocksTotal << " blocks ("

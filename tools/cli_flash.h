@@ -26,9 +26,10 @@ class FlashConnection {
   public:
     virtual ~FlashConnection() = default;
 
-    // The ESC as identified, and where it is reached (flashPortKey()).
+    // The ESC as identified, and the adapter and port it is reached through
+    // (TorvikLinkCore::adapterName()).
     [[nodiscard]] virtual DeviceIdentity identity() const = 0;
-    [[nodiscard]] virtual std::string portKey() const = 0;
+    [[nodiscard]] virtual std::string adapterName() const = 0;
     // Whether the ESC is reached over TCP (the simulator) rather than the USB adapter.
     [[nodiscard]] virtual bool overTcp() const = 0;
     // Reads and saves the ESC's settings: the backup's path, else none and why.

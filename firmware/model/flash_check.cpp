@@ -52,12 +52,12 @@ std::u16string describe(const DeviceIdentity& id) {
            ascii(std::to_string(id.featureLevel));
 }
 
-// The embedded images the selection table gives a model code, at any level and either stage.
-bool inSelectionRow(uint16_t imageId, uint8_t modelCode) {
-    for (const uint8_t level : {uint8_t{0}, kTwoStageFeatureLevel})
-        for (const bool secondStage : {false, true})
-            if (chooseEmbeddedFirmware(modelCode, level, secondStage).imageId == imageId)
-                return true;
+// Whether the selection gives the ESC this image, as its first or its second stage.
+bool inSelectionRow(uint16_t imageId, const DeviceIdentity& device) {
+    for (const bool secondStage : {false, true})
+        if (chooseEmbeddedFirmware(device.modelCode, device.featureLevel, secondStage).imageId ==
+            imageId)
+            return true;
     return false;
 }
 
@@ -103,15 +103,14 @@ FirmwareCheck checkFlashedFirmware(const DeviceIdentity& reported, const ImageId
 
 std::u16string imageFitRefusal(const FlashImage& image, const DeviceIdentity& device,
                                uint8_t forcedOntoModel) {
-    if (device.modelCode == kRecoveryModelCode)
-        return {};
     if (image.source == ImageSource::Embedded) {
-        if (inSelectionRow(image.embeddedId, device.modelCode))
+        if (inSelectionRow(image.embeddedId, device))
             return {};
         return u"embedded image " + ascii(std::to_string(image.embeddedId)) +
-               u" is not one the automatic update chooses for " + model(device.modelCode);
+               u" is not one the automatic update chooses for " + model(device.modelCode) +
+               u" at level " + ascii(std::to_string(device.featureLevel));
     }
-    if (image.identity.modelCode == device.modelCode ||
+    if (device.modelCode == kRecoveryModelCode || image.identity.modelCode == device.modelCode ||
         (image.forced && device.modelCode == forcedOntoModel))
         return {};
     return u"the image is for " + model(image.identity.modelCode) + u", the ESC is " +

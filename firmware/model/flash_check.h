@@ -33,9 +33,10 @@ struct FirmwareCheck {
                                                  const ImageIdentity& written,
                                                  const DeviceIdentity& before);
 
-// The image fits the ESC by the rule that chose it: for an embedded image, the selection table's
-// row of the ESC's model code; for a file or a download, the ESC's model code, or the model code
-// it was forced onto; any image for a recovery loader (0xFE). Empty when it fits, else why not.
+// The image fits the ESC by the rule that chose it, as the check before every firmware write
+// (firmware_guard.h) has it: an embedded image is one the selection gives the ESC now (either
+// stage); a file or a download is for the ESC's model code, or the model code it was forced onto
+// (torvik-cli --force), or the ESC is a recovery loader (0xFE). Empty when it fits, else why not.
 [[nodiscard]] std::u16string imageFitRefusal(const FlashImage& image, const DeviceIdentity& device,
                                              uint8_t forcedOntoModel);
 

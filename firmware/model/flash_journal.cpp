@@ -375,12 +375,13 @@ ImageIdentity ImageIdentity::FromBlock(const DataBlock& image) {
             static_cast<uint8_t>(image.info[1] >> 8)};
 }
 
-std::string flashPortKey(bool tcp, std::string_view devicePathOrPeer) {
-    if (tcp)
-        return "tcp:" + std::string(devicePathOrPeer);
+std::string flashPortKey(std::string_view adapterName) {
+    constexpr std::string_view kUsb = "usb:";
+    if (!adapterName.starts_with(kUsb))
+        return std::string(adapterName);
     // The HID device's name, BBBB:VVVV:PPPP.NNNN, numbers the plug-in; the path above it is the
     // USB socket and interface.
-    std::string path(devicePathOrPeer);
+    std::string path(adapterName.substr(kUsb.size()));
     for (char& c : path)
         if (c >= 'A' && c <= 'Z')
             c = static_cast<char>(c - 'A' + 'a');

@@ -73,10 +73,10 @@ struct FlashEntry {
     }
 };
 
-// Where an ESC was reached: "tcp:HOST:PORT", or "usb:" and the adapter's sysfs path without its
-// HID device part (which changes on every plug-in), so that the same USB socket gives the same
-// key.
-[[nodiscard]] std::string flashPortKey(bool tcp, std::string_view devicePathOrPeer);
+// Where an ESC was reached, from the link's adapter name ("tcp:HOST:PORT", or "usb:" and the
+// adapter's sysfs path): the USB path loses its HID device part, which changes on every plug-in,
+// so that the same USB socket gives the same key.
+[[nodiscard]] std::string flashPortKey(std::string_view adapterName);
 
 // Lower-case hex SHA-256 of `bytes`.
 [[nodiscard]] std::string sha256Hex(std::span<const uint8_t> bytes);

@@ -96,27 +96,32 @@ TEST(FlashCheck, AnImageFitsByTheRuleThatChoseIt) {
     struct Case {
         FlashImage image;
         uint8_t device;
+        uint8_t level;
         uint8_t forcedOnto;
         bool fits;
     };
     const std::vector<Case> cases = {
-        {file, 'Z', 'Z', true},
-        {file, 'X', 'X', false},
-        {file, 0xFE, 'X', true},
-        {forced, 'Z', 'Z', true},   // the model the user forced it onto
-        {forced, '[', 'Z', false},  // not another one
-        {embedded(137), 'Z', 'Z', true},
-        {embedded(166), 'Z', 'Z', true},  // the second stage of a 'Z' is a '[' image
-        {embedded(180), 'X', 'X', true},
-        {embedded(164), 'Y', 'Y', true},
-        {embedded(137), 'X', 'X', false},
-        {embedded(182), 'Q', 'Q', true},  // models outside the table take the last row
-        {embedded(183), 'Q', 'Q', false},
-        {embedded(183), 0xFE, 0xFE, true},
+        {file, 'Z', 12, 'Z', true},
+        {file, 'X', 12, 'X', false},
+        {file, 0xFE, 12, 'X', true},
+        {forced, 'Z', 12, 'Z', true},   // the model the user forced it onto
+        {forced, '[', 12, 'Z', false},  // not another one
+        {embedded(137), 'Z', 12, 'Z', true},
+        {embedded(166), 'Z', 12, 'Z', true},  // the second stage of a 'Z' is a '[' image
+        {embedded(180), 'X', 0xF8, 'X', true},
+        {embedded(164), 'Y', 12, 'Y', true},
+        {embedded(137), 'X', 12, 'X', false},
+        // The selection at the ESC's level now: a 'Z' in recovery mode takes the two stages.
+        {embedded(137), 'Z', 0xF8, 'Z', false},
+        {embedded(128), 'Z', 0xF8, 'Z', true},
+        {embedded(182), 'Q', 12, 'Q', true},  // models outside the table take the last row
+        {embedded(183), 'Q', 12, 'Q', false},
+        {embedded(182), 0xFE, 12, 0xFE, true},  // as does a recovery loader
+        {embedded(128), 0xFE, 12, 0xFE, false},
     };
     for (const Case& c : cases) {
         const std::u16string why =
-            imageFitRefusal(c.image, esc(c.device, 'V', 21, 12), c.forcedOnto);
+            imageFitRefusal(c.image, esc(c.device, 'V', 21, c.level), c.forcedOnto);
         EXPECT_EQ(why.empty(), c.fits)
             << c.image.embeddedId << " " << int(c.device) << " " << utf8(why);
     }

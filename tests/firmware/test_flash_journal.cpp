@@ -339,24 +339,21 @@ TEST(FlashJournalText, Sha256AndPortKeys) {
     EXPECT_EQ(sha256Hex({reinterpret_cast<const uint8_t*>(abc.data()), abc.size()}),
               "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
     struct Case {
-        bool tcp;
-        const char* path;
+        const char* adapter;
         const char* key;
     };
     for (const Case& c : std::vector<Case>{
-             {true, "127.0.0.1:8800", "tcp:127.0.0.1:8800"},
-             {false,
-              "/sys/devices/pci0000:00/0000:00:14.0/usb1/1-2/1-2:1.0/0003:10C4:FCA7.0001/hidraw/"
-              "hidraw0",
+             {"tcp:127.0.0.1:8800", "tcp:127.0.0.1:8800"},
+             {"usb:/sys/devices/pci0000:00/0000:00:14.0/usb1/1-2/1-2:1.0/0003:10C4:FCA7.0001/"
+              "hidraw/hidraw0",
               "usb:/sys/devices/pci0000:00/0000:00:14.0/usb1/1-2/1-2:1.0"},
              // The next plug-in into the same socket: another HID number, the same key.
-             {false,
-              "/sys/devices/pci0000:00/0000:00:14.0/usb1/1-2/1-2:1.0/0003:10c4:fca7.0007/hidraw/"
-              "hidraw3",
+             {"usb:/sys/devices/pci0000:00/0000:00:14.0/usb1/1-2/1-2:1.0/0003:10c4:fca7.0007/"
+              "hidraw/hidraw3",
               "usb:/sys/devices/pci0000:00/0000:00:14.0/usb1/1-2/1-2:1.0"},
-             {false, "/dev/hidraw0", "usb:/dev/hidraw0"},
+             {"usb:/dev/hidraw0", "usb:/dev/hidraw0"},
          })
-        EXPECT_EQ(flashPortKey(c.tcp, c.path), c.key) << c.path;
+        EXPECT_EQ(flashPortKey(c.adapter), c.key) << c.adapter;
 }
 
 }  // namespace

@@ -4,15 +4,20 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
+#include <thread>
 
+#include "firmware/model/embedded_catalogue.h"
 #include "firmware/model/flash_journal.h"
 #include "link/data_block.h"
+#include "platform/tcp/tcp_server.h"
 #include "sim/demo_device.h"
+#include "sim/esc_service.h"
 #include "sim/esc_simulator.h"
 #include "sim/fake_hid_adapter.h"
 #include "tests/support/firmware_images.h"
@@ -234,6 +239,73 @@ TEST_F(CliFlash, AnotherEscIsNotGivenTheImage) {
     ASSERT_EQ(list.size(), 2u);
     EXPECT_EQ(list[0].state, FlashState::Failed);
     EXPECT_EQ(list[1].state, FlashState::Checked);
+}
+
+// An embedded image the panel was writing (stage one of a Zentra GT at level 13) when the write
+// was cut off: resumed to the ESC now in recovery mode, by the same selection rule, over TCP to the
+// simulator; a build's stand-in images never go to the USB adapter.
+TEST_F(CliFlash, AnEmbeddedImageIsResumedOnlyWhereItMayGo) {
+    const auto item = embeddedFirmware(128);
+    ASSERT_FALSE(item.empty());
+    const std::vector<uint8_t> container(item.begin(), item.end());
+    FlashJournal panel(journal.folder(), "torvik-panel");
+    const auto seed = [&](const std::string& adapter) {
+        FlashEntry e;
+        e.port = flashPortKey(adapter);
+        e.esc = DeviceIdentity{'Z', 0xA8, 'V', 21, 13, 0, 0xFF, 0xFF};
+        e.image.source = ImageSource::Embedded;
+        e.image.embeddedId = 128;
+        e.image.identity = {item[4], item[6], item[7]};
+        e.image.blocks = item[8];
+        e.blocksTotal = item[8];
+        e.blocksDone = 10;
+        std::string error;
+        EXPECT_TRUE(panel.begin(e, container, error)) << error;
+        return e;
+    };
+    sim::SimIdentity recovery = sim::demoIdentity(demo::DemoModel::ZentraGT);
+    recovery.featureLevel = 0xF8;
+
+    seed(std::string("usb:") + sim::FakeHidAdapter::kAdapterPath);
+    device->setIdentity(recovery);
+    ASSERT_TRUE(device->addKnownFirmware(container));
+    if (embeddedFirmwareIsStandIn()) {
+        EXPECT_EQ(run({"flash", "--resume"}), 1);
+        EXPECT_TRUE(has(err.str(), "stand-in firmware images, which never go to a real ESC"))
+            << err.str();
+        EXPECT_TRUE(device->uploadedImage().empty());
+    } else {
+        EXPECT_EQ(run({"flash", "--resume"}), 0) << err.str();
+    }
+
+    sim::EscSimulator served;
+    sim::setUpDemoDevice(served, demo::DemoModel::ZentraGT);
+    served.setIdentity(recovery);
+    ASSERT_TRUE(served.addKnownFirmware(container));
+    sim::EscService service(served);
+    TcpServer server;
+    ASSERT_TRUE(server.listen("127.0.0.1", 0)) << server.error();
+    std::thread serving([&] { (void)server.run(service); });
+    const std::string adapter = "tcp:127.0.0.1:" + std::to_string(server.port());
+    const FlashEntry cut = seed(adapter);
+    out.str("");
+    err.str("");
+    std::istringstream in;
+    sim::FakeHidAdapter unused(*device, clock);
+    const cli::Environment env{unused, SteadyClock::instance(), out, err, in, false};
+    const int status = cli::run({"--adapter", adapter, "flash", "--resume"}, env);
+    server.stop();
+    serving.join();
+    EXPECT_EQ(status, 0) << err.str();
+    EXPECT_TRUE(has(out.str(), "resuming the write of embedded image 128 (model 0x5A P1.1)"))
+        << out.str();
+    EXPECT_TRUE(has(out.str(), "Firmware check: the ESC reports P1.1, as written.")) << out.str();
+    EXPECT_EQ(served.uploadedImage(), payload(container));
+    const auto list = entries();
+    const auto it =
+        std::find_if(list.begin(), list.end(), [&](const FlashEntry& e) { return e.id == cut.id; });
+    ASSERT_NE(it, list.end());
+    EXPECT_EQ(it->state, FlashState::Checked);
 }
 
 }  // namespace
