@@ -154,17 +154,17 @@ class Flasher {
             }
             entry.backup = *backup;
         }
-        closeSuperseded(entries, entry);
         std::string error;
         if (!journal_->begin(entry, *container, error)) {
             reportNotices();
             return refuse("the flash journal cannot be written: " + error);
         }
+        closeSuperseded(entries, entry);
         out_ << "flash journal: " << journal_->file().string() << "\n";
         return writeAndCheck(entry);
     }
 
-    // Open entries of this ESC end when it gets another image.
+    // Open entries (read before `next` was recorded) of this ESC end when it gets another image.
     void closeSuperseded(const std::vector<FlashEntry>& entries, const FlashEntry& next) {
         for (const FlashEntry& e : entries) {
             if (decideJournalEntry(e, next.esc, next.port).action == JournalAction::None)
