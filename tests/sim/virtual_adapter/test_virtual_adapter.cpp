@@ -102,7 +102,8 @@ TEST_F(VirtualAdapterTest, CliThroughTheAdapterAsOverTcp) {
     const uint16_t port = startSim({"--table", "gt", "--known-firmware", firmware});
     ASSERT_NE(port, 0);
     const std::string tcp = "tcp:127.0.0.1:" + std::to_string(port);
-    const std::vector<std::string> env = {"XDG_DATA_HOME=" + dir.file("data")};
+    const std::vector<std::string> env = {"XDG_DATA_HOME=" + dir.file("data"),
+                                          "XDG_STATE_HOME=" + dir.file("state")};
 
     const auto direct = run({kCli, "--adapter", tcp, "identify"});
     ASSERT_EQ(direct.status, 0) << direct.output;
