@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QFile>
 #include <QLoggingCategory>
+#include <chrono>
 
 #include "firmware/model/firmware_update.h"
 #include "platform/http/http_client.h"
@@ -31,12 +32,17 @@ void CTorvikPanelDlg::fetchFirmwareDatabase() {
     // Start-up waits for the database, but never longer than the bound; no error is shown.
     if (!http_)
         return;
-    for (const std::string& line : extraCaNotices())
+    // Logged before the status list exists: kept for the Status Log window and standard error.
+    const auto note = [this](const std::string& line) {
+        statusHistory_.append(std::chrono::system_clock::now(),
+                              QString::fromStdString(line).toStdU16String());
         qCInfo(lcStatus).noquote() << QString::fromStdString(terminalText(line));
+    };
+    for (const std::string& line : extraCaNotices())
+        note(line);
     const FirmwareDbFetchResult result = FetchFirmwareDatabase(firmwareDb, *http_, firmwareDbUrl_);
     if (!result.ok())
-        qCInfo(lcStatus).noquote() << "firmware database not available:"
-                                   << QString::fromStdString(terminalText(result.error));
+        note("firmware database not available: " + result.error);
 }
 
 std::string CTorvikPanelDlg::imageUrl(size_t row) const {

@@ -276,6 +276,11 @@ TEST_F(FirmwareDialog, WithoutDatabaseOnlyTheLocalFileIsOffered) {
     start(kGtAt17, {std::make_unique<CurlHttpClient>(options),
                     "https://127.0.0.1:" + std::to_string(silent.port()) + "/db.csv"});
     EXPECT_EQ(dlg->firmwareDb.count(), 0);
+    // Why, logged before the window showed, is in the Status Log window's history.
+    const auto& history = dlg->statusHistory().entries();
+    EXPECT_TRUE(std::any_of(history.begin(), history.end(), [](const StatusHistory::Entry& e) {
+        return e.text.starts_with(u"firmware database not available: ");
+    })) << text();
 
     const auto file = [&](const std::string& name, const std::vector<uint8_t>& content) {
         serve(name, bytes(content));
