@@ -5,6 +5,8 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include <utility>
+
 #include "platform/qt/dialog_units.h"
 
 namespace torvik {
@@ -26,6 +28,7 @@ const QString kNotAvailable = QStringLiteral(
     "The auto firmware update is not available. \n\nThe Torvik Panel needs the internet "
     "connection to connect to Torvik Firmware Database. \n\nPlease select \"Update by local "
     "file\" to update firmware.");
+const QString kChecking = QStringLiteral("Checking the firmware database...");
 const QString kSelectFile = QStringLiteral("\nPlease select a file.");
 const QString kMismatch = QStringLiteral(
     "You have selected a mismatched firmware. \n\nPlease select a matching firmware file or "
@@ -83,6 +86,121 @@ CFirmwareUpdDialog::CFirmwareUpdDialog(FirmwareUpdHost& host, Prompter& prompter
     connect(cancel_, &QPushButton::clicked, this, [this] { reject(); });
 }
 
+// The worker ends (and cancels) its requests before the dialog's members go.
+CFirmwareUpdDialog::~CFirmwareUpdDialog() = default;
+
+void CFirmwareUpdDialog::checkAndShow(const std::vector<size_t>& rows, const HttpOptions& options) {
+    if (downloading())
+        return;
+    endRequest();
+    if (rows.empty()) {
+        fill({});
+    } else {
+        if (!network_)
+            network_ = std::make_unique<NetworkWorker>(options);
+        for (int i = choices_->count() - 1; i >= 0; --i)
+            choices_->removeItem(i);
+        databaseItemCount_ = 0;
+        rowOfItem_.fill(0);
+        setInfo(kChecking);
+        update_->setEnabled(false);
+        std::vector<HttpRequest> probes;
+        probes.reserve(rows.size());
+        for (const size_t r : rows)
+            probes.push_back({imageUrl(r), kImageProbeBytes, true});
+        startRequest(std::move(probes), [this, rows](std::vector<HttpResponse> responses) {
+            fill(listedFirmwareRows(rows, responses));
+        });
+    }
+    show();
+    raise();
+}
+
+void CFirmwareUpdDialog::download(size_t row, size_t maxBytes, DownloadProgress progress,
+                                  DownloadDone done) {
+    if (!network_ || row == 0 || row >= host_.updateDatabase().rows.size()) {
+        hide();
+        HttpResponse none;
+        none.error = "no database image";
+        done(none);
+        return;
+    }
+    update_->setEnabled(false);
+    choices_->setEnabled(false);
+    downloadDone_ = std::move(done);
+    startRequest(
+        {{imageUrl(row), maxBytes, false}},
+        [this](std::vector<HttpResponse> responses) {
+            const DownloadDone finish = std::exchange(downloadDone_, {});
+            choices_->setEnabled(true);
+            hide();
+            finish(responses.front());
+        },
+        std::move(progress));
+}
+
+void CFirmwareUpdDialog::reject() {
+    endRequest();
+    choices_->setEnabled(true);
+    QDialog::reject();
+    if (const DownloadDone finish = std::exchange(downloadDone_, {})) {
+        HttpResponse cancelled;
+        cancelled.cancelled = true;
+        cancelled.error = "cancelled";
+        finish(cancelled);
+    }
+}
+
+std::string CFirmwareUpdDialog::imageUrl(size_t row) const {
+    return QString::fromStdU16String(host_.updateDatabase().rows.at(row).imageUrl).toStdString();
+}
+
+void CFirmwareUpdDialog::startRequest(std::vector<HttpRequest> requests,
+                                      std::function<void(std::vector<HttpResponse>)> then,
+                                      DownloadProgress progress) {
+    endRequest();
+    then_ = std::move(then);
+    progress_ = std::move(progress);
+    // The worker calls back on its thread; the answers are handed to this one, where a request
+    // that was ended meanwhile (another id) is ignored.
+    NetworkWorker::Progress onProgress;
+    if (progress_) {
+        onProgress = [this](NetworkWorker::RequestId id, size_t received, size_t expected) {
+            QMetaObject::invokeMethod(
+                this,
+                [this, id, received, expected] {
+                    if (id == request_ && progress_)
+                        progress_(received, expected);
+                },
+                Qt::QueuedConnection);
+        };
+    }
+    request_ = network_->start(
+        std::move(requests), HttpClock::now() + kFirmwareWebLimit,
+        [this](NetworkWorker::RequestId id, std::vector<HttpResponse> responses) {
+            QMetaObject::invokeMethod(
+                this,
+                [this, id, responses = std::move(responses)]() mutable {
+                    if (id != request_)
+                        return;
+                    request_ = 0;
+                    progress_ = {};
+                    const auto then = std::exchange(then_, {});
+                    then(std::move(responses));
+                },
+                Qt::QueuedConnection);
+        },
+        std::move(onProgress));
+}
+
+void CFirmwareUpdDialog::endRequest() {
+    if (request_ != 0 && network_)
+        network_->cancel(request_);
+    request_ = 0;
+    then_ = {};
+    progress_ = {};
+}
+
 void CFirmwareUpdDialog::fill(const std::vector<size_t>& rows) {
     for (int i = choices_->count() - 1; i >= 0; --i)
         choices_->removeItem(i);
@@ -116,6 +234,7 @@ void CFirmwareUpdDialog::ShowFirmwareInfo() {
     if (sel < 0)
         return;
     if (sel == databaseItemCount_) {
+        endRequest();
         update_->setEnabled(false);
         host_.OnSelectUpgradeFile();
         const DataBlock& file = host_.upgradeFileImage();
@@ -132,17 +251,27 @@ void CFirmwareUpdDialog::ShowFirmwareInfo() {
         return;
     }
     const size_t r = rowOfItem_[static_cast<size_t>(sel)];
-    const FirmwareDb& db = host_.updateDatabase();
-    if (r == 0 || r >= db.rows.size() || !host_.firmwareRowReachable(r)) {
+    if (r == 0 || r >= host_.updateDatabase().rows.size() || !network_) {
         setInfo(kNotAvailable);
         update_->setEnabled(false);
         return;
     }
-    const FirmwareDbEntry& header = db.rows[0];
-    const FirmwareDbEntry& row = db.rows[r];
-    setInfo(QStringLiteral("%1: %2\n\n%3:\n%4")
-                .arg(qs(header.detail), qs(row.detail), qs(header.notes), qs(row.notes)));
-    update_->setEnabled(true);
+    // The row's image is asked for again: it may have gone since the list was made.
+    setInfo(kChecking);
+    update_->setEnabled(false);
+    startRequest(
+        {{imageUrl(r), kImageProbeBytes, true}}, [this, r](std::vector<HttpResponse> responses) {
+            const FirmwareDb& db = host_.updateDatabase();
+            if (r >= db.rows.size() || !responses.front().reachable()) {
+                setInfo(kNotAvailable);
+                return;
+            }
+            const FirmwareDbEntry& header = db.rows[0];
+            const FirmwareDbEntry& row = db.rows[r];
+            setInfo(QStringLiteral("%1: %2\n\n%3:\n%4")
+                        .arg(qs(header.detail), qs(row.detail), qs(header.notes), qs(row.notes)));
+            update_->setEnabled(true);
+        });
 }
 
 void CFirmwareUpdDialog::OnUpdate() {
@@ -160,7 +289,13 @@ void CFirmwareUpdDialog::OnUpdate() {
     const intptr_t choice =
         sel == databaseItemCount_ ? kLocalChoice : rowOfItem_[static_cast<size_t>(sel)];
     host_.postFirmwareChosen(choice);
-    hide();
+    // A database image is downloaded while the dialog stays open (download()).
+    if (choice == kLocalChoice) {
+        hide();
+    } else {
+        update_->setEnabled(false);
+        choices_->setEnabled(false);
+    }
 }
 
 void CFirmwareUpdDialog::setInfo(const QString& text) {

@@ -5,12 +5,15 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <vector>
 
 #include "firmware/model/firmware_db.h"
 #include "firmware/model/firmware_update.h"
 #include "link/data_block.h"
 #include "link/device_identity.h"
+#include "platform/http/network_worker.h"
 #include "platform/qt/prompter.h"
 
 class QComboBox;
@@ -44,6 +47,8 @@ class FirmwareUpdHost {
 
 // The modeless "Firmware Update" dialog: the database images that fit the connected model and
 // the local file item, information on the selection, and the confirmation before an update.
+// Its web requests (the rows' probes, the selection's request, the download) run on a network
+// worker; the dialog shows that it waits, and Cancel ends the wait at once.
 class CFirmwareUpdDialog final : public QDialog {
     Q_OBJECT
   public:
@@ -54,6 +59,26 @@ class CFirmwareUpdDialog final : public QDialog {
     static constexpr qsizetype kMaxItemText = 1039;
 
     CFirmwareUpdDialog(FirmwareUpdHost& host, Prompter& prompter, QWidget* parent);
+    ~CFirmwareUpdDialog() override;
+
+    // Shows the dialog at once and probes the images of `rows` together with `options`; the
+    // info text says the database is being checked, with Update disabled, until the list is
+    // filled with the rows that answered.
+    void checkAndShow(const std::vector<size_t>& rows, const HttpOptions& options);
+
+    using DownloadProgress = std::function<void(size_t received, size_t expected)>;
+    using DownloadDone = std::function<void(const HttpResponse&)>;
+    // Downloads the image of database row `row` (at most maxBytes) while the dialog stays open:
+    // `progress` as bytes arrive, then the dialog hides and `done` gets the response. Cancel (or
+    // closing the dialog) stops the download; `done` then gets a cancelled response at once.
+    // Everything runs on the window's thread.
+    void download(size_t row, size_t maxBytes, DownloadProgress progress, DownloadDone done);
+    // A request of the dialog runs; a download in particular.
+    [[nodiscard]] bool waiting() const { return request_ != 0; }
+    [[nodiscard]] bool downloading() const { return static_cast<bool>(downloadDone_); }
+
+    // Cancel and the window's close button: ends any request, then hides the dialog.
+    void reject() override;
 
     // Rebuilds the list: the reachable database rows (at most kMaxListedFirmwareRows are taken),
     // then the local item; selects the first item and shows its information, or the
@@ -76,6 +101,13 @@ class CFirmwareUpdDialog final : public QDialog {
 
   private:
     void setInfo(const QString& text);
+    [[nodiscard]] std::string imageUrl(size_t row) const;
+    // Starts `requests` on the worker (ending any request of the dialog that runs); `then` gets
+    // the responses on the window's thread unless the request was ended first.
+    void startRequest(std::vector<HttpRequest> requests,
+                      std::function<void(std::vector<HttpResponse>)> then,
+                      DownloadProgress progress = {});
+    void endRequest();
 
     FirmwareUpdHost& host_;
     Prompter& prompter_;
@@ -85,6 +117,11 @@ class CFirmwareUpdDialog final : public QDialog {
     QPushButton* cancel_ = nullptr;
     std::array<uint8_t, kMaxListedFirmwareRows> rowOfItem_{};
     uint8_t databaseItemCount_ = 0;
+    std::unique_ptr<NetworkWorker> network_;
+    NetworkWorker::RequestId request_ = 0;  // the request that runs; 0 when none
+    std::function<void(std::vector<HttpResponse>)> then_;
+    DownloadProgress progress_;
+    DownloadDone downloadDone_;
 };
 
 }  // namespace torvik

@@ -66,6 +66,10 @@ std::vector<HttpResponse> HttpClient::getPrefixAll(const std::vector<std::string
     return responses;
 }
 
+HttpOptions HttpClient::options() const {
+    return defaultHttpOptions();
+}
+
 struct CurlHttpClient::Impl {
     explicit Impl(HttpOptions options) : setup(std::move(options)) {}
 
@@ -130,6 +134,10 @@ HttpResponse CurlHttpClient::get(const std::string& url, size_t maxBytes, HttpDe
 HttpResponse CurlHttpClient::getPrefix(const std::string& url, size_t nBytes,
                                        HttpDeadline deadline) {
     return impl_->request(url, nBytes, true, deadline);
+}
+
+HttpOptions CurlHttpClient::options() const {
+    return impl_->setup.options();
 }
 
 std::vector<HttpResponse> CurlHttpClient::getPrefixAll(const std::vector<std::string>& urls,

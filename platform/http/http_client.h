@@ -33,6 +33,14 @@ struct HttpResponse {
     }
 };
 
+struct HttpOptions {
+    std::chrono::milliseconds connectTimeout{3000};
+    // Certificates (PEM) trusted in addition to the system's CA store.
+    std::vector<std::string> extraCaFiles;
+    // Off only to measure the cost of a new connection and handshake per request.
+    bool reuseConnections = true;
+};
+
 // Plain GETs of full https:// URLs. The seam between the firmware database (and the update
 // dialog) and the network.
 class HttpClient {
@@ -50,14 +58,8 @@ class HttpClient {
     // slowest, never the sum.
     [[nodiscard]] virtual std::vector<HttpResponse> getPrefixAll(
         const std::vector<std::string>& urls, size_t nBytes, HttpDeadline deadline);
-};
-
-struct HttpOptions {
-    std::chrono::milliseconds connectTimeout{3000};
-    // Certificates (PEM) trusted in addition to the system's CA store.
-    std::vector<std::string> extraCaFiles;
-    // Off only to measure the cost of a new connection and handshake per request.
-    bool reuseConnections = true;
+    // The options a NetworkWorker takes to make the requests this client makes.
+    [[nodiscard]] virtual HttpOptions options() const;
 };
 
 // The default options: the build setting TORVIK_CA_FILE and the environment variable of the same
@@ -97,6 +99,7 @@ class CurlHttpClient final : public HttpClient {
     [[nodiscard]] std::vector<HttpResponse> getPrefixAll(const std::vector<std::string>& urls,
                                                          size_t nBytes,
                                                          HttpDeadline deadline) override;
+    [[nodiscard]] HttpOptions options() const override;
 
     static constexpr long kMaxParallelConnections = 8;
 

@@ -3,6 +3,8 @@
 #include <QAction>
 #include <QFile>
 #include <QLoggingCategory>
+#include <QProgressBar>
+#include <algorithm>
 #include <chrono>
 
 #include "firmware/model/firmware_update.h"
@@ -60,25 +62,15 @@ void CTorvikPanelDlg::postFirmwareChosen(intptr_t choice) {
 }
 
 void CTorvikPanelDlg::OnFirmwareUpdate() {
-    // The image chosen last is still waiting for its backup.
-    if (backupRunning_)
+    // The image chosen last is still waiting for its backup or its download.
+    if (backupRunning_ || firmwareDialog_->downloading())
         return;
     link_->fileImage = DataBlock{};
-    const std::vector<size_t> rows = fittingFirmwareRows(firmwareDb, identity_.modelCode);
-    std::vector<size_t> listed;
-    if (http_ && !rows.empty()) {
-        // Every fitting row is probed at the same time, so the window waits for the slowest
-        // answer (at most the bound), not for their sum.
-        std::vector<std::string> urls;
-        urls.reserve(rows.size());
-        for (const size_t r : rows)
-            urls.push_back(imageUrl(r));
-        listed =
-            listedFirmwareRows(rows, http_->getPrefixAll(urls, kImageProbeBytes, webDeadline()));
-    }
-    firmwareDialog_->fill(listed);
-    firmwareDialog_->show();
-    firmwareDialog_->raise();
+    // The dialog shows at once and probes every fitting row at the same time off this thread.
+    std::vector<size_t> rows;
+    if (http_)
+        rows = fittingFirmwareRows(firmwareDb, identity_.modelCode);
+    firmwareDialog_->checkAndShow(rows, http_ ? http_->options() : HttpOptions{});
 }
 
 void CTorvikPanelDlg::OnSelectUpgradeFile() {
@@ -101,23 +93,50 @@ void CTorvikPanelDlg::OnStartLocalUpgrade() {
 }
 
 void CTorvikPanelDlg::FirmwareChosen(intptr_t choice) {
-    if (backupRunning_)
+    const bool local = choice == CFirmwareUpdDialog::kLocalChoice;
+    if (backupRunning_ || firmwareDialog_->downloading()) {
+        if (!local && !firmwareDialog_->downloading())
+            firmwareDialog_->reject();
         return;
-    if (choice == CFirmwareUpdDialog::kLocalChoice) {
+    }
+    if (local) {
         OnStartLocalUpgrade();
         return;
     }
-    if (choice <= 0 || static_cast<size_t>(choice) >= firmwareDb.rows.size() || !http_)
-        return;
-    const HttpResponse response =
-        http_->get(imageUrl(static_cast<size_t>(choice)), kMaxDownloadedImage, webDeadline());
-    const DownloadCheck check =
-        takeDownloadedImage(*link_, response, identity_.modelCode, link_->downloadedImage);
-    if (!check.ok) {
-        appendStatusLog(check.logLine);
+    if (choice <= 0 || static_cast<size_t>(choice) >= firmwareDb.rows.size() || !http_) {
+        firmwareDialog_->reject();
         return;
     }
-    startUpload(link_->downloadedImage);
+    // The download runs off this thread, with its progress in the bar; the upload follows it,
+    // and a cancelled or refused download leaves the bar as it was.
+    const int minimum = progress_->minimum();
+    const int maximum = progress_->maximum();
+    const int value = progress_->value();
+    firmwareDialog_->download(
+        static_cast<size_t>(choice), kMaxDownloadedImage,
+        [this](size_t received, size_t expected) {
+            const size_t whole = expected != 0 ? expected : kMaxDownloadedImage;
+            progress_->setRange(0, static_cast<int>(std::min(whole, kMaxDownloadedImage)));
+            progress_->setValue(static_cast<int>(std::min(received, whole)));
+        },
+        [this, minimum, maximum, value](const HttpResponse& response) {
+            const auto restore = [&] {
+                progress_->setRange(minimum, maximum);
+                progress_->setValue(value);
+            };
+            if (response.cancelled) {
+                restore();
+                return;
+            }
+            const DownloadCheck check =
+                takeDownloadedImage(*link_, response, identity_.modelCode, link_->downloadedImage);
+            if (!check.ok) {
+                restore();
+                appendStatusLog(check.logLine);
+                return;
+            }
+            startUpload(link_->downloadedImage);
+        });
 }
 
 void CTorvikPanelDlg::startUpload(DataBlock& image) {

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTimer>
 
 #include <chrono>
 #include <functional>
@@ -123,19 +124,25 @@ class FirmwareDialog : public ::testing::Test {
             list << fw().choices()->itemText(i);
         return list;
     }
+    // Waits for the dialog's web requests to end.
+    void settle() {
+        PanelFixture::pump();
+        EXPECT_TRUE(pumpUntil([&] { return !fw().waiting(); })) << text();
+        PanelFixture::pump();
+    }
     void open() {
         static_cast<QPushButton*>(dlg->control(kFirmwareUpdate))->click();
-        PanelFixture::pump();
+        settle();
     }
     // Chooses an item as the user does in the list.
     void choose(int index) {
         fw().choices()->setCurrentIndex(index);
         Q_EMIT fw().choices()->activated(index);
-        PanelFixture::pump();
+        settle();
     }
     void update() {
         fw().updateButton()->click();
-        PanelFixture::pump();
+        settle();
     }
     [[nodiscard]] QString info() { return fw().info()->text(); }
     [[nodiscard]] Lines log() const {
@@ -266,6 +273,77 @@ TEST_F(FirmwareDialog, RecoveryLevelAndCordexAreUpdatedWithoutTheNotice) {
         EXPECT_TRUE(prompter.questions().empty());
         EXPECT_EQ(awaitUpload(), payload(cordex));
     }
+}
+
+// Against a server that never answers, the dialog says what it waits for while the window keeps
+// running its events; Cancel ends the probes and the download at once, uploads nothing and leaves
+// the window as it was.
+TEST_F(FirmwareDialog, CancelEndsTheWaitForASilentServerAtOnce) {
+    start(kGtAt17, database());
+    testing::SilentListener silent;
+    ASSERT_NE(silent.port(), 0);
+    const std::u16string silentUrl =
+        u"https://127.0.0.1:" + QString::number(silent.port()).toStdU16String() + u"/x.fwu";
+    std::vector<std::u16string> urls;
+    for (FirmwareDbEntry& row : dlg->firmwareDb.rows)
+        urls.push_back(std::exchange(row.imageUrl, silentUrl));
+    auto* progress = static_cast<QProgressBar*>(dlg->control(kProgress));
+    const auto windowAsBefore = [&] {
+        EXPECT_TRUE(dlg->control(kFirmwareUpdate)->isEnabled());
+        EXPECT_TRUE(dlg->control(kEscSetup)->isEnabled());
+        EXPECT_EQ(progress->value(), progress->minimum());
+        EXPECT_TRUE(uploaded().empty());
+        EXPECT_FALSE(logHas("Updating Firmware Completed.")) << text();
+    };
+    const auto windowRunsItsEvents = [&] {
+        bool ran = false;
+        QTimer::singleShot(0, dlg.get(), [&] { ran = true; });
+        EXPECT_TRUE(pumpUntil([&] { return ran; }));
+    };
+
+    static_cast<QPushButton*>(dlg->control(kFirmwareUpdate))->click();
+    windowRunsItsEvents();
+    ASSERT_TRUE(fw().isVisible());
+    EXPECT_TRUE(fw().waiting());
+    EXPECT_EQ(info(), QStringLiteral("Checking the firmware database..."));
+    EXPECT_FALSE(fw().updateButton()->isEnabled());
+    fw().cancelButton()->click();
+    EXPECT_FALSE(fw().isVisible());
+    EXPECT_FALSE(fw().waiting());
+    windowAsBefore();
+
+    // The rows answer again; the download of the chosen image does not.
+    for (size_t i = 0; i < urls.size(); ++i)
+        dlg->firmwareDb.rows[i].imageUrl = urls[i];
+    open();
+    ASSERT_EQ(fw().databaseItemCount(), 3);
+    ASSERT_TRUE(fw().updateButton()->isEnabled()) << info().toStdString();
+    const QString shown = info();
+    dlg->firmwareDb.rows[fw().rowOfItem()[0]].imageUrl = silentUrl;
+    const int range = progress->maximum();
+    prompter.answerNext(Prompter::Answer::Ok);
+    fw().updateButton()->click();
+    windowRunsItsEvents();
+    ASSERT_TRUE(fw().downloading());
+    EXPECT_TRUE(fw().isVisible());
+    EXPECT_EQ(info(), shown);
+    EXPECT_FALSE(fw().updateButton()->isEnabled());
+    EXPECT_FALSE(fw().choices()->isEnabled());
+    fw().cancelButton()->click();
+    EXPECT_FALSE(fw().isVisible());
+    EXPECT_FALSE(fw().downloading());
+    EXPECT_EQ(progress->maximum(), range);
+    PanelFixture::pump();
+    windowAsBefore();
+
+    // The dialog works as before afterwards.
+    dlg->firmwareDb.rows[fw().rowOfItem()[0]].imageUrl = urls[fw().rowOfItem()[0]];
+    open();
+    EXPECT_TRUE(fw().choices()->isEnabled());
+    EXPECT_EQ(info(), shown);
+    prompter.answerNext(Prompter::Answer::Ok);
+    update();
+    EXPECT_EQ(awaitUpload(), payload(kGt31));
 }
 
 TEST_F(FirmwareDialog, WithoutDatabaseOnlyTheLocalFileIsOffered) {
