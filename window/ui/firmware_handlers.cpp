@@ -112,17 +112,24 @@ void CTorvikPanelDlg::FirmwareChosen(intptr_t choice) {
     const int minimum = progress_->minimum();
     const int maximum = progress_->maximum();
     const int value = progress_->value();
+    const bool shown = !progress_->isHidden();
+    setControlVisible(kProgress, true);
+    progress_->setRange(0, 0);  // busy until the first bytes arrive
     firmwareDialog_->download(
         static_cast<size_t>(choice), kMaxDownloadedImage,
         [this](size_t received, size_t expected) {
-            const size_t whole = expected != 0 ? expected : kMaxDownloadedImage;
-            progress_->setRange(0, static_cast<int>(std::min(whole, kMaxDownloadedImage)));
+            // A keep-alive answer hides the bar (link events); bytes that arrive show it again.
+            setControlVisible(kProgress, true);
+            const size_t whole =
+                std::min(expected != 0 ? expected : kMaxDownloadedImage, kMaxDownloadedImage);
+            progress_->setRange(0, static_cast<int>(whole));
             progress_->setValue(static_cast<int>(std::min(received, whole)));
         },
-        [this, minimum, maximum, value](const HttpResponse& response) {
+        [this, minimum, maximum, value, shown](const HttpResponse& response) {
             const auto restore = [&] {
                 progress_->setRange(minimum, maximum);
                 progress_->setValue(value);
+                setControlVisible(kProgress, shown);
             };
             if (response.cancelled) {
                 restore();

@@ -288,7 +288,9 @@ TEST_F(FirmwareDialog, CancelEndsTheWaitForASilentServerAtOnce) {
     for (FirmwareDbEntry& row : dlg->firmwareDb.rows)
         urls.push_back(std::exchange(row.imageUrl, silentUrl));
     auto* progress = static_cast<QProgressBar*>(dlg->control(kProgress));
+    const bool barShown = progress->isVisible();
     const auto windowAsBefore = [&] {
+        EXPECT_EQ(progress->isVisible(), barShown);
         EXPECT_TRUE(dlg->control(kFirmwareUpdate)->isEnabled());
         EXPECT_TRUE(dlg->control(kEscSetup)->isEnabled());
         EXPECT_EQ(progress->value(), progress->minimum());
@@ -329,6 +331,7 @@ TEST_F(FirmwareDialog, CancelEndsTheWaitForASilentServerAtOnce) {
     EXPECT_EQ(info(), shown);
     EXPECT_FALSE(fw().updateButton()->isEnabled());
     EXPECT_FALSE(fw().choices()->isEnabled());
+    EXPECT_TRUE(progress->isVisible());  // the download's progress
     fw().cancelButton()->click();
     EXPECT_FALSE(fw().isVisible());
     EXPECT_FALSE(fw().downloading());
