@@ -1,6 +1,7 @@
-// Cold start of the main window with the firmware database out of reach: in this process, from
-// the window's construction (the database fetch included) until it is shown; and the whole
-// torvik-panel process, started with --quit-after-start until it has shown its window and ended.
+// Cold start of the main window with the firmware database out of reach, and with a 50-row
+// database on a server far away: in this process, from the window's construction (the database
+// fetch included) until it is shown; and the whole torvik-panel process, started with
+// --quit-after-start until it has shown its window and ended.
 // Prints the figures; asserts nothing. Uses QT_QPA_PLATFORM=offscreen unless set otherwise.
 #include <QApplication>
 
@@ -31,7 +32,8 @@ constexpr int kRuns = 3;
 
 // Milliseconds from the window's construction until it is shown and its first events are
 // delivered.
-double coldStart(const std::string& url, bool withClient) {
+double coldStart(const std::string& url, bool withClient,
+                 const HttpOptions& options = defaultHttpOptions(), int* rowsProbed = nullptr) {
     SteadyClock& clock = SteadyClock::instance();
     sim::EscSimulator esc;
     sim::FakeHidAdapter adapter{esc, clock};
@@ -39,12 +41,17 @@ double coldStart(const std::string& url, bool withClient) {
     ScriptedPrompter prompter;
     FirmwareDbSource source;
     if (withClient)
-        source = {std::make_unique<CurlHttpClient>(), url};
+        source = {std::make_unique<CurlHttpClient>(options), url};
     const auto start = std::chrono::steady_clock::now();
     CTorvikPanelDlg dlg(adapter, prompter, clock, 1.0f, nullptr, std::nullopt, std::move(source));
     dlg.show();
     QCoreApplication::processEvents();
     const auto shown = std::chrono::steady_clock::now();
+    if (rowsProbed != nullptr) {
+        *rowsProbed = 0;
+        for (size_t r = 1; r < dlg.firmwareDb.rows.size(); ++r)
+            *rowsProbed += dlg.firmwareDb.rows[r].modelCode != 0;
+    }
     return Ms(shown - start).count();
 }
 
@@ -98,6 +105,23 @@ int main(int argc, char** argv) {
     const std::string droppingUrl =
         "https://127.0.0.1:" + std::to_string(dropping.port()) + "/db.csv";
     report("host drops connection requests", [&] { return coldStart(droppingUrl, true); });
+
+    // 50 rows, every answer 100 ms late: the rows are probed together.
+    testing::TempDir dir;
+    const testing::Certificate cert = testing::makeCertificate(dir, "bench");
+    dir.write("www/image.fwu", std::string("\x04\x04\x09\x00Z\xA8P\x0B\x60", 9));
+    testing::HttpsTestServer farAway(dir.file("www"), cert, 100);
+    std::string text = "Model,Version,Detail:,Notes:,URL\r\n";
+    for (int i = 1; i <= 50; ++i)
+        text += "Model " + std::to_string(i) + ",P1.0,Detail,Notes," + farAway.url("image.fwu") +
+                "\r\n";
+    dir.write("www/db.csv", text);
+    HttpOptions trusting;
+    trusting.extraCaFiles = {cert.pem};
+    int probed = 0;
+    report("50-row database, every answer 100 ms late",
+           [&] { return coldStart(farAway.url("db.csv"), true, trusting, &probed); });
+    std::printf("%-58s %d of 50\n", "  rows probed (last run)", probed);
 
     std::printf("torvik-panel --quit-after-start, whole process (-1: it failed):\n");
     report("process: built-in address, host not resolvable",
