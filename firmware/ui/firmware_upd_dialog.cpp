@@ -1,6 +1,8 @@
 #include "firmware/ui/firmware_upd_dialog.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
@@ -22,6 +24,11 @@ constexpr int kTemplateHeight = 178;
 // Device codes that are updated without the confirmation.
 constexpr uint8_t kRecoveryFeatureLevel = 0xF8;
 constexpr uint8_t kCordexModelCode = 0xB1;
+
+QEvent::Type inboxEvent() {
+    static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
+    return type;
+}
 
 const QString kLocalItem = QStringLiteral("Update by local file...");
 const QString kNotAvailable = QStringLiteral(
@@ -161,36 +168,54 @@ void CFirmwareUpdDialog::startRequest(std::vector<HttpRequest> requests,
     endRequest();
     then_ = std::move(then);
     progress_ = std::move(progress);
-    // The worker calls back on its thread; the answers are handed to this one, where a request
-    // that was ended meanwhile (another id) is ignored.
+    // The worker calls back on its thread; what it gives is handed to this one.
     NetworkWorker::Progress onProgress;
     if (progress_) {
         onProgress = [this](NetworkWorker::RequestId id, size_t received, size_t expected) {
-            QMetaObject::invokeMethod(
-                this,
-                [this, id, received, expected] {
-                    if (id == request_ && progress_)
-                        progress_(received, expected);
-                },
-                Qt::QueuedConnection);
+            deliver({id, false, {}, received, expected});
         };
     }
     request_ = network_->start(
         std::move(requests), HttpClock::now() + kFirmwareWebLimit,
         [this](NetworkWorker::RequestId id, std::vector<HttpResponse> responses) {
-            QMetaObject::invokeMethod(
-                this,
-                [this, id, responses = std::move(responses)]() mutable {
-                    if (id != request_)
-                        return;
-                    request_ = 0;
-                    progress_ = {};
-                    const auto then = std::exchange(then_, {});
-                    then(std::move(responses));
-                },
-                Qt::QueuedConnection);
+            deliver({id, true, std::move(responses), 0, 0});
         },
         std::move(onProgress));
+}
+
+void CFirmwareUpdDialog::deliver(Delivery delivery) {
+    {
+        const std::lock_guard lock(inboxMutex_);
+        inbox_.push_back(std::move(delivery));
+    }
+    // postEvent is thread-safe and takes the event; the inbox's lock orders its contents.
+    QCoreApplication::postEvent(this, new QEvent(inboxEvent()));
+}
+
+void CFirmwareUpdDialog::customEvent(QEvent* event) {
+    if (event->type() != inboxEvent()) {
+        QDialog::customEvent(event);
+        return;
+    }
+    std::vector<Delivery> deliveries;
+    {
+        const std::lock_guard lock(inboxMutex_);
+        deliveries.swap(inbox_);
+    }
+    for (Delivery& d : deliveries) {
+        // A request that was ended (or replaced) meanwhile is ignored.
+        if (d.id != request_)
+            continue;
+        if (!d.done) {
+            if (progress_)
+                progress_(d.received, d.expected);
+            continue;
+        }
+        request_ = 0;
+        progress_ = {};
+        const auto then = std::exchange(then_, {});
+        then(std::move(d.responses));
+    }
 }
 
 void CFirmwareUpdDialog::endRequest() {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "firmware/model/firmware_db.h"
@@ -99,7 +100,21 @@ class CFirmwareUpdDialog final : public QDialog {
     [[nodiscard]] QPushButton* updateButton() const { return update_; }
     [[nodiscard]] QPushButton* cancelButton() const { return cancel_; }
 
+  protected:
+    // Delivers what the network worker handed over.
+    void customEvent(QEvent* event) override;
+
   private:
+    // A request's progress or its end, handed from the worker's thread to the window's.
+    struct Delivery {
+        NetworkWorker::RequestId id = 0;
+        bool done = false;
+        std::vector<HttpResponse> responses;
+        size_t received = 0;
+        size_t expected = 0;
+    };
+    void deliver(Delivery delivery);
+
     void setInfo(const QString& text);
     [[nodiscard]] std::string imageUrl(size_t row) const;
     // Starts `requests` on the worker (ending any request of the dialog that runs); `then` gets
@@ -117,6 +132,9 @@ class CFirmwareUpdDialog final : public QDialog {
     QPushButton* cancel_ = nullptr;
     std::array<uint8_t, kMaxListedFirmwareRows> rowOfItem_{};
     uint8_t databaseItemCount_ = 0;
+    std::mutex inboxMutex_;
+    std::vector<Delivery> inbox_;
+    // Declared after the inbox: the worker ends, and stops delivering, before the inbox goes.
     std::unique_ptr<NetworkWorker> network_;
     NetworkWorker::RequestId request_ = 0;  // the request that runs; 0 when none
     std::function<void(std::vector<HttpResponse>)> then_;
