@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QGroupBox>
+#include <QHideEvent>
 #include <QLabel>
 #include <QPushButton>
 
@@ -147,9 +148,19 @@ void CFirmwareUpdDialog::download(size_t row, size_t maxBytes, DownloadProgress 
 }
 
 void CFirmwareUpdDialog::reject() {
+    endWait();
+    QDialog::reject();
+}
+
+void CFirmwareUpdDialog::hideEvent(QHideEvent* event) {
+    QDialog::hideEvent(event);
+    if (!event->spontaneous())
+        endWait();
+}
+
+void CFirmwareUpdDialog::endWait() {
     endRequest();
     choices_->setEnabled(true);
-    QDialog::reject();
     if (const DownloadDone finish = std::exchange(downloadDone_, {})) {
         HttpResponse cancelled;
         cancelled.cancelled = true;

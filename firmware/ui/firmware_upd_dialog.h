@@ -78,7 +78,8 @@ class CFirmwareUpdDialog final : public QDialog {
     [[nodiscard]] bool waiting() const { return request_ != 0; }
     [[nodiscard]] bool downloading() const { return static_cast<bool>(downloadDone_); }
 
-    // Cancel and the window's close button: ends any request, then hides the dialog.
+    // Cancel and the window's close button: ends any request, then hides the dialog. Hidden by
+    // the window (the link was lost), it ends its requests as well.
     void reject() override;
 
     // Rebuilds the list: the reachable database rows (at most kMaxListedFirmwareRows are taken),
@@ -103,6 +104,7 @@ class CFirmwareUpdDialog final : public QDialog {
   protected:
     // Delivers what the network worker handed over.
     void customEvent(QEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
   private:
     // A request's progress or its end, handed from the worker's thread to the window's.
@@ -123,6 +125,8 @@ class CFirmwareUpdDialog final : public QDialog {
                       std::function<void(std::vector<HttpResponse>)> then,
                       DownloadProgress progress = {});
     void endRequest();
+    // Ends the request; a download's `done` gets a cancelled response.
+    void endWait();
 
     FirmwareUpdHost& host_;
     Prompter& prompter_;

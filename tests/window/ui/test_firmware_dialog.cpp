@@ -461,12 +461,28 @@ TEST_F(FirmwareDialog, DownloadsThatCannotBeWrittenStartNothing) {
     EXPECT_TRUE(uploaded().empty());
 }
 
-TEST_F(FirmwareDialog, LinkLossHidesTheDialog) {
+// The dialog goes with the link, and so does a download it waited for: the ESC that comes back
+// gets nothing.
+TEST_F(FirmwareDialog, LinkLossHidesTheDialogAndEndsItsDownload) {
     start(kGtAt17, database());
     open();
     ASSERT_TRUE(fw().isVisible());
+    testing::SilentListener silent;
+    dlg->firmwareDb.rows[fw().rowOfItem()[0]].imageUrl =
+        u"https://127.0.0.1:" + QString::number(silent.port()).toStdU16String() + u"/x.fwu";
+    prompter.answerNext(Prompter::Answer::Ok);
+    fw().updateButton()->click();
+    PanelFixture::pump();
+    ASSERT_TRUE(fw().downloading());
     adapter.unplug();
     EXPECT_TRUE(pumpUntil([&] { return !fw().isVisible(); })) << text();
+    EXPECT_FALSE(fw().downloading());
+    EXPECT_FALSE(fw().waiting());
+    adapter.plug();
+    ASSERT_TRUE(pumpUntil([&] { return dlg->control(kFirmwareUpdate)->isEnabled(); })) << text();
+    PanelFixture::pump();
+    EXPECT_TRUE(uploaded().empty());
+    EXPECT_TRUE(fw().choices()->isEnabled());
 }
 
 }  // namespace
