@@ -156,6 +156,12 @@ struct Sections {
 
 }  // namespace
 
+RunEsc runEscOf(const DeviceIdentity& identity, std::string modelName) {
+    return {identity.modelCode,    identity.versionLetter,    identity.versionNumber,
+            identity.featureLevel, identity.subVersionLetter, identity.subVersionNumber,
+            std::move(modelName)};
+}
+
 std::string checkRunSettings(const RunSettings& s) {
     if (s.readCode != CmdReadParams && s.readCode != CmdReadParamsExt)
         return "read code " + hexByte(s.readCode) + " is neither 0x82 nor 0x83";

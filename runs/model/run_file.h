@@ -13,6 +13,7 @@
 
 #include "datalog/model/blackbox_format.h"
 #include "datalog/model/blackbox_summary.h"
+#include "link/device_identity.h"
 
 namespace torvik::runs {
 
@@ -38,6 +39,8 @@ struct RunEsc {
     std::string modelName;  // as the panel names the model, UTF-8
     bool operator==(const RunEsc&) const = default;
 };
+
+[[nodiscard]] RunEsc runEscOf(const DeviceIdentity& identity, std::string modelName);
 
 // The ESC's settings when the run was read: the parameter block, the read code that filled it
 // (0x82 or 0x83) and the attribute table that names its rows (may be empty).
