@@ -259,9 +259,18 @@ bool sameRun(const StoredRun& a, const StoredRun& b) {
            a.records == b.records;
 }
 
-std::string serializeRun(const StoredRun& run) {
+std::string runFileStart() {
     std::string out(kMagic.begin(), kMagic.end());
     putU16(out, kRunFormatVersion);
+    return out;
+}
+
+uint32_t runCheckWord(std::span<const uint8_t> bytes) {
+    return crc32(bytes);
+}
+
+std::string serializeRun(const StoredRun& run) {
+    std::string out = runFileStart();
 
     const RunInfo& info = run.info;
     std::string source;
@@ -307,58 +316,60 @@ std::string serializeRun(const StoredRun& run) {
     return out;
 }
 
-RunParse parseRun(std::span<const uint8_t> bytes, RunCheck check) {
-    RunParse result;
-    std::string& error = result.error;
+namespace {
+
+// Checks a run file; `whole` recomputes the figures and keeps the records and settings in `run`.
+std::string parseFile(std::span<const uint8_t> bytes, bool whole, StoredRun& run) {
+    std::string error;
     if (bytes.size() > kMaxRunFileBytes) {
         error = "too large for a run file (" + std::to_string(bytes.size()) + " bytes, at most " +
                 std::to_string(kMaxRunFileBytes) + ")";
-        return result;
+        return error;
     }
     if (bytes.size() < kMagic.size() || !std::equal(kMagic.begin(), kMagic.end(), bytes.begin())) {
         error = "not a Torvik run file";
-        return result;
+        return error;
     }
     if (bytes.size() < kMagic.size() + kVersionSize + kCheckSize) {
         error = damaged("the file is cut off");
-        return result;
+        return error;
     }
     const uint16_t version = getU16(bytes.data() + kMagic.size());
     if (version > kRunFormatVersion) {
         error = "made by a newer Torvik Panel (format version " + std::to_string(version) +
                 "); this version reads version " + std::to_string(kRunFormatVersion);
-        return result;
+        return error;
     }
     if (version == 0) {
         error = damaged("format version 0 does not exist");
-        return result;
+        return error;
     }
     const size_t bodyEnd = bytes.size() - kCheckSize;
     if (crc32(bytes.first(bodyEnd)) != getU32(bytes.data() + bodyEnd)) {
         error = damaged("check word mismatch (the file was changed or cut off)");
-        return result;
+        return error;
     }
 
     Sections sections;
     for (size_t at = kMagic.size() + kVersionSize; at < bodyEnd;) {
         if (bodyEnd - at < kSectionHead) {
             error = damaged("a section head is cut off");
-            return result;
+            return error;
         }
         const uint8_t tag = bytes[at];
         const uint32_t length = getU32(bytes.data() + at + 1);
         at += kSectionHead;
         if (length > bodyEnd - at) {
             error = damaged("a section runs past the end of the file");
-            return result;
+            return error;
         }
         if (tag == 0 || tag > kLastSection) {
             error = damaged("unknown section " + std::to_string(tag));
-            return result;
+            return error;
         }
         if (sections.body[tag]) {
             error = damaged("section " + std::to_string(tag) + " appears twice");
-            return result;
+            return error;
         }
         sections.body[tag] = bytes.subspan(at, length);
         at += length;
@@ -366,16 +377,15 @@ RunParse parseRun(std::span<const uint8_t> bytes, RunCheck check) {
     for (const uint8_t tag : {kSource, kHead, kRecords, kFigures}) {
         if (!sections.body[tag]) {
             error = damaged("section " + std::to_string(tag) + " is missing");
-            return result;
+            return error;
         }
     }
 
-    StoredRun run;
     RunInfo& info = run.info;
     const auto source = *sections.body[kSource];
     if (source.size() < kSourceFixed || source.size() > kSourceFixed + kMaxModelNameBytes) {
         error = damaged("the source section has " + std::to_string(source.size()) + " bytes");
-        return result;
+        return error;
     }
     info.esc.modelCode = source[0];
     info.esc.versionLetter = source[1];
@@ -390,23 +400,24 @@ RunParse parseRun(std::span<const uint8_t> bytes, RunCheck check) {
     if (info.runNumber == 0 || info.runNumber > info.runCount) {
         error = damaged("run " + std::to_string(info.runNumber) + " of " +
                         std::to_string(info.runCount));
-        return result;
+        return error;
     }
 
     const auto head = *sections.body[kHead];
     datalog::BlackBoxLayout layout;
     if (error = checkHead(head, layout); !error.empty())
-        return result;
+        return error;
     info.head.assign(head.begin(), head.end());
     const auto records = *sections.body[kRecords];
     if (error = checkRecords(records, layout); !error.empty())
-        return result;
-    run.records.assign(records.begin(), records.end());
+        return error;
+    if (whole)
+        run.records.assign(records.begin(), records.end());
 
     const auto figures = *sections.body[kFigures];
     if (figures.size() != kFiguresSize) {
         error = damaged("the figures section has " + std::to_string(figures.size()) + " bytes");
-        return result;
+        return error;
     }
     datalog::SummaryFigures& f = info.figures;
     f.runLength = getU32(figures.data());
@@ -415,7 +426,7 @@ RunParse parseRun(std::span<const uint8_t> bytes, RunCheck check) {
     const uint8_t flags = figures[7];
     if (flags & ~(kHasVoltageAtMaxSpeed | kMotorSensorSeen)) {
         error = damaged("unknown figure flags " + hexByte(flags));
-        return result;
+        return error;
     }
     if (flags & kHasVoltageAtMaxSpeed)
         f.voltageAtMaxSpeed = figures[8];
@@ -423,36 +434,55 @@ RunParse parseRun(std::span<const uint8_t> bytes, RunCheck check) {
     f.maxEscTemp = figures[9];
     f.maxMotorTemp = figures[10];
     f.maxMosfetTemp = figures[11];
-    const bool figuresHold = check == RunCheck::Whole
-                                 ? datalog::SummarizeLatestRun(layout, run.records) == f
-                                 : f.runLength == dataRecords(run.records, layout.recordSize);
+    const bool figuresHold = whole ? datalog::SummarizeLatestRun(layout, records) == f
+                                   : f.runLength == dataRecords(records, layout.recordSize);
     if (!figuresHold) {
         error = damaged("the figures do not match the records");
-        return result;
+        return error;
     }
 
     if (const auto settings = sections.body[kSettings]) {
         if (settings->size() < 3) {
             error = damaged("the settings section is cut off");
-            return result;
+            return error;
         }
         RunSettings s;
         s.readCode = (*settings)[0];
         const size_t blockLength = getU16(settings->data() + 1);
         if (blockLength > settings->size() - 3) {
             error = damaged("the settings block runs past its section");
-            return result;
+            return error;
         }
         s.paramBlock.assign(settings->begin() + 3, settings->begin() + 3 + blockLength);
         s.attribTable.assign(settings->begin() + 3 + blockLength, settings->end());
         if (const std::string why = checkRunSettings(s); !why.empty()) {
             error = damaged(why);
-            return result;
+            return error;
         }
-        run.settings = std::move(s);
+        if (whole)
+            run.settings = std::move(s);
         info.hasSettings = true;
     }
-    result.run = std::move(run);
+    return {};
+}
+
+}  // namespace
+
+RunParse parseRun(std::span<const uint8_t> bytes) {
+    RunParse result;
+    StoredRun run;
+    result.error = parseFile(bytes, true, run);
+    if (result.error.empty())
+        result.run = std::move(run);
+    return result;
+}
+
+RunInfoParse parseRunInfo(std::span<const uint8_t> bytes) {
+    RunInfoParse result;
+    StoredRun run;
+    result.error = parseFile(bytes, false, run);
+    if (result.error.empty())
+        result.info = std::move(run.info);
     return result;
 }
 

@@ -97,15 +97,25 @@ struct StoredRun {
 
 [[nodiscard]] std::string serializeRun(const StoredRun& run);
 
-// How much of a file the reader checks: Whole recomputes the figures from the records; List
-// trusts the stored figures once the check word and the layout hold (for long lists).
-enum class RunCheck { Whole, List };
+// The first bytes of every run file: the magic, then the format version (u16, little-endian).
+[[nodiscard]] std::string runFileStart();
+// The check word that ends a run file: CRC-32 (IEEE) of every byte before it.
+[[nodiscard]] uint32_t runCheckWord(std::span<const uint8_t> bytes);
 
-// Parses and checks a run file. Never reads outside `bytes`.
+// Parses and checks a run file wholly, the figures recomputed from the records. Never reads
+// outside `bytes`.
 struct RunParse {
     std::optional<StoredRun> run;
     std::string error;  // one line when `run` is empty
 };
-[[nodiscard]] RunParse parseRun(std::span<const uint8_t> bytes, RunCheck check = RunCheck::Whole);
+[[nodiscard]] RunParse parseRun(std::span<const uint8_t> bytes);
+
+// What a list needs of a run file, quickly: the check word, the sections, the layout and the
+// record count are checked and the stored figures trusted; records and settings are not kept.
+struct RunInfoParse {
+    std::optional<RunInfo> info;
+    std::string error;
+};
+[[nodiscard]] RunInfoParse parseRunInfo(std::span<const uint8_t> bytes);
 
 }  // namespace torvik::runs

@@ -62,49 +62,51 @@ bool isRegularFile(const fs::directory_entry& entry) {
 
 }  // namespace
 
-LoadedRun readRunFile(const fs::path& path, RunCheck check) {
-    LoadedRun result;
+std::string readRunBytes(const fs::path& path, std::vector<uint8_t>& buffer, size_t& size) {
+    size = 0;
     // Not through a symlink, and non-blocking so that a FIFO put in its place cannot hang us.
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
-    if (fd < 0) {
-        result.error = systemError(path.string(), "open", errno);
-        return result;
-    }
+    if (fd < 0)
+        return systemError(path.string(), "open", errno);
     struct stat st {};
     if (::fstat(fd, &st) != 0) {
-        result.error = systemError(path.string(), "fstat", errno);
+        const int err = errno;
         ::close(fd);
-        return result;
+        return systemError(path.string(), "fstat", err);
     }
     if (!S_ISREG(st.st_mode)) {
-        result.error = path.string() + ": not a regular file";
         ::close(fd);
-        return result;
+        return path.string() + ": not a regular file";
     }
     // One byte past the limit is read, so that a file grown since fstat is still refused.
-    std::vector<uint8_t> bytes(std::min<size_t>(size_t(st.st_size), kMaxRunFileBytes) + 1);
-    size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
+    if (buffer.size() < kMaxRunFileBytes + 1)
+        buffer.resize(kMaxRunFileBytes + 1);
+    while (size < kMaxRunFileBytes + 1) {
+        const ssize_t n = ::read(fd, buffer.data() + size, kMaxRunFileBytes + 1 - size);
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0) {
-            result.error = systemError(path.string(), "read", errno);
+            const int err = errno;
             ::close(fd);
-            return result;
+            return systemError(path.string(), "read", err);
         }
         if (n == 0)
             break;
-        done += size_t(n);
+        size += size_t(n);
     }
     ::close(fd);
-    bytes.resize(done);
-    RunParse parsed = parseRun(bytes, check);
-    if (!parsed.run) {
-        result.error = parsed.error;
+    return {};
+}
+
+LoadedRun readRunFile(const fs::path& path) {
+    LoadedRun result;
+    std::vector<uint8_t> buffer;
+    size_t size = 0;
+    if (result.error = readRunBytes(path, buffer, size); !result.error.empty())
         return result;
-    }
+    RunParse parsed = parseRun(std::span(buffer).first(size));
     result.run = std::move(parsed.run);
+    result.error = std::move(parsed.error);
     return result;
 }
 
@@ -155,7 +157,7 @@ StoreResult RunLibrary::store(const std::vector<StoredRun>& runs) {
                 if (result.error.empty())
                     result.error = error;
                 done = true;
-            } else if (const LoadedRun kept = readRunFile(pathOf(id), RunCheck::List);
+            } else if (const LoadedRun kept = readRunFile(pathOf(id));
                        kept.run && sameRun(*kept.run, run)) {
                 result.alreadyKept.push_back(id);
                 done = true;
@@ -170,6 +172,7 @@ StoreResult RunLibrary::store(const std::vector<StoredRun>& runs) {
 
 RunListing RunLibrary::list(std::optional<uint8_t> modelCode) const {
     RunListing listing;
+    std::vector<uint8_t> buffer;  // one for every file
     std::error_code ec;
     fs::directory_iterator it(folder_, ec);
     for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
@@ -185,14 +188,19 @@ RunListing RunLibrary::list(std::optional<uint8_t> modelCode) const {
             listing.skipped.push_back({path, "not a regular file"});
             continue;
         }
-        LoadedRun loaded = readRunFile(path, RunCheck::List);
-        if (!loaded.run) {
-            listing.skipped.push_back({path, loaded.error});
+        size_t size = 0;
+        if (std::string error = readRunBytes(path, buffer, size); !error.empty()) {
+            listing.skipped.push_back({path, std::move(error)});
             continue;
         }
-        if (modelCode && loaded.run->info.esc.modelCode != *modelCode)
+        RunInfoParse parsed = parseRunInfo(std::span(buffer).first(size));
+        if (!parsed.info) {
+            listing.skipped.push_back({path, std::move(parsed.error)});
             continue;
-        listing.runs.push_back({*id, path, std::move(loaded.run->info)});
+        }
+        if (modelCode && parsed.info->esc.modelCode != *modelCode)
+            continue;
+        listing.runs.push_back({*id, path, std::move(*parsed.info)});
     }
     std::sort(listing.runs.begin(), listing.runs.end(), newerFirst);
     std::sort(listing.skipped.begin(), listing.skipped.end(),
@@ -206,7 +214,7 @@ LoadedRun RunLibrary::load(const std::string& id) const {
         result.error = "\"" + id + "\" is not a run id";
         return result;
     }
-    result = readRunFile(pathOf(id), RunCheck::Whole);
+    result = readRunFile(pathOf(id));
     if (!result.run && result.error.rfind(pathOf(id).string(), 0) != 0)
         result.error = pathOf(id).string() + ": " + result.error;
     return result;

@@ -74,8 +74,12 @@ class RunLibrary {
     std::filesystem::path folder_;
 };
 
-// Reads a run file (regular, not through a symlink, within kMaxRunFileBytes) and parses it.
-[[nodiscard]] LoadedRun readRunFile(const std::filesystem::path& path, RunCheck check);
+// Reads a run file (regular, not through a symlink, within kMaxRunFileBytes) into `buffer`
+// (grown as needed, never shrunk); `size` bytes were read. Empty on success, else one line.
+[[nodiscard]] std::string readRunBytes(const std::filesystem::path& path,
+                                       std::vector<uint8_t>& buffer, size_t& size);
+// Reads a run file and checks it wholly.
+[[nodiscard]] LoadedRun readRunFile(const std::filesystem::path& path);
 
 // Newest first: later read, then later in its log, then by id.
 [[nodiscard]] bool newerFirst(const RunEntry& a, const RunEntry& b);

@@ -198,8 +198,17 @@ TEST(RunFile, RefusesForeignDamagedAndNewerFiles) {
         EXPECT_FALSE(parsed.run) << c.what;
         EXPECT_EQ(parsed.error.rfind(c.error, 0), 0u) << c.what << ": " << parsed.error;
     }
-    // A list trusts the stored figures once the check word holds; a whole read does not.
-    EXPECT_TRUE(parseRun(bytesOf(serializeRun(wrongFigures)), RunCheck::List).run);
+    // A list trusts the stored figures once the check word holds; a whole read does not. Both
+    // refuse a file whose record count disagrees.
+    EXPECT_TRUE(parseRunInfo(bytesOf(serializeRun(wrongFigures))).info);
+    StoredRun wrongCount = run;
+    wrongCount.info.figures.runLength += 1;
+    EXPECT_FALSE(parseRunInfo(bytesOf(serializeRun(wrongCount))).info);
+    for (const Case& c : cases) {
+        if (c.what != std::string("figures")) {
+            EXPECT_FALSE(parseRunInfo(c.bytes).info) << c.what;
+        }
+    }
 }
 
 }  // namespace
