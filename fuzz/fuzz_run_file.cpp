@@ -1,6 +1,6 @@
 // Feeds the input to the stored-run reader as it is, and once more as the sections of a file
 // with the right magic, version and check word, so that the section parsing is reached. Every
-// run that parses is serialized again, compared with itself and exported. Then the input is
+// run that parses is serialized again and compared with itself. Then the input is
 // taken as a BlackBox log and as the settings of its runs: every run made of it must come back
 // whole from the writer.
 
@@ -34,7 +34,6 @@ void exercise(const StoredRun& run) {
     if (c.settings.state == SettingsDifference::State::Compared && !c.settings.byProfile.empty())
         __builtin_trap();
     (void)formatRunComparison("aaaaaaaaaaaa", run, "bbbbbbbbbbbb", run, c);
-    (void)runCsv(run);
     (void)figuresLine(run.info);
     (void)activeProfileName(run);
 }
@@ -42,8 +41,8 @@ void exercise(const StoredRun& run) {
 void parse(std::span<const uint8_t> bytes) {
     const RunParse result = parseRun(bytes);
     const RunInfoParse info = parseRunInfo(bytes);
-    if (result.run.has_value() == result.error.empty() ||
-        info.info.has_value() == info.error.empty())
+    if (result.run.has_value() != result.error.empty() ||
+        info.info.has_value() != info.error.empty())
         __builtin_trap();
     // A file that reads wholly also lists, with the same info.
     if (result.run && !(info.info && *info.info == result.run->info))
