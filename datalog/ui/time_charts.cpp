@@ -281,7 +281,13 @@ void TimeChartsView::setCursorTime(double time) {
 }
 
 std::optional<double> TimeChartsView::valueAt(const QList<QPointF>& points, double time) {
-    if (points.isEmpty() || time < points.front().x() || time > points.back().x())
+    if (points.isEmpty() || time < points.front().x())
+        return std::nullopt;
+    // The last point stands for one sample interval, as every other does.
+    const double spacing = points.size() > 1 ? (points.back().x() - points.front().x()) /
+                                                   static_cast<double>(points.size() - 1)
+                                             : 0;
+    if (time > points.back().x() && time >= points.back().x() + spacing)
         return std::nullopt;
     // The last point at or before `time`.
     const auto it = std::upper_bound(points.begin(), points.end(), time,

@@ -60,7 +60,7 @@ class TimeChartsView final : public QWidget {
     // What the cursor reads: its time, then per chart each series' value there.
     [[nodiscard]] QString cursorText() const;
     // A series' value at `time`: that of its last point at or before it; none before its first
-    // point or after its last.
+    // point or more than one sample interval after its last.
     [[nodiscard]] static std::optional<double> valueAt(const QList<QPointF>& points, double time);
 
     [[nodiscard]] const std::vector<QChart*>& charts() const { return charts_; }

@@ -65,7 +65,7 @@ std::vector<Figure> summaryFigures(const RunInfo& info) {
     const datalog::SummaryFigures& f = info.figures;
     std::vector<Figure> out;
     const auto add = [&](const char* key, const char* label, FigureKind kind, double value) {
-        out.push_back({key, {label, kind, "", 0, std::nullopt, std::nullopt}, value});
+        out.push_back({key, {key, label, kind, "", 0, std::nullopt, std::nullopt}, value});
     };
     if (const auto seconds = datalog::RunSeconds(layout, f))
         add("duration", "Duration", FigureKind::Duration, double(*seconds));
@@ -93,10 +93,10 @@ std::vector<Figure> channelFigures(const StoredRun& run) {
         const std::string key = std::to_string(s.type) + "." + std::to_string(s.occurrence);
         const std::string name = capitalised(s.name);
         const auto add = [&](const char* what, const char* label, int decimals, double value) {
-            out.push_back(
-                {key + what,
-                 {name + label, FigureKind::Value, s.unit, decimals, std::nullopt, std::nullopt},
-                 value});
+            out.push_back({key + what,
+                           {key + what, name + label, FigureKind::Value, s.unit, decimals,
+                            std::nullopt, std::nullopt},
+                           value});
         };
         add(":min", " (min.)", s.decimals, s.min);
         add(":mean", " (mean)", s.decimals + 1, s.mean);
@@ -239,6 +239,12 @@ std::vector<FigureRow> figureRows(const StoredRun& a, const StoredRun* b) {
     const std::vector<Figure> channelsB = channelFigures(*b);
     merge(rows, summaryA, &summaryB);
     merge(rows, channelsA, &channelsB);
+    return rows;
+}
+
+std::vector<FigureRow> summaryRows(const RunInfo& info) {
+    std::vector<FigureRow> rows;
+    merge(rows, summaryFigures(info), nullptr);
     return rows;
 }
 

@@ -39,6 +39,7 @@ enum class FigureKind {
 
 // One figure of one or two runs.
 struct FigureRow {
+    std::string key;  // the same for the same figure of any run: "duration", "minVoltage", ...
     std::string label;
     FigureKind kind = FigureKind::Value;
     std::string unit;
@@ -51,6 +52,9 @@ struct FigureRow {
 // highest temperatures), then each channel's minimum, mean and maximum. A figure either run
 // has gets a row; `b` may be null for one run alone.
 [[nodiscard]] std::vector<FigureRow> figureRows(const StoredRun& a, const StoredRun* b);
+
+// The summary's figures of one run (in `a`), those its layout has.
+[[nodiscard]] std::vector<FigureRow> summaryRows(const RunInfo& info);
 
 // "0:12", "6.8V", "24800", "86°F / 30.0°C", "7.43 V"; "-" for a figure the run lacks.
 [[nodiscard]] std::string figureText(const FigureRow& row, const std::optional<double>& value);

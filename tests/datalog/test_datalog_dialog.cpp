@@ -290,13 +290,15 @@ TEST(DataLogDialog, GraphCursorReadsEveryChannelAtOneTime) {
     ASSERT_TRUE(view->cursorTime());
     EXPECT_NEAR(*view->cursorTime(), 7, 0.1);
 
-    // Before the first point and after the last a series has no value.
+    // Before the first point and after the last one's interval a series has no value.
     const QList<QPointF> points = {{0, 1}, {1, 2}, {2, 3}};
     EXPECT_FALSE(TimeChartsView::valueAt(points, -0.1));
     EXPECT_EQ(TimeChartsView::valueAt(points, 0), 1);
     EXPECT_EQ(TimeChartsView::valueAt(points, 1.99), 2);
     EXPECT_EQ(TimeChartsView::valueAt(points, 2), 3);
-    EXPECT_FALSE(TimeChartsView::valueAt(points, 2.01));
+    EXPECT_EQ(TimeChartsView::valueAt(points, 2.99), 3);
+    EXPECT_FALSE(TimeChartsView::valueAt(points, 3));
+    EXPECT_FALSE(TimeChartsView::valueAt({{5, 1}}, 5.01));
 }
 
 TEST(DataLogDialog, EveryLogReadIsHandedOnAndRunsOpensThroughItsHandler) {
