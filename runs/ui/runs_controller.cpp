@@ -68,6 +68,10 @@ void RunsController::keepRuns(std::span<const uint8_t> head, std::span<const uin
         window_->refresh();
 }
 
+RunsWindow* RunsController::runsWindow() const {
+    return window_;
+}
+
 void RunsController::openRunsWindow() {
     const RunsConnection c = connection_ ? connection_() : RunsConnection{};
     std::optional<uint8_t> model = c.demoModel;

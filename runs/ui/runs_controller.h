@@ -53,7 +53,7 @@ class RunsController final : public QObject {
     // Opens (first creating) the Runs window, or brings it to the front, on the current model.
     void openRunsWindow();
     // Null until first opened.
-    [[nodiscard]] RunsWindow* runsWindow() const { return window_; }
+    [[nodiscard]] RunsWindow* runsWindow() const;
 
   private:
     Prompter& prompter_;
