@@ -280,7 +280,8 @@ std::string differenceText(const FigureRow& row) {
             return sign(s) + clock(std::llabs(s));
         }
         case FigureKind::Volts: {
-            const long long tenths = std::llround(d * 10);
+            // From the values as shown, so that the columns add up.
+            const long long tenths = std::llround(*row.b * 10) - std::llround(*row.a * 10);
             return sign(tenths) + fixed(double(std::llabs(tenths)) / 10, 1) + "V";
         }
         case FigureKind::Rpm: {
@@ -297,7 +298,7 @@ std::string differenceText(const FigureRow& row) {
             break;
     }
     const double scale = std::pow(10.0, row.decimals);
-    const long long units = std::llround(d * scale);
+    const long long units = std::llround(*row.b * scale) - std::llround(*row.a * scale);
     return sign(units) + fixed(double(std::llabs(units)) / scale, row.decimals) +
            (row.unit.empty() ? "" : " " + row.unit);
 }

@@ -64,7 +64,8 @@ TEST(RunCompare, FiguresSideBySideWithTheirDifferences) {
         {"Max. ESC temperature", "86\u00B0F / 30.0\u00B0C", "95\u00B0F / 35.0\u00B0C",
          "+9\u00B0F / +5.0\u00B0C"},
         {"Battery voltage (min.)", "7.4 V", "7.6 V", "+0.2 V"},
-        {"Battery voltage (mean)", "7.99 V", "8.20 V", "+0.20 V"},
+        // The difference of the values as shown (7.994 and 8.196 differ by 0.202).
+        {"Battery voltage (mean)", "7.99 V", "8.20 V", "+0.21 V"},
         {"Battery voltage (max.)", "8.0 V", "8.2 V", "+0.2 V"},
         {"Motor speed (min.)", "20000 rpm", "20000 rpm", "0 rpm"},
         {"Motor speed (mean)", "20145.0 rpm", "20106.7 rpm", "-38.3 rpm"},
