@@ -175,6 +175,7 @@ void TimeChartsView::setCharts(std::vector<TimeChartSpec> charts, const QString&
         chart->setTitle(spec.title);
         chart->setMargins(QMargins(kChartMargin, kChartMargin, kChartMargin, kChartMargin));
         chart->legend()->setAlignment(Qt::AlignTop);
+        chart->legend()->setVisible(spec.legend);
         auto* timeAxis = new QValueAxis;
         timeAxis->setTitleText(timeTitle);
         timeAxis->setTickType(QValueAxis::TicksDynamic);

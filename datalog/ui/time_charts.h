@@ -34,6 +34,7 @@ struct TimeChartSpec {
     QString valueTitle;
     int valueDecimals = 0;
     std::vector<TimeSeriesSpec> series;
+    bool legend = true;  // off where the window explains the lines itself
 };
 
 // Charts stacked over one time axis. Their plot areas line up and their time ticks fall on round

@@ -25,7 +25,7 @@ namespace {
 
 constexpr int kWidth = 1100;
 constexpr int kHeight = 820;
-constexpr int kListHeight = 190;
+constexpr int kListHeight = 160;
 const QString kTitle = QStringLiteral("Runs");
 
 QString utf8(const std::string& text) {
@@ -91,8 +91,8 @@ QTreeWidget* makeTree(QWidget* parent, const QStringList& headers) {
     return tree;
 }
 
-void fitColumns(QTreeWidget* tree) {
-    const int gap = tree->fontMetrics().horizontalAdvance(QStringLiteral("MM"));
+void fitColumns(QTreeWidget* tree, const QString& gapText = QStringLiteral("MM")) {
+    const int gap = tree->fontMetrics().horizontalAdvance(gapText);
     for (int c = 0; c < tree->columnCount(); ++c) {
         tree->resizeColumnToContents(c);
         tree->setColumnWidth(c, tree->columnWidth(c) + gap);
@@ -298,7 +298,7 @@ void RunsWindow::fillList() {
         if (std::find(chosen.begin(), chosen.end(), e.id) != chosen.end())
             item->setSelected(true);
     }
-    fitColumns(list_);
+    fitColumns(list_, QStringLiteral("M"));
     filling_ = false;
     onChoiceChanged();
 }
@@ -412,6 +412,12 @@ void RunsWindow::showGraph() {
             if (std::none_of(keys.begin(), keys.end(),
                              [&](const auto& k) { return k.first == c.key; }))
                 keys.emplace_back(c.key, c.presentation);
+    // Volts, rpm and temperatures first, as the DataLog graph orders its charts; raw values last.
+    const auto rank = [](const datalog::ChannelPresentation& p) {
+        return p.unit == "V" ? 0 : p.unit == "rpm" ? 1 : p.unit == "\u00B0C" ? 2 : 3;
+    };
+    std::stable_sort(keys.begin(), keys.end(),
+                     [&](const auto& x, const auto& y) { return rank(x.second) < rank(y.second); });
     bool records = false;
     for (const Shown& s : shown)
         records = records || s.run->info.layout().sampleRate == 0;
@@ -423,6 +429,7 @@ void RunsWindow::showGraph() {
         chart.valueTitle = presentation.unit.empty() ? QStringLiteral("raw value")
                                                      : QString::fromStdString(presentation.unit);
         chart.valueDecimals = presentation.decimals;
+        chart.legend = false;  // the legend above the charts names the lines
         for (const Shown& s : shown) {
             for (const RunChannel& c : s.channels) {
                 if (!(c.key == key))

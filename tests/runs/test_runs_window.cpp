@@ -157,10 +157,15 @@ TEST_F(RunsWindowTest, TwoRunsOverlaidWithFiguresAndSettingsThatDiffered) {
         EXPECT_EQ(sb->pen().style(), Qt::DashLine);
         EXPECT_NE(sa->pen().color(), sb->pen().color());
     }
-    EXPECT_EQ(graph->charts()[1]->title(), "Battery voltage");
-    EXPECT_NEAR(graph->series()[2]->at(0).y(), 8.0, 1e-6);
-    EXPECT_NEAR(graph->series()[3]->at(149).y(), 7.0, 1e-6);
-    EXPECT_EQ(graph->series()[4]->at(5).y(), 20500);  // speed 205 of run A
+    // Volts, rpm, temperatures, then the status bits.
+    std::vector<QString> titles;
+    for (const QChart* chart : graph->charts())
+        titles.push_back(chart->title());
+    EXPECT_EQ(titles, (std::vector<QString>{"Battery voltage", "Motor speed", "ESC temperature",
+                                            "Status"}));
+    EXPECT_NEAR(graph->series()[0]->at(0).y(), 8.0, 1e-6);
+    EXPECT_NEAR(graph->series()[1]->at(149).y(), 7.0, 1e-6);
+    EXPECT_EQ(graph->series()[2]->at(5).y(), 20500);  // speed 205 of run A
     EXPECT_EQ(graph->timeTicks().to, 16);
     graph->setCursorTime(9.95);
     EXPECT_NE(graph->cursorText().indexOf("Battery voltage: Run A 7.1 V, Run B 7.5 V"), -1)
