@@ -22,7 +22,8 @@ const std::string& PanelUsage() {
         "  --quit-after-start         close the window as soon as it is shown (for tests)\n"
         "  --allow-stand-in-firmware  testing aid: a build without real firmware images may\n"
         "                             write its stand-in images in the automatic update (only\n"
-        "                             for torvik-esc-sim; never with a real ESC)\n"
+        "                             with --adapter tcp:..., for torvik-esc-sim; never with\n"
+        "                             a real ESC)\n"
         "  --version                  print the version and exit\n"
         "  --help                     print this help and exit\n";
     return usage;
@@ -30,6 +31,15 @@ const std::string& PanelUsage() {
 
 std::string PanelVersion() {
     return versionReport("torvik-panel");
+}
+
+std::optional<std::string> PanelOptionsConflict(const PanelOptions& options) {
+    if (options.help || options.version)
+        return std::nullopt;
+    if (options.allowStandInFirmware && !options.tcpAdapter)
+        return "--allow-stand-in-firmware works only with --adapter tcp:HOST[:PORT] "
+               "(torvik-esc-sim), never with the USB adapter";
+    return std::nullopt;
 }
 
 std::optional<PanelOptions> ParsePanelArguments(const std::vector<std::string>& args,

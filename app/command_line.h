@@ -33,6 +33,10 @@ inline constexpr int kUsageExitStatus = 2;
 // "torvik-panel <version>", the answer to --version.
 [[nodiscard]] std::string PanelVersion();
 
+// Why options that each parse cannot go together (for --help and --version nothing matters);
+// nullopt when they can. The stand-in images are for the simulator, reached over TCP alone.
+[[nodiscard]] std::optional<std::string> PanelOptionsConflict(const PanelOptions& options);
+
 // The arguments after the program name, once Qt has taken its own. nullopt with `error` set when
 // an argument is not understood.
 [[nodiscard]] std::optional<PanelOptions> ParsePanelArguments(const std::vector<std::string>& args,

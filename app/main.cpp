@@ -48,5 +48,9 @@ int main(int argc, char** argv) {
     }
     if (const auto status = answerAndExit(*options))
         return *status;
+    if (const auto conflict = torvik::PanelOptionsConflict(*options)) {
+        std::fprintf(stderr, "torvik-panel: %s\n", conflict->c_str());
+        return torvik::kUsageExitStatus;
+    }
     return app.InitInstance(*options);
 }

@@ -43,6 +43,13 @@ bool TorvikLinkCore::isUsbAdapterPath(const std::string& path) const {
     return usbPort.state.load() != Closed && usbPort.isDevicePath(path);
 }
 
+std::string TorvikLinkCore::adapterName() const {
+    if (usesWifiPort())
+        return "tcp:" + wifiPort.peerText();
+    const std::lock_guard lock(portLock());
+    return "usb:" + usbPort.devicePath;
+}
+
 bool TorvikLinkCore::requestParamBlock(uint8_t code) {
     paramBlock.code = code;
     return beginRead(paramBlock);

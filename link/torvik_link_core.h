@@ -39,6 +39,9 @@ class TorvikLinkCore final : public LinkBase {
     // Whether the USB port is not closed and `path` names its adapter (under the port lock).
     [[nodiscard]] bool isUsbAdapterPath(const std::string& path) const;
     [[nodiscard]] bool usesWifiPort() const { return activePort() == &wifiPort; }
+    // The adapter and port the link goes through: "tcp:HOST:PORT", or "usb:" and the USB
+    // adapter's device path (empty while none was found).
+    [[nodiscard]] std::string adapterName() const;
 
     bool requestParamBlock(uint8_t code);
     bool requestBlackBox(uint8_t code);

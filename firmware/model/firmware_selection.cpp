@@ -28,12 +28,17 @@ EmbeddedChoice chooseEmbeddedFirmware(uint8_t modelCode, uint8_t featureLevel, b
     }
 }
 
+bool LoadEmbeddedImage(TorvikLinkCore& link, uint16_t id) {
+    const std::span<const uint8_t> bytes = embeddedFirmware(id);
+    // Every item is checked at build time, so a carried container always loads.
+    return !bytes.empty() &&
+           link.loadImage(nullptr, bytes.size(), link.embeddedImage, bytes.data()) != 0;
+}
+
 uint16_t LoadEmbeddedFirmware(TorvikLinkCore& link, uint8_t modelCode, uint8_t featureLevel,
                               uint32_t& secondStage) {
     const EmbeddedChoice choice = chooseEmbeddedFirmware(modelCode, featureLevel, secondStage != 0);
-    const std::span<const uint8_t> bytes = embeddedFirmware(choice.imageId);
-    // Every item is checked at build time, so the container always loads.
-    (void)link.loadImage(nullptr, bytes.size(), link.embeddedImage, bytes.data());
+    (void)LoadEmbeddedImage(link, choice.imageId);
     if (choice.setsSecondStage)
         secondStage = 1;
     return choice.imageId;

@@ -23,6 +23,9 @@ inline constexpr uint8_t kTwoStageFeatureLevel = 13;
 [[nodiscard]] EmbeddedChoice chooseEmbeddedFirmware(uint8_t modelCode, uint8_t featureLevel,
                                                     bool secondStage);
 
+// Loads the embedded image `id` into link.embeddedImage; false when the program carries none.
+bool LoadEmbeddedImage(TorvikLinkCore& link, uint16_t id);
+
 // Loads the chosen embedded image into link.embeddedImage and sets secondStage (the window
 // flag) when the image is a stage-one image. Returns the id of the image loaded.
 uint16_t LoadEmbeddedFirmware(TorvikLinkCore& link, uint8_t modelCode, uint8_t featureLevel,

@@ -259,6 +259,19 @@ TEST(PanelExecutable, ABadAdapterValueIsAUsageError) {
     }
 }
 
+TEST(PanelExecutable, StandInFirmwareWithTheUsbAdapterIsRefused) {
+    QProcess panel;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    panel.setProcessEnvironment(env);
+    panel.start(QStringLiteral(TORVIK_PANEL_EXE), {QStringLiteral("--allow-stand-in-firmware")});
+    ASSERT_TRUE(panel.waitForFinished(20000));
+    EXPECT_EQ(panel.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(panel.exitCode(), 2);
+    EXPECT_TRUE(panel.readAllStandardError().contains(
+        "--allow-stand-in-firmware works only with --adapter tcp:HOST[:PORT]"));
+}
+
 // --help and --version answer without a display; Qt's platform plugin is never loaded for them.
 TEST(PanelExecutable, AnswersHelpAndVersionWithoutADisplay) {
     struct Case {

@@ -95,5 +95,32 @@ TEST(PanelCommandLine, HelpVersionAndUsage) {
     EXPECT_EQ(kUsageExitStatus, 2);
 }
 
+// The stand-in images are for the simulator: with the USB adapter the switch is refused.
+TEST(PanelCommandLine, StandInFirmwareOnlyWithTheTcpAdapter) {
+    struct Case {
+        Args args;
+        bool conflict;
+    };
+    const Case cases[] = {
+        {{"--allow-stand-in-firmware"}, true},
+        {{"--allow-stand-in-firmware", "--adapter", "usb"}, true},
+        {{"--adapter", "tcp:127.0.0.1", "--allow-stand-in-firmware"}, false},
+        {{"--allow-stand-in-firmware", "--adapter=tcp:127.0.0.1:9000"}, false},
+        {{"--allow-stand-in-firmware", "--help"}, false},
+        {{"--adapter", "tcp:127.0.0.1"}, false},
+        {{}, false},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        const auto options = ParsePanelArguments(c.args, error);
+        ASSERT_TRUE(options) << error;
+        const auto conflict = PanelOptionsConflict(*options);
+        EXPECT_EQ(conflict.has_value(), c.conflict) << c.args.size();
+        if (conflict) {
+            EXPECT_NE(conflict->find("--adapter tcp:"), std::string::npos) << *conflict;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace torvik::test

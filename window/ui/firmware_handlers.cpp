@@ -120,9 +120,9 @@ void CTorvikPanelDlg::doStartUpload(DataBlock& image) {
     using C = UiCommand;
     image.code = CmdWriteFirmware;
     link_->setBlocksTotal(image.count);
-    firmwareWriteStarted();
     // A link that stays busy for 500 ms reports WriteFailed, which the link events show.
-    (void)link_->beginWrite(image);
+    if (!writeFirmware(image, {FirmwareRule::Kind::DeviceModel, false, nullptr}))
+        return;
     postUiCommand(C::StartProgress, intptr_t{image.count} - 1);
     postUiCommand(C::DisableFirmwareButton);
     postUiCommand(C::DisableSetupButton);

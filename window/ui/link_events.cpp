@@ -30,6 +30,9 @@ const QString kCompletionText = QStringLiteral(
 constexpr std::u16string_view kNoImagesText =
     u"This build carries no firmware images: update the ESC with Firmware Update (local file or "
     u"database).";
+constexpr std::u16string_view kSecondStageDroppedText =
+    u"The second stage of the firmware update is not written: the connected ESC is not the one "
+    u"that took the first stage.";
 
 bool isParamRead(intptr_t code) {
     return code == CmdReadParams || code == CmdReadParamsExt;
@@ -150,6 +153,9 @@ void CTorvikPanelDlg::OnLinkLost() {
     paramReadRunning_ = false;
     paramWriteRunning_ = false;
     attribReadRunning_ = false;
+    // An automatic update that did not complete is over: the next identification asks again.
+    if (embeddedWriteRunning_)
+        flags_.updateAccepted = 0;
     if (firmwareWriteRunning_)
         firmwareWriteEnded(false);
     ++connectionSerial_;
@@ -201,6 +207,12 @@ void CTorvikPanelDlg::OnIdentityReceived() {
     postUiCommand(C::ActivityLightOrange);
     postUiCommand(C::ConnectLightGreen);
 
+    if (identity_.identityMarker == DeviceIdentity::kValidMarker)
+        checkUpdateCarriedOver();
+    // What the accepted update wrote: a rewrite (0x88) sends that image again, nothing else.
+    std::optional<EmbeddedWrite> updateWrite;
+    if (flags_.updateAccepted)
+        updateWrite = std::exchange(acceptedUpdateWrite_, std::nullopt);
     IdentifyOutcome outcome = identifyDevice(
         identity_, firmwareDb.rows,
         {flags_.updateAccepted != 0, flags_.secondStage != 0, embeddedImagesUsable()});
@@ -226,6 +238,11 @@ void CTorvikPanelDlg::OnIdentityReceived() {
     flags_.settingsBlocked = outcome.settingsBlocked ? 1 : 0;
     flags_.secondStage = outcome.secondStage ? 1 : 0;
     flags_.updateAccepted = outcome.updateAccepted ? 1 : 0;
+    // An ESC left between the two stages (0xF0) is owed its second stage from now on.
+    if (flags_.secondStage && !pendingSecondStage_) {
+        const EmbeddedWrite here{0, identity_.modelCode, identity_.modelCode, link_->adapterName()};
+        pendingSecondStage_ = pendingAfter(here, identity_.featureLevel);
+    }
 
     // Back after an accepted update.
     switch (outcome.continuation) {
@@ -233,12 +250,14 @@ void CTorvikPanelDlg::OnIdentityReceived() {
             startRead(link_->paramBlock, CmdReadParams);
             break;
         case IdentifyOutcome::Continuation::RewriteImage:
-            if (!link_->embeddedImage.data.empty()) {
+            // Only the image this session wrote whole to this ESC (the carried-over check keeps
+            // the update accepted for no other).
+            if (updateWrite && LoadEmbeddedImage(*link_, updateWrite->imageId)) {
                 link_->setBlocksTotal(1);
                 link_->embeddedImage.code = CmdWriteFirmwareAlt;
-                firmwareWriteStarted();
-                (void)link_->beginWrite(link_->embeddedImage);
-                postUiCommand(C::DisableFirmwareButton);
+                if (writeFirmware(link_->embeddedImage,
+                                  {FirmwareRule::Kind::Rewrite, false, &*updateWrite}))
+                    postUiCommand(C::DisableFirmwareButton);
             }
             break;
         case IdentifyOutcome::Continuation::None:
@@ -258,6 +277,7 @@ void CTorvikPanelDlg::OnIdentityReceived() {
             return;
         outcome.answerUpdateNotice(ok);
         flags_.updateAccepted = outcome.updateAccepted ? 1 : 0;
+        acceptedUpdateWrite_.reset();
         flags_.settingsBlocked = outcome.settingsBlocked ? 1 : 0;
     }
     if (outcome.write == Write::Embedded) {
@@ -283,15 +303,50 @@ void CTorvikPanelDlg::OnIdentityReceived() {
     updateSettingsMenu();
 }
 
+void CTorvikPanelDlg::checkUpdateCarriedOver() {
+    const std::string adapter = link_->adapterName();
+    if (flags_.secondStage &&
+        !(pendingSecondStage_ && continuesSecondStage(*pendingSecondStage_, identity_, adapter))) {
+        // Identified as usual from here: notice, backup, write.
+        appendStatusLog(kSecondStageDroppedText);
+        flags_.secondStage = 0;
+        pendingSecondStage_.reset();
+    }
+    if (flags_.updateAccepted &&
+        !(acceptedUpdateWrite_ && isSameEsc(*acceptedUpdateWrite_, identity_, adapter))) {
+        flags_.updateAccepted = 0;
+        acceptedUpdateWrite_.reset();
+    }
+}
+
+bool CTorvikPanelDlg::writeFirmware(DataBlock& image, const FirmwareRule& rule) {
+    const std::string why = firmwareWriteRefusal(image, rule, identity_, link_->adapterName());
+    if (!why.empty()) {
+        appendStatusLog(u"No firmware was written: " + std::u16string(why.begin(), why.end()) +
+                        u".");
+        return false;
+    }
+    firmwareWriteStarted();
+    // A busy link reports WriteFailed itself.
+    (void)link_->beginWrite(image);
+    return true;
+}
+
 void CTorvikPanelDlg::startEmbeddedWrite() {
     DataBlock& image = link_->embeddedImage;
-    (void)LoadEmbeddedFirmware(*link_, identity_.modelCode, identity_.featureLevel,
-                               flags_.secondStage);
+    const bool secondStage = flags_.secondStage != 0;
+    const uint16_t id = LoadEmbeddedFirmware(*link_, identity_.modelCode, identity_.featureLevel,
+                                             flags_.secondStage);
     image.code = CmdWriteFirmware;
     link_->setBlocksTotal(image.count);
-    firmwareWriteStarted();
-    // A busy link reports WriteFailed with 0x81 itself.
-    (void)link_->beginWrite(image);
+    if (!writeFirmware(image, {FirmwareRule::Kind::EmbeddedRow, secondStage, nullptr})) {
+        flags_.secondStage = secondStage ? 1 : 0;
+        flags_.updateAccepted = 0;
+        return;
+    }
+    embeddedWriteRunning_ =
+        EmbeddedWrite{id, identity_.modelCode, imageModelCode(image), link_->adapterName()};
+    firstStageRunning_ = !secondStage && flags_.secondStage != 0;
     postUiCommand(UiCommand::StartProgress, intptr_t{image.count} - 1);
     postUiCommand(UiCommand::DisableFirmwareButton);
 }

@@ -443,6 +443,8 @@ void CTorvikPanelDlg::backUpSettingsThen(std::function<void()> write) {
             appendStatusLog(
                 u"The ESC went away before its settings were backed up; no firmware "
                 u"was written.");
+            // The next identification asks again.
+            flags_.updateAccepted = 0;
             updateSettingsMenu();
             return;
         }
@@ -478,8 +480,10 @@ void CTorvikPanelDlg::backUpSettingsThen(std::function<void()> write) {
                            "Flash anyway?")
                 .arg(utf8(error)),
             Prompter::Buttons::YesNo, Prompter::Icon::Warning);
-        if (connection != connectionSerial_)
+        if (connection != connectionSerial_) {
+            flags_.updateAccepted = 0;
             return;
+        }
         if (answer == Prompter::Answer::Yes) {
             write();
             return;
@@ -498,6 +502,22 @@ void CTorvikPanelDlg::firmwareWriteStarted() {
 
 void CTorvikPanelDlg::firmwareWriteEnded(bool completed) {
     firmwareWriteRunning_ = false;
+    if (embeddedWriteRunning_) {
+        if (completed) {
+            if (flags_.updateAccepted)
+                acceptedUpdateWrite_ = *embeddedWriteRunning_;
+            // A first stage leaves the ESC owed its second; any other image ends what was owed.
+            if (firstStageRunning_)
+                pendingSecondStage_ = pendingAfter(*embeddedWriteRunning_, identity_.featureLevel);
+            else
+                pendingSecondStage_.reset();
+        } else if (firstStageRunning_) {
+            // A first stage that did not complete leaves no second stage.
+            flags_.secondStage = 0;
+        }
+        embeddedWriteRunning_.reset();
+        firstStageRunning_ = false;
+    }
     // The backup of a completed write is offered when the ESC is back; a failed or interrupted
     // write leaves the settings as they were (the file stays for Restore Backup).
     if (completed && backupBeforeWrite_)

@@ -16,6 +16,7 @@
 
 #include "diagnose/access_notice.h"
 #include "firmware/model/firmware_db.h"
+#include "firmware/model/firmware_guard.h"
 #include "firmware/ui/firmware_upd_dialog.h"
 #include "link/device_identity.h"
 #include "link/tcp_adapter.h"
@@ -264,6 +265,12 @@ class CTorvikPanelDlg : public QDialog, private FirmwareUpdHost {
     void OnReadDone(uint8_t code);
     void OnWriteDone(uint8_t code);
     void startEmbeddedWrite();
+    // Writes a loaded firmware image (0x81 or 0x88) after the check that its rule chose it for
+    // the connected ESC; a refusal writes nothing and says why. False when nothing was started.
+    bool writeFirmware(DataBlock& image, const FirmwareRule& rule);
+    // The identification's view of the update owed from before: a carried second stage goes on
+    // only for the ESC that took the first, an accepted update only for the ESC it was written to.
+    void checkUpdateCarriedOver();
     [[nodiscard]] bool embeddedImagesUsable() const;
     [[nodiscard]] QString caption() const;
     void OnReadTimeout(intptr_t argument);
@@ -416,6 +423,13 @@ class CTorvikPanelDlg : public QDialog, private FirmwareUpdHost {
     bool firmwareWriteRunning_ = false;
     // A backup is being taken before a firmware write.
     bool backupRunning_ = false;
+    // The automatic update's write that runs: its image and whether it is a stage-one image.
+    std::optional<EmbeddedWrite> embeddedWriteRunning_;
+    bool firstStageRunning_ = false;
+    // Kept across link losses. The embedded image the accepted update wrote whole, to which ESC;
+    // the second stage owed to the ESC that took a first stage (or reported 0xF0).
+    std::optional<EmbeddedWrite> acceptedUpdateWrite_;
+    std::optional<PendingSecondStage> pendingSecondStage_;
     std::u16string modelName_;
     std::optional<std::filesystem::path> backupFolderOverride_;
     struct TakenBackup {

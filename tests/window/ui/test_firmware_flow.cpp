@@ -325,6 +325,133 @@ TEST(FirmwareFlow, StandInImagesAreNotWrittenWithoutTheTestingSwitch) {
     }
 }
 
+// Puts another ESC (with its model's settings) behind the adapter in place of the one there.
+void swapEsc(UsbRig& rig, const sim::SimIdentity& identity) {
+    rig.adapter.withDevice([&](sim::EscSimulator& d) {
+        d.setIdentity(identity);
+        if (const auto model = demo::demoModelOfDevice(identity.modelCode))
+            sim::loadDemoBlocks(d, *model);
+    });
+}
+
+sim::SimIdentity currentMini(uint8_t level = 17) {
+    return {.modelCode = 'X', .versionLetter = 'B', .versionNumber = 31, .featureLevel = level};
+}
+
+const char* const kDroppedLine =
+    "The second stage of the firmware update is not written: the connected ESC is not the one "
+    "that took the first stage.";
+
+// Stage one went to a Zentra GT; a Zentra Mini comes back on the adapter instead.
+TEST(FirmwareSafety, TheSecondStageGoesOnlyToTheEscThatTookTheFirst) {
+    UsbRig rig(identity('Z', 13));
+    rig.prompter.answerNext(Prompter::Answer::Ok);
+    rig.awaitRestart(1);
+    ASSERT_EQ(rig.uploaded(), payload(128));
+    ASSERT_EQ(rig.dlg->flags().secondStage, 1u);
+
+    swapEsc(rig, currentMini());
+    rig.adapter.plug();
+    // The GT's backup is offered, and refused for the Mini.
+    ASSERT_TRUE(pumpUntil([&] { return rig.boxTitles().size() == 2u; })) << rig.text();
+    pumpFor(std::chrono::milliseconds(300));
+    EXPECT_EQ(rig.boxTitles(), (std::vector<std::string>{"UPDATE NOTICE", "Restore Settings"}));
+    EXPECT_EQ(rig.statusLine(), "ESC Online Zentra Mini B3.1");
+    EXPECT_TRUE(rig.control(kEscSetup)->isEnabled());
+    EXPECT_TRUE(rig.logHas(kDroppedLine)) << rig.text();
+    EXPECT_EQ(rig.uploaded(), payload(128));
+    EXPECT_EQ(rig.updates(), 1);
+    EXPECT_EQ(rig.dlg->flags().secondStage, 0u);
+    EXPECT_EQ(rig.dlg->flags().updateAccepted, 0u);
+
+    // The Mini's settings.
+    rig.dlg->OnEscSetup();
+    ASSERT_TRUE(pumpUntil([&] { return rig.logHas("Getting AttribTable... Done."); }))
+        << rig.text();
+    ASSERT_TRUE(pumpUntil([&] { return rig.control(kSave)->isVisible(); })) << rig.text();
+    EXPECT_GT(rig.dlg->pages().rowCount(), 0u);
+}
+
+// The ESC restarts, or the link is lost, while the settings are backed up after an accepted
+// notice: nothing is written, and the next identification asks again. Also after an update of
+// another model earlier in the session, whose image a 0x88 rewrite must not send.
+TEST(FirmwareSafety, AnUpdateLeftDuringItsBackupIsAskedForAgain) {
+    struct Case {
+        const char* what;
+        bool earlierUpdate;
+        bool restart;  // else the backup's reads go unanswered until the link is lost
+    };
+    for (const Case c : {Case{"restart", false, true}, Case{"link loss", false, false},
+                         Case{"restart after a GT update", true, true}}) {
+        SCOPED_TRACE(c.what);
+        UsbRig rig(c.earlierUpdate ? identity('Z', 12) : currentMini(11), true, false);
+        size_t notices = 0;
+        if (c.earlierUpdate) {
+            // A Zentra GT updated to its single image (137); it comes back as 'Z' A3.0.
+            rig.prompter.answerNext(Prompter::Answer::Ok);
+            ASSERT_TRUE(pumpUntil([&] { return rig.statusLine() == "ESC Online Zentra GT A3.0"; }))
+                << rig.text();
+            ASSERT_EQ(rig.uploaded(), payload(137));
+            ++notices;
+            swapEsc(rig, currentMini(11));
+        }
+        rig.adapter.withDevice([&](sim::EscSimulator& d) {
+            d.clearUploadedImage();
+            if (c.restart)
+                d.faults().restartOnCode = CmdReadParamsExt;
+            else
+                d.faults().noAnswerCodes = {CmdReadParamsExt, CmdReadParams};
+            if (c.earlierUpdate)
+                d.restart();
+        });
+        rig.prompter.answerNext(Prompter::Answer::Ok);
+        ASSERT_TRUE(pumpUntil([&] {
+            return rig.logHas(
+                "The ESC went away before its settings were backed up; no firmware was written.");
+        })) << rig.text();
+        EXPECT_EQ(rig.dlg->flags().updateAccepted, 0u);
+        if (!c.restart) {
+            // The ESC stayed silent; it announces itself again after a reset.
+            rig.adapter.withDevice([](sim::EscSimulator& d) {
+                d.faults().noAnswerCodes.clear();
+                d.restart();
+            });
+        }
+        // Identified again: the notice again (declined now), and nothing written.
+        rig.prompter.answerNext(Prompter::Answer::Cancel);
+        ASSERT_TRUE(pumpUntil([&] {
+            const auto titles = rig.boxTitles();
+            return static_cast<size_t>(std::count(titles.begin(), titles.end(), "UPDATE NOTICE")) ==
+                   notices + 2;
+        })) << rig.text();
+        pumpFor(std::chrono::milliseconds(300));
+        EXPECT_TRUE(rig.uploaded().empty());
+        const auto started = MessageSpy::args(rig.spy.linkEvents, WriteBlockStarted);
+        EXPECT_EQ(std::count(started.begin(), started.end(), CmdWriteFirmwareAlt), 0);
+        EXPECT_EQ(rig.dlg->flags().updateAccepted, 0u);
+        EXPECT_EQ(rig.dlg->flags().secondStage, 0u);
+    }
+}
+
+// A Zentra GT was updated; a Mini at level 11 comes back instead: it is not sent the GT's image
+// again with 0x88, and is offered the update anew.
+TEST(FirmwareSafety, TheRewriteSendsOnlyTheImageThisEscTook) {
+    UsbRig rig(identity('Z', 12));
+    rig.prompter.answerNext(Prompter::Answer::Ok);
+    rig.awaitRestart(1);
+    ASSERT_EQ(rig.uploaded(), payload(137));
+    swapEsc(rig, currentMini(11));
+    rig.adapter.plug();
+    ASSERT_TRUE(pumpUntil([&] { return rig.boxTitles().size() == 3u; })) << rig.text();
+    pumpFor(std::chrono::milliseconds(300));
+    EXPECT_EQ(rig.boxTitles(),
+              (std::vector<std::string>{"UPDATE NOTICE", "UPDATE COMPLETED", "UPDATE NOTICE"}));
+    EXPECT_EQ(rig.uploaded(), payload(137));
+    const auto started = MessageSpy::args(rig.spy.linkEvents, WriteBlockStarted);
+    EXPECT_EQ(std::count(started.begin(), started.end(), CmdWriteFirmwareAlt), 0);
+    EXPECT_EQ(rig.statusLine(), "ESC Online Zentra Mini B3.1");
+}
+
 // The simulated ESC served as a Wi-Fi adapter on a loopback port, as torvik-esc-sim serves it.
 class SimulatorServer {
   public:
