@@ -12,8 +12,6 @@ namespace torvik::cli {
 
 namespace {
 
-constexpr unsigned kCsvPermissions = 0644;
-
 const char* kNoFolder =
     "torvik-cli: no data folder for runs (XDG_DATA_HOME and HOME are unset or not absolute)\n";
 
@@ -71,8 +69,8 @@ int exportCsv(const runs::RunLibrary& library, const std::string& given, const s
     const auto run = loadNamed(library, given, err);
     if (!run)
         return 1;
-    if (const std::string error =
-            writeFileAtomically(path, runs::runCsv(run->second), kCsvPermissions, Replace::Allowed);
+    // A file the user names: an existing one keeps its mode, a new one takes the umask.
+    if (const std::string error = writeFileAtomically(path, runs::runCsv(run->second));
         !error.empty()) {
         err << "torvik-cli: " << error << "\n";
         return 1;

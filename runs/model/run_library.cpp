@@ -1,6 +1,5 @@
 #include "runs/model/run_library.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -55,6 +54,10 @@ std::optional<std::string> idOf(const fs::path& path) {
     return stem;
 }
 
+std::span<const uint8_t> asBytes(const std::string& text) {
+    return {reinterpret_cast<const uint8_t*>(text.data()), text.size()};
+}
+
 bool isRegularFile(const fs::directory_entry& entry) {
     std::error_code ec;
     return !entry.is_symlink(ec) && entry.is_regular_file(ec);
@@ -62,49 +65,22 @@ bool isRegularFile(const fs::directory_entry& entry) {
 
 }  // namespace
 
-std::string readRunBytes(const fs::path& path, std::vector<uint8_t>& buffer, size_t& size) {
-    size = 0;
-    // Not through a symlink, and non-blocking so that a FIFO put in its place cannot hang us.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
-    if (fd < 0)
-        return systemError(path.string(), "open", errno);
+std::string readRunBytes(const fs::path& path, std::string& bytes) {
+    // Not through a symbolic link: the library holds regular files only.
     struct stat st {};
-    if (::fstat(fd, &st) != 0) {
-        const int err = errno;
-        ::close(fd);
-        return systemError(path.string(), "fstat", err);
-    }
-    if (!S_ISREG(st.st_mode)) {
-        ::close(fd);
+    if (::lstat(path.c_str(), &st) != 0)
+        return systemError(path.string(), "lstat", errno);
+    if (!S_ISREG(st.st_mode))
         return path.string() + ": not a regular file";
-    }
-    // One byte past the limit is read, so that a file grown since fstat is still refused.
-    if (buffer.size() < kMaxRunFileBytes + 1)
-        buffer.resize(kMaxRunFileBytes + 1);
-    while (size < kMaxRunFileBytes + 1) {
-        const ssize_t n = ::read(fd, buffer.data() + size, kMaxRunFileBytes + 1 - size);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            const int err = errno;
-            ::close(fd);
-            return systemError(path.string(), "read", err);
-        }
-        if (n == 0)
-            break;
-        size += size_t(n);
-    }
-    ::close(fd);
-    return {};
+    return readRegularFile(path.string(), kMaxRunFileBytes, bytes);
 }
 
 LoadedRun readRunFile(const fs::path& path) {
     LoadedRun result;
-    std::vector<uint8_t> buffer;
-    size_t size = 0;
-    if (result.error = readRunBytes(path, buffer, size); !result.error.empty())
+    std::string bytes;
+    if (result.error = readRunBytes(path, bytes); !result.error.empty())
         return result;
-    RunParse parsed = parseRun(std::span(buffer).first(size));
+    RunParse parsed = parseRun(asBytes(bytes));
     result.run = std::move(parsed.run);
     result.error = std::move(parsed.error);
     return result;
@@ -172,7 +148,7 @@ StoreResult RunLibrary::store(const std::vector<StoredRun>& runs) {
 
 RunListing RunLibrary::list(std::optional<uint8_t> modelCode) const {
     RunListing listing;
-    std::vector<uint8_t> buffer;  // one for every file
+    std::string buffer;  // one for every file
     std::error_code ec;
     fs::directory_iterator it(folder_, ec);
     for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
@@ -188,12 +164,11 @@ RunListing RunLibrary::list(std::optional<uint8_t> modelCode) const {
             listing.skipped.push_back({path, "not a regular file"});
             continue;
         }
-        size_t size = 0;
-        if (std::string error = readRunBytes(path, buffer, size); !error.empty()) {
+        if (std::string error = readRunBytes(path, buffer); !error.empty()) {
             listing.skipped.push_back({path, std::move(error)});
             continue;
         }
-        RunInfoParse parsed = parseRunInfo(std::span(buffer).first(size));
+        RunInfoParse parsed = parseRunInfo(asBytes(buffer));
         if (!parsed.info) {
             listing.skipped.push_back({path, std::move(parsed.error)});
             continue;

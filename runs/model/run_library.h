@@ -74,10 +74,9 @@ class RunLibrary {
     std::filesystem::path folder_;
 };
 
-// Reads a run file (regular, not through a symlink, within kMaxRunFileBytes) into `buffer`
-// (grown as needed, never shrunk); `size` bytes were read. Empty on success, else one line.
-[[nodiscard]] std::string readRunBytes(const std::filesystem::path& path,
-                                       std::vector<uint8_t>& buffer, size_t& size);
+// Reads a run file (regular, not through a symbolic link, within kMaxRunFileBytes) into `bytes`,
+// whose room is kept from one file to the next. Empty on success, else one line.
+[[nodiscard]] std::string readRunBytes(const std::filesystem::path& path, std::string& bytes);
 // Reads a run file and checks it wholly.
 [[nodiscard]] LoadedRun readRunFile(const std::filesystem::path& path);
 
