@@ -144,17 +144,23 @@ void CDataLogDialog::OnExportCsv() {
         return;
     const std::string csv = datalog::BlackBoxCsv(
         *log_, filter == kCsvAllRuns ? datalog::CsvRuns::All : datalog::CsvRuns::Latest);
+    (void)saveCsvFile(this, prompter_, kCaption, path, csv);
+}
+
+bool saveCsvFile(QWidget* parent, Prompter& prompter, const QString& title, const QString& path,
+                 const std::string& csv) {
     // Written beside the target and renamed over it, so a failed export leaves no half file.
     QSaveFile file(path);
     if (file.open(QIODevice::WriteOnly) &&
         file.write(csv.data(), static_cast<qint64>(csv.size())) ==
             static_cast<qint64>(csv.size()) &&
         file.commit())
-        return;
-    (void)prompter_.ask(
-        this, kCaption,
+        return true;
+    (void)prompter.ask(
+        parent, title,
         QStringLiteral("Cannot write %1: %2").arg(QFileInfo(path).fileName(), file.errorString()),
         Prompter::Buttons::Ok, Prompter::Icon::Error);
+    return false;
 }
 
 void CDataLogDialog::updateButtons() {

@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <span>
+#include <string>
 
 #include "datalog/model/blackbox_runs.h"
 
@@ -77,5 +78,10 @@ class CDataLogDialog final : public QDialog {
     BlackBoxReadHandler readHandler_;
     std::function<void()> runsHandler_;
 };
+
+// Writes an exported CSV text to `path` whole or not at all; a box titled `title` says why it
+// could not be written.
+bool saveCsvFile(QWidget* parent, Prompter& prompter, const QString& title, const QString& path,
+                 const std::string& csv);
 
 }  // namespace torvik

@@ -170,24 +170,6 @@ std::string padded(const std::string& text, size_t width) {
     return text + std::string(width > used ? width - used : 0, ' ');
 }
 
-void appendUtf8(std::string& out, uint32_t c) {
-    if (c < 0x80) {
-        out.push_back(char(c));
-    } else if (c < 0x800) {
-        out.push_back(char(0xC0 | c >> 6));
-        out.push_back(char(0x80 | (c & 0x3F)));
-    } else if (c < 0x10000) {
-        out.push_back(char(0xE0 | c >> 12));
-        out.push_back(char(0x80 | (c >> 6 & 0x3F)));
-        out.push_back(char(0x80 | (c & 0x3F)));
-    } else {
-        out.push_back(char(0xF0 | c >> 18));
-        out.push_back(char(0x80 | (c >> 12 & 0x3F)));
-        out.push_back(char(0x80 | (c >> 6 & 0x3F)));
-        out.push_back(char(0x80 | (c & 0x3F)));
-    }
-}
-
 }  // namespace
 
 std::vector<ChannelStats> channelStats(const StoredRun& run) {
@@ -473,9 +455,9 @@ std::string formatRunComparison(const std::string& idA, const StoredRun& a, cons
 }
 
 std::string terminalSafe(std::string_view text) {
-    std::string out;
+    std::u16string out;
     out.reserve(text.size());
-    constexpr uint32_t kReplacement = 0xFFFD;
+    constexpr char16_t kReplacement = 0xFFFD;
     for (size_t i = 0; i < text.size();) {
         const auto b0 = static_cast<unsigned char>(text[i]);
         uint32_t c = kReplacement;
@@ -501,10 +483,17 @@ std::string terminalSafe(std::string_view text) {
         }
         const bool control =
             (c < 0x20 && c != '\n' && c != '\t') || c == 0x7F || (c >= 0x80 && c <= 0x9F);
-        appendUtf8(out, control ? kReplacement : c);
+        if (control) {
+            out.push_back(kReplacement);
+        } else if (c >= 0x10000) {
+            out.push_back(char16_t(0xD800 + ((c - 0x10000) >> 10)));
+            out.push_back(char16_t(0xDC00 + ((c - 0x10000) & 0x3FF)));
+        } else {
+            out.push_back(char16_t(c));
+        }
         i += length;
     }
-    return out;
+    return utf16ToUtf8(out);
 }
 
 }  // namespace torvik::runs

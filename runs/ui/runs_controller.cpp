@@ -50,20 +50,22 @@ void RunsController::keepRuns(std::span<const uint8_t> head, std::span<const uin
         return;
     if (!folder_) {
         statusLog_(
-            QStringLiteral("BlackBox runs not kept: no data folder (XDG_DATA_HOME and "
+            QStringLiteral("Run library: runs not kept: no data folder (XDG_DATA_HOME and "
                            "HOME are unset or not absolute)."));
         return;
     }
     runs::RunLibrary library(*folder_);
     const runs::StoreResult stored = library.store(found);
     if (!stored.error.empty())
-        statusLog_(QStringLiteral("BlackBox runs not kept: ") + utf8(stored.error));
+        statusLog_(QStringLiteral("Run library: runs not kept: ") + utf8(stored.error));
     else
-        statusLog_(QStringLiteral("BlackBox: %1 new run(s) kept, %2 kept before%3.")
-                       .arg(stored.added.size())
-                       .arg(stored.alreadyKept.size())
-                       .arg(found.front().settings ? QString()
-                                                   : QStringLiteral(" (without the settings)")));
+        statusLog_(
+            QStringLiteral("Run library: %1 new %2 kept, %3 kept before%4.")
+                .arg(stored.added.size())
+                .arg(stored.added.size() == 1 ? QStringLiteral("run") : QStringLiteral("runs"))
+                .arg(stored.alreadyKept.size())
+                .arg(found.front().settings ? QString()
+                                            : QStringLiteral(" (without the settings)")));
     if (window_ && window_->isVisible())
         window_->refresh();
 }

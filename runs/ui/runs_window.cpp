@@ -1,12 +1,10 @@
 #include "runs/ui/runs_window.h"
 
 #include <QComboBox>
-#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTreeWidget>
@@ -16,6 +14,7 @@
 #include <map>
 
 #include "datalog/model/blackbox_runs.h"
+#include "datalog/ui/datalog_dialog.h"
 #include "datalog/ui/time_charts.h"
 #include "platform/qt/prompter.h"
 
@@ -557,18 +556,7 @@ void RunsWindow::OnExportCsv() {
                                             {QStringLiteral("CSV (*.csv)")}, filter);
     if (path.isEmpty())
         return;
-    const std::string csv = runs::runCsv(*runA_);
-    // Written beside the target and renamed over it, so a failed export leaves no half file.
-    QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly) &&
-        file.write(csv.data(), static_cast<qint64>(csv.size())) ==
-            static_cast<qint64>(csv.size()) &&
-        file.commit())
-        return;
-    (void)prompter_.ask(
-        this, kTitle,
-        QStringLiteral("Cannot write %1: %2").arg(QFileInfo(path).fileName(), file.errorString()),
-        Prompter::Buttons::Ok, Prompter::Icon::Error);
+    (void)saveCsvFile(this, prompter_, kTitle, path, runs::runCsv(*runA_));
 }
 
 void RunsWindow::OnDelete() {

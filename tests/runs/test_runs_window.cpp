@@ -289,8 +289,8 @@ TEST_F(RunsWindowTest, TheDataLogDialogKeepsEveryLogReadAndOpensTheRuns) {
     data.insert(data.end(), 10, 0xFF);
     dialog.ShowBlackBoxSummary(kHead, data, uint16_t(data.size()));
     dialog.ShowBlackBoxSummary(kHead, data, uint16_t(data.size()));
-    EXPECT_EQ(statusLog, (std::vector<QString>{"BlackBox: 2 new run(s) kept, 0 kept before.",
-                                               "BlackBox: 0 new run(s) kept, 2 kept before."}));
+    EXPECT_EQ(statusLog, (std::vector<QString>{"Run library: 2 new runs kept, 0 kept before.",
+                                               "Run library: 0 new runs kept, 2 kept before."}));
     const runs::RunListing listing = runs::RunLibrary(folder).list();
     ASSERT_EQ(listing.runs.size(), 2u);
     EXPECT_TRUE(listing.runs[0].info.hasSettings);

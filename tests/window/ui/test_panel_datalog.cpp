@@ -178,7 +178,7 @@ TEST(PanelDataLog, EveryReadKeepsItsRunsWithTheSettingsThePagesHold) {
 
     rig.dlg->menuItem(kMenuDataLog)->trigger();
     ASSERT_TRUE(pumpUntil([&] { return rig.text() == rig.expectedSummary(); }));
-    EXPECT_TRUE(logHas("BlackBox: 3 new run(s) kept, 0 kept before."));
+    EXPECT_TRUE(logHas("Run library: 3 new runs kept, 0 kept before."));
     const runs::RunListing listing = runs::RunLibrary(*folder).list();
     ASSERT_EQ(listing.runs.size(), rig.blackBox.runs.size());
     for (const runs::RunEntry& e : listing.runs) {
