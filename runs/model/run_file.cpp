@@ -322,71 +322,49 @@ namespace {
 std::string parseFile(std::span<const uint8_t> bytes, bool whole, StoredRun& run) {
     std::string error;
     if (bytes.size() > kMaxRunFileBytes) {
-        error = "too large for a run file (" + std::to_string(bytes.size()) + " bytes, at most " +
-                std::to_string(kMaxRunFileBytes) + ")";
-        return error;
+        return "too large for a run file (" + std::to_string(bytes.size()) + " bytes, at most " +
+               std::to_string(kMaxRunFileBytes) + ")";
     }
-    if (bytes.size() < kMagic.size() || !std::equal(kMagic.begin(), kMagic.end(), bytes.begin())) {
-        error = "not a Torvik run file";
-        return error;
-    }
-    if (bytes.size() < kMagic.size() + kVersionSize + kCheckSize) {
-        error = damaged("the file is cut off");
-        return error;
-    }
+    if (bytes.size() < kMagic.size() || !std::equal(kMagic.begin(), kMagic.end(), bytes.begin()))
+        return "not a Torvik run file";
+    if (bytes.size() < kMagic.size() + kVersionSize + kCheckSize)
+        return damaged("the file is cut off");
     const uint16_t version = getU16(bytes.data() + kMagic.size());
     if (version > kRunFormatVersion) {
-        error = "made by a newer Torvik Panel (format version " + std::to_string(version) +
-                "); this version reads version " + std::to_string(kRunFormatVersion);
-        return error;
+        return "made by a newer Torvik Panel (format version " + std::to_string(version) +
+               "); this version reads version " + std::to_string(kRunFormatVersion);
     }
-    if (version == 0) {
-        error = damaged("format version 0 does not exist");
-        return error;
-    }
+    if (version == 0)
+        return damaged("format version 0 does not exist");
     const size_t bodyEnd = bytes.size() - kCheckSize;
-    if (crc32(bytes.first(bodyEnd)) != getU32(bytes.data() + bodyEnd)) {
-        error = damaged("check word mismatch (the file was changed or cut off)");
-        return error;
-    }
+    if (crc32(bytes.first(bodyEnd)) != getU32(bytes.data() + bodyEnd))
+        return damaged("check word mismatch (the file was changed or cut off)");
 
     Sections sections;
     for (size_t at = kMagic.size() + kVersionSize; at < bodyEnd;) {
-        if (bodyEnd - at < kSectionHead) {
-            error = damaged("a section head is cut off");
-            return error;
-        }
+        if (bodyEnd - at < kSectionHead)
+            return damaged("a section head is cut off");
         const uint8_t tag = bytes[at];
         const uint32_t length = getU32(bytes.data() + at + 1);
         at += kSectionHead;
-        if (length > bodyEnd - at) {
-            error = damaged("a section runs past the end of the file");
-            return error;
-        }
-        if (tag == 0 || tag > kLastSection) {
-            error = damaged("unknown section " + std::to_string(tag));
-            return error;
-        }
-        if (sections.body[tag]) {
-            error = damaged("section " + std::to_string(tag) + " appears twice");
-            return error;
-        }
+        if (length > bodyEnd - at)
+            return damaged("a section runs past the end of the file");
+        if (tag == 0 || tag > kLastSection)
+            return damaged("unknown section " + std::to_string(tag));
+        if (sections.body[tag])
+            return damaged("section " + std::to_string(tag) + " appears twice");
         sections.body[tag] = bytes.subspan(at, length);
         at += length;
     }
     for (const uint8_t tag : {kSource, kHead, kRecords, kFigures}) {
-        if (!sections.body[tag]) {
-            error = damaged("section " + std::to_string(tag) + " is missing");
-            return error;
-        }
+        if (!sections.body[tag])
+            return damaged("section " + std::to_string(tag) + " is missing");
     }
 
     RunInfo& info = run.info;
     const auto source = *sections.body[kSource];
-    if (source.size() < kSourceFixed || source.size() > kSourceFixed + kMaxModelNameBytes) {
-        error = damaged("the source section has " + std::to_string(source.size()) + " bytes");
-        return error;
-    }
+    if (source.size() < kSourceFixed || source.size() > kSourceFixed + kMaxModelNameBytes)
+        return damaged("the source section has " + std::to_string(source.size()) + " bytes");
     info.esc.modelCode = source[0];
     info.esc.versionLetter = source[1];
     info.esc.versionNumber = source[2];
@@ -398,9 +376,8 @@ std::string parseFile(std::span<const uint8_t> bytes, bool whole, StoredRun& run
     info.runCount = getU16(source.data() + 16);
     info.esc.modelName.assign(source.begin() + kSourceFixed, source.end());
     if (info.runNumber == 0 || info.runNumber > info.runCount) {
-        error = damaged("run " + std::to_string(info.runNumber) + " of " +
-                        std::to_string(info.runCount));
-        return error;
+        return damaged("run " + std::to_string(info.runNumber) + " of " +
+                       std::to_string(info.runCount));
     }
 
     const auto head = *sections.body[kHead];
@@ -415,19 +392,15 @@ std::string parseFile(std::span<const uint8_t> bytes, bool whole, StoredRun& run
         run.records.assign(records.begin(), records.end());
 
     const auto figures = *sections.body[kFigures];
-    if (figures.size() != kFiguresSize) {
-        error = damaged("the figures section has " + std::to_string(figures.size()) + " bytes");
-        return error;
-    }
+    if (figures.size() != kFiguresSize)
+        return damaged("the figures section has " + std::to_string(figures.size()) + " bytes");
     datalog::SummaryFigures& f = info.figures;
     f.runLength = getU32(figures.data());
     f.minVoltage = figures[4];
     f.maxSpeed = getU16(figures.data() + 5);
     const uint8_t flags = figures[7];
-    if (flags & ~(kHasVoltageAtMaxSpeed | kMotorSensorSeen)) {
-        error = damaged("unknown figure flags " + hexByte(flags));
-        return error;
-    }
+    if (flags & ~(kHasVoltageAtMaxSpeed | kMotorSensorSeen))
+        return damaged("unknown figure flags " + hexByte(flags));
     if (flags & kHasVoltageAtMaxSpeed)
         f.voltageAtMaxSpeed = figures[8];
     f.motorSensorSeen = (flags & kMotorSensorSeen) != 0;
@@ -436,29 +409,21 @@ std::string parseFile(std::span<const uint8_t> bytes, bool whole, StoredRun& run
     f.maxMosfetTemp = figures[11];
     const bool figuresHold = whole ? datalog::SummarizeLatestRun(layout, records) == f
                                    : f.runLength == dataRecords(records, layout.recordSize);
-    if (!figuresHold) {
-        error = damaged("the figures do not match the records");
-        return error;
-    }
+    if (!figuresHold)
+        return damaged("the figures do not match the records");
 
     if (const auto settings = sections.body[kSettings]) {
-        if (settings->size() < 3) {
-            error = damaged("the settings section is cut off");
-            return error;
-        }
+        if (settings->size() < 3)
+            return damaged("the settings section is cut off");
         RunSettings s;
         s.readCode = (*settings)[0];
         const size_t blockLength = getU16(settings->data() + 1);
-        if (blockLength > settings->size() - 3) {
-            error = damaged("the settings block runs past its section");
-            return error;
-        }
+        if (blockLength > settings->size() - 3)
+            return damaged("the settings block runs past its section");
         s.paramBlock.assign(settings->begin() + 3, settings->begin() + 3 + blockLength);
         s.attribTable.assign(settings->begin() + 3 + blockLength, settings->end());
-        if (const std::string why = checkRunSettings(s); !why.empty()) {
-            error = damaged(why);
-            return error;
-        }
+        if (const std::string why = checkRunSettings(s); !why.empty())
+            return damaged(why);
         if (whole)
             run.settings = std::move(s);
         info.hasSettings = true;
