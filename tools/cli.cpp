@@ -24,6 +24,7 @@
 #include "tools/cli_blackbox.h"
 #include "tools/cli_doctor.h"
 #include "tools/cli_firmware_db.h"
+#include "tools/cli_flash.h"
 #include "tools/cli_runs.h"
 #include "tools/cli_settings.h"
 #include "torvik/build_config.h"
@@ -38,10 +39,10 @@ constexpr uint32_t kReopenIntervalMs = 250;
 // Longest wait for the outcome of one transfer (the link's own limits end every transfer
 // sooner; this only guards against a link that posts nothing).
 constexpr int kTransferGuardMs = 60000;
+// How long a failed write is watched for the loss that follows a restart of the device.
+constexpr int kRestartProbeMs = 50;
 // The word a person types to confirm a write of settings.
 constexpr std::string_view kConfirmWord = "yes";
-
-enum Exit { Ok = 0, Failure = 1, Usage = 2, NoDevice = 3, Timeout = 4 };
 
 // One profile of a settings file into a slot of the connected ESC, both 0-based.
 struct ProfileCopy {
@@ -58,6 +59,7 @@ struct Options {
     bool basic = false;
     bool force = false;
     bool noBackup = false;
+    bool resume = false;
     bool yes = false;
     std::optional<ProfileCopy> profile;
     std::string dbUrl = build::kFirmwareDbUrl;
@@ -165,12 +167,21 @@ struct CommandLine {
         file(write, "the block's bytes");
         write->add_flag("--basic", o.basic, "write with the basic code 0xA1");
         CLI::App* flash = command("flash",
-                                  "upload a firmware container, after saving a backup of the "
-                                  "ESC's settings");
-        file(flash, "the firmware container");
-        flash->add_flag("--force", o.force, "flash an image made for another model");
-        flash->add_flag("--no-backup", o.noBackup,
-                        "flash without a backup when the settings cannot be read or saved");
+                                  "upload a firmware container after saving a backup of the "
+                                  "ESC's settings, then check what the ESC runs");
+        CLI::Option* image = flash->add_option("FILE", o.file, "the firmware container");
+        CLI::Option* force =
+            flash->add_flag("--force", o.force, "flash an image made for another model");
+        CLI::Option* noBackup =
+            flash->add_flag("--no-backup", o.noBackup,
+                            "flash without a backup when the settings cannot be read or saved");
+        flash
+            ->add_flag("--resume", o.resume,
+                       "write the image of a write that was cut off to its ESC again (from the "
+                       "flash journal)")
+            ->excludes(image)
+            ->excludes(force)
+            ->excludes(noBackup);
         command("firmware-db",
                 "print the online firmware database's rows with the model code "
                 "probed from each image")
@@ -299,11 +310,11 @@ uint8_t readCodeFor(uint8_t writeCode) {
     return writeCode == CmdWriteParams ? CmdReadParams : CmdReadParamsExt;
 }
 
-class Session {
+class Session final : public FlashConnection {
   public:
     Session(const Environment& env, const Options& options)
         : env_(env), options_(options), link_(env.transport, env.clock) {}
-    ~Session() { link_.runWorker(false); }
+    ~Session() override { link_.runWorker(false); }
 
     int run() {
         const std::string& command = options_.command;
@@ -390,16 +401,17 @@ class Session {
         return false;
     }
 
-    // The first event from index `from` on that one of `codes` matches (with lParam when given).
-    std::optional<PostedEvent> waitForAny(
-        size_t from, const std::vector<std::pair<uint32_t, std::optional<intptr_t>>>& codes,
-        const std::function<void(const PostedEvent&)>& onOther = {}) {
+    using Codes = std::vector<std::pair<uint32_t, std::optional<intptr_t>>>;
+
+    // The next link event from index `seen` on that one of `codes` matches (with lParam when
+    // given); `seen` moves past it. None when the guard expires.
+    std::optional<PostedEvent> nextEvent(size_t& seen, const Codes& codes,
+                                         int guardMs = kTransferGuardMs) {
         std::optional<PostedEvent> found;
-        size_t seen = from;
         sink_.waitUntil(
             [&](const Events& events) {
-                for (; seen < events.size(); ++seen) {
-                    const PostedEvent& e = events[seen];
+                while (seen < events.size()) {
+                    const PostedEvent& e = events[seen++];
                     if (e.message != kLinkEventMessage)
                         continue;
                     for (const auto& [code, lParam] : codes) {
@@ -408,13 +420,15 @@ class Session {
                             return true;
                         }
                     }
-                    if (onOther)
-                        onOther(e);
                 }
                 return false;
             },
-            kTransferGuardMs);
+            guardMs);
         return found;
+    }
+
+    std::optional<PostedEvent> waitForAny(size_t from, const Codes& codes) {
+        return nextEvent(from, codes);
     }
 
     int identify() {
@@ -578,19 +592,32 @@ class Session {
         return std::vector<uint8_t>(std::istreambuf_iterator<char>(file), {});
     }
 
-    // Waits for the end of a write of `code`, drawing progress on event 22.
-    int finishWrite(size_t from, uint8_t code, const char* what, int total) {
-        const auto e =
-            waitForAny(from, {{WriteDone, code}, {WriteFailed, code}, {LinkLost, std::nullopt}},
-                       [&](const PostedEvent& other) {
-                           if (other.wParam != WriteProgress || total == 0)
-                               return;
-                           progress(total - static_cast<int>(other.lParam), total);
-                       });
+    // Waits for the end of a write of `code`, drawing progress on event 22 and telling
+    // `accepted` how many blocks were taken; `done` is that number at the end.
+    int finishWrite(size_t from, uint8_t code, const char* what, int total,
+                    const std::function<void(unsigned)>& accepted = {}, unsigned* done = nullptr) {
+        Codes codes = {{WriteDone, code}, {WriteFailed, code}, {LinkLost, std::nullopt}};
+        if (total > 0)
+            codes.push_back({WriteProgress, std::nullopt});
+        unsigned blocks = 0;
+        size_t seen = from;
+        std::optional<PostedEvent> e;
+        // Progress is handled here, not while the sink's lock is held.
+        while ((e = nextEvent(seen, codes)) && e->wParam == WriteProgress) {
+            blocks = static_cast<unsigned>(total - static_cast<int>(e->lParam));
+            progress(static_cast<int>(blocks), total);
+            if (accepted)
+                accepted(blocks);
+        }
+        if (e && e->wParam == WriteDone)
+            blocks = static_cast<unsigned>(total);
+        if (done != nullptr)
+            *done = blocks;
+        writeEndIndex_ = seen;
         if (total > 0 && e && e->wParam == WriteDone)
             progress(total, total);
-        if (total > 0)
-            env_.out << "\n";
+        if (total > 0 && env_.terminal)
+            env_.out << "\n";  // ends the progress line redrawn in place
         if (!e)
             return guardExpired(what);
         if (e->wParam == WriteDone) {
@@ -598,7 +625,11 @@ class Session {
             return Ok;
         }
         if (e->wParam == WriteFailed) {
-            env_.err << "torvik-cli: the device rejected the " << what << "\n";
+            // A device that restarted fails the write and is lost at once.
+            const bool restarted =
+                nextEvent(seen, {{LinkLost, std::nullopt}}, kRestartProbeMs).has_value();
+            env_.err << "torvik-cli: the device " << (restarted ? "restarted during" : "rejected")
+                     << " the " << what << "\n";
             return Failure;
         }
         env_.err << "torvik-cli: the device stopped answering during the " << what << "\n";
@@ -757,64 +788,98 @@ class Session {
         return Ok;
     }
 
-    // Saves the ESC's settings before a firmware write resets them. Empty on success, else why
-    // no backup was taken.
-    std::string backUp() {
-        const auto folder = settings::BackupStore::defaultFolder();
-        if (!folder)
-            return "no data folder (XDG_DATA_HOME and HOME are unset or not absolute)";
-        DeviceSettings current;
-        if (readSettings(current) != Ok)
-            return "the ESC's settings could not be read";
-        std::string error;
-        settings::BackupStore store(*folder);
-        const settings::SettingsFile file = settingsFile(current);
-        const auto path = store.save(file, error);
-        if (!path)
-            return error;
-        // Only a backup that reads back whole can restore the settings the write resets.
-        const settings::ParseResult check = settings::loadSettingsFile(path->string());
-        if (!check.file || check.file->block != file.block)
-            return "the backup " + path->string() + " does not read back" +
-                   (check.file ? std::string() : ": " + check.error);
-        env_.out << "backup of the ESC's settings: " << path->string() << "\n";
-        return {};
+    // The firmware write (tools/cli_flash.cpp) on this connection.
+    int flash() {
+        FlashOptions flash;
+        flash.file = options_.file;
+        flash.resume = options_.resume;
+        flash.force = options_.force;
+        flash.noBackup = options_.noBackup;
+        flash.timeoutSeconds = options_.timeoutSeconds;
+        return flashCommand(*this, flash, env_.out, env_.err);
     }
 
-    int flash() {
+    [[nodiscard]] DeviceIdentity identity() const override { return identity_; }
+
+    [[nodiscard]] std::string adapterName() const override { return link_.adapterName(); }
+
+    [[nodiscard]] bool overTcp() const override { return link_.usesWifiPort(); }
+
+    // Saves the ESC's settings before a firmware write resets them.
+    std::optional<std::string> backUp(std::string& why) override {
+        const auto folder = settings::BackupStore::defaultFolder();
+        if (!folder) {
+            why = "no data folder (XDG_DATA_HOME and HOME are unset or not absolute)";
+            return std::nullopt;
+        }
+        DeviceSettings current;
+        if (readSettings(current) != Ok) {
+            why = "the ESC's settings could not be read";
+            return std::nullopt;
+        }
+        settings::BackupStore store(*folder);
+        const settings::SettingsFile file = settingsFile(current);
+        const auto path = store.save(file, why);
+        if (!path)
+            return std::nullopt;
+        // Only a backup that reads back whole can restore the settings the write resets.
+        const settings::ParseResult check = settings::loadSettingsFile(path->string());
+        if (!check.file || check.file->block != file.block) {
+            why = "the backup " + path->string() + " does not read back" +
+                  (check.file ? std::string() : ": " + check.error);
+            return std::nullopt;
+        }
+        env_.out << "backup of the ESC's settings: " << path->string() << "\n";
+        return path->string();
+    }
+
+    const DataBlock* loadImage(const std::vector<uint8_t>& container) override {
+        return link_.loadImage(container, link_.fileImage) == 0 ? nullptr : &link_.fileImage;
+    }
+
+    WriteEnd writeImage(const std::function<void(unsigned)>& accepted) override {
         DataBlock& image = link_.fileImage;
-        if (link_.loadImageFile(options_.file, image) == 0) {
-            env_.err << "torvik-cli: " << options_.file << " is not a usable firmware container\n";
-            return Failure;
-        }
-        const DeviceIdentity& device = identity_;
-        const DeviceIdentity target =
-            DeviceIdentity::FromInfo({image.info[0], image.info[1], 0xFFFF, 0xFFFF});
-        if (image.info[0] != 0 && target.modelCode != device.modelCode && !options_.force) {
-            env_.err << "torvik-cli: the image is for model code " << hexByte(target.modelCode)
-                     << ", the device is " << hexByte(device.modelCode)
-                     << " (use --force to flash anyway)\n";
-            return Failure;
-        }
-        if (image.info[0] == 0 && !options_.force) {
-            env_.err << "torvik-cli: the image names no model (use --force to flash anyway)\n";
-            return Failure;
-        }
-        if (!options_.noBackup) {
-            if (const std::string why = backUp(); !why.empty()) {
-                env_.err << "torvik-cli: no backup taken: " << why
-                         << "; nothing flashed (--no-backup flashes without one)\n";
-                return Failure;
-            }
-        }
         image.code = CmdWriteFirmware;
         link_.setBlocksTotal(image.count);
         const size_t from = sink_.events().size();
         if (!link_.beginWrite(image)) {
             env_.err << "torvik-cli: the link stayed busy; nothing flashed\n";
-            return Failure;
+            return {Failure, 0};
         }
-        return finishWrite(from, CmdWriteFirmware, "firmware upload", image.count);
+        WriteEnd end;
+        end.status = finishWrite(from, CmdWriteFirmware, "firmware upload", image.count, accepted,
+                                 &end.blocksDone);
+        return end;
+    }
+
+    // The ESC restarts into its new firmware and announces itself; it is not polled meanwhile, so
+    // an ESC still busy with the image is not taken for one running the old firmware.
+    std::optional<DeviceIdentity> waitForEsc() override {
+        Clock& clock = link_.clock();
+        const uint32_t limit = static_cast<uint32_t>(options_.timeoutSeconds) * 1000;
+        uint32_t start = clock.now();
+        uint32_t waited = 0;
+        size_t seen = writeEndIndex_;
+        link_.setReportIdentity(true);
+        while (waited < limit) {
+            const auto e =
+                nextEvent(seen, {{IdentityReceived, std::nullopt}, {LinkLost, std::nullopt}},
+                          static_cast<int>(kReopenIntervalMs));
+            if (e && e->wParam == IdentityReceived)
+                return link_.identity();
+            if (e)
+                link_.announceNextIdentity();
+            if (!link_.activePort()->hasHandle()) {
+                link_.activePort()->state = Closed;
+                (void)link_.openPort();
+            }
+            const uint32_t now = clock.now();
+            if (const auto since = ticksSince(start, now)) {
+                waited += *since;
+            }
+            start = now;
+        }
+        return std::nullopt;
     }
 
     const Environment& env_;
@@ -823,6 +888,8 @@ class Session {
     TorvikLinkCore link_;
     DeviceIdentity identity_;
     std::optional<settings::SettingsFile> file_;
+    // The first event after the end of the last write.
+    size_t writeEndIndex_ = 0;
 };
 
 int runCommandLine(const std::vector<std::string>& args, const Environment& env) {
@@ -848,6 +915,8 @@ int runCommandLine(const std::vector<std::string>& args, const Environment& env)
     }
     if (o.command.empty())
         return usageError("a command is required", line, env.err);
+    if (o.command == "flash" && o.file.empty() && !o.resume)
+        return usageError("flash needs FILE or --resume", line, env.err);
     if (o.command == "doctor") {
         DoctorEnv doctor = systemDoctorEnv();
         doctor.transport = &env.transport;

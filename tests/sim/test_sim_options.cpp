@@ -71,6 +71,9 @@ TEST(SimOptions, DefaultsAndEveryOption) {
                                  "0x86",
                                  "--restart-after-block",
                                  "5",
+                                 "--restart-as",
+                                 "recovery-loader",
+                                 "--update-does-not-take",
                                  "--port",
                                  "9000"});
     EXPECT_EQ(o.port, 9000);  // the last of a repeated option
@@ -93,6 +96,9 @@ TEST(SimOptions, DefaultsAndEveryOption) {
     EXPECT_EQ(o.restartAfterMs, 0);
     EXPECT_EQ(o.faults.restartOnCode, CmdReadAttribTable);
     EXPECT_EQ(o.faults.restartAfterBlock, 5);
+    EXPECT_EQ(o.faults.restartAs, ComeBack::RecoveryLoader);
+    EXPECT_TRUE(o.faults.updateDoesNotTake);
+    EXPECT_EQ(parsed({"--restart-as", "recovery-mode"}).faults.restartAs, ComeBack::RecoveryMode);
     // A model code may also be a number.
     EXPECT_EQ(parsed({"--model", "0xFE"}).model, 0xFE);
     EXPECT_EQ(parsed({"--model", "7"}).model, 7);
@@ -123,6 +129,7 @@ TEST(SimOptions, HelpAndUsageErrors) {
              {"--restart-on-code", "0"},
              {"--restart-after-block", "0"},
              {"--restart-after-block", "256"},
+             {"--restart-as", "sideways"},
              {"--silent-after", "ten"},
              {"--what"},
              {"extra"},
