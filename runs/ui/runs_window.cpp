@@ -346,6 +346,11 @@ void RunsWindow::onChoiceChanged() {
         hint = QStringLiteral(
             "There is no data folder for runs (XDG_DATA_HOME and HOME are "
             "unset or not absolute).");
+    } else if (entries_.empty() && !all_.empty()) {
+        hint = QStringLiteral(
+                   "No runs of this model are kept; \"All models\" lists the %1 kept "
+                   "runs of other models.")
+                   .arg(all_.size());
     } else if (entries_.empty()) {
         hint = QStringLiteral(
                    "No runs kept yet: every BlackBox read in the DataLog dialog keeps "

@@ -320,6 +320,9 @@ TEST_F(RunsWindowTest, TheDataLogDialogKeepsEveryLogReadAndOpensTheRuns) {
     controller.openRunsWindow();
     EXPECT_EQ(w->modelChoice()->currentText(), "Zentra Mini (0x58)");
     EXPECT_EQ(w->runList()->topLevelItemCount(), 0);
+    EXPECT_EQ(w->hintLabel()->text().toStdString(),
+              "No runs of this model are kept; \"All models\" lists the 3 kept runs of other "
+              "models.");
 }
 
 }  // namespace
