@@ -8,10 +8,11 @@
 #include <QAction>
 #include <QComboBox>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QTreeWidget>
 
 #include <chrono>
-#include <filesystem>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -161,9 +162,20 @@ TEST(PanelDataLog, MenuItemOnlyFromLevel12To239AndGreyedAtLinkLoss) {
 }
 
 TEST(PanelDataLog, EveryReadKeepsItsRunsWithTheSettingsThePagesHold) {
+    // A run library of this test alone, also when run outside CTest.
+    QTemporaryDir data;
+    ASSERT_TRUE(data.isValid());
+    const QByteArray dataHome = qgetenv("XDG_DATA_HOME");
+    const bool hadDataHome = qEnvironmentVariableIsSet("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", data.path().toLocal8Bit());
+    const auto restore = qScopeGuard([&] {
+        if (hadDataHome)
+            qputenv("XDG_DATA_HOME", dataHome);
+        else
+            qunsetenv("XDG_DATA_HOME");
+    });
     const auto folder = runs::RunLibrary::defaultFolder();
     ASSERT_TRUE(folder);
-    std::filesystem::remove_all(*folder);
     DataLogRig rig;
     ASSERT_TRUE(rig.identified());
     const auto logHas = [&](const std::string& line) {
