@@ -221,7 +221,9 @@ bool MountGraft::cover(const std::string& dir, std::string& error) {
                 error = sysError("symlink " + target);
                 return false;
             }
-            (void)::lchown(target.c_str(), e.st.st_uid, e.st.st_gid);
+            if (::lchown(target.c_str(), e.st.st_uid, e.st.st_gid) < 0) {
+                // Ownership of a copied link is cosmetic; the copy itself is what counts.
+            }
             continue;
         }
         if (S_ISDIR(e.st.st_mode)) {
