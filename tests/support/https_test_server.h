@@ -97,9 +97,9 @@ class HttpsTestServer {
         if (pipe(out) != 0)
             return;
         const std::string script = std::string(TORVIK_TEST_SUPPORT_DIR) + "/https_server.py";
-        std::vector<std::string> args = {"python3", script,   "--root",     root,
-                                         "--cert",  cert.pem, "--key",      cert.key,
-                                         "--delay-ms", std::to_string(delayMs)};
+        std::vector<std::string> args = {
+            "python3", script,  "--root", root,         "--cert",
+            cert.pem,  "--key", cert.key, "--delay-ms", std::to_string(delayMs)};
         std::vector<char*> argv;
         for (std::string& a : args)
             argv.push_back(a.data());
