@@ -51,11 +51,11 @@ void CTorvikPanelDlg::postFirmwareChosen(intptr_t choice) {
 }
 
 void CTorvikPanelDlg::OnFirmwareUpdate() {
-    // The image chosen last is still waiting for its backup.
-    if (backupRunning_)
+    // The image chosen last is still waiting for its backup or its turn.
+    if (session_->firmwareJobQueued())
         return;
-    link_->fileImage = DataBlock{};
-    const std::vector<size_t> rows = fittingFirmwareRows(firmwareDb, identity_.modelCode);
+    link().fileImage = DataBlock{};
+    const std::vector<size_t> rows = fittingFirmwareRows(firmwareDb, identity().modelCode);
     std::vector<size_t> listed;
     if (http_ && !rows.empty()) {
         // Every fitting row is probed at the same time, so the window waits for the slowest
@@ -74,25 +74,15 @@ void CTorvikPanelDlg::OnFirmwareUpdate() {
 
 void CTorvikPanelDlg::OnSelectUpgradeFile() {
     const QString path = prompter_.openFile(this, kOpenCaption, kUpgradeFilter, kUpgradeSuffix);
-    (void)loadUpgradeFile(*link_, QFile::encodeName(path).toStdString(), link_->fileImage);
+    (void)loadUpgradeFile(link(), QFile::encodeName(path).toStdString(), link().fileImage);
 }
 
 void CTorvikPanelDlg::OnStartLocalUpgrade() {
-    DataBlock& file = link_->fileImage;
-    // Only a loaded file of the connected model is ever written.
-    if (file.data.empty())
-        return;
-    if (imageModelCode(file) != identity_.modelCode) {
-        appendStatusLog(
-            u"The selected firmware file is for another ESC model; nothing was "
-            u"written to the ESC.");
-        return;
-    }
-    startUpload(file);
+    session_->writeFirmwareFile();
 }
 
 void CTorvikPanelDlg::FirmwareChosen(intptr_t choice) {
-    if (backupRunning_)
+    if (session_->firmwareJobQueued())
         return;
     if (choice == CFirmwareUpdDialog::kLocalChoice) {
         OnStartLocalUpgrade();
@@ -103,31 +93,12 @@ void CTorvikPanelDlg::FirmwareChosen(intptr_t choice) {
     const HttpResponse response =
         http_->get(imageUrl(static_cast<size_t>(choice)), kMaxDownloadedImage, webDeadline());
     const DownloadCheck check =
-        takeDownloadedImage(*link_, response, identity_.modelCode, link_->downloadedImage);
+        takeDownloadedImage(link(), response, identity().modelCode, link().downloadedImage);
     if (!check.ok) {
         appendStatusLog(check.logLine);
         return;
     }
-    startUpload(link_->downloadedImage);
-}
-
-void CTorvikPanelDlg::startUpload(DataBlock& image) {
-    // The image is one of the link's blocks, which stay in place while the backup is read.
-    backUpSettingsThen([this, &image] { doStartUpload(image); });
-}
-
-void CTorvikPanelDlg::doStartUpload(DataBlock& image) {
-    using C = UiCommand;
-    image.code = CmdWriteFirmware;
-    link_->setBlocksTotal(image.count);
-    // A link that stays busy for 500 ms reports WriteFailed, which the link events show.
-    if (!writeFirmware(image, {FirmwareRule::Kind::DeviceModel, false, nullptr}))
-        return;
-    postUiCommand(C::StartProgress, intptr_t{image.count} - 1);
-    postUiCommand(C::DisableFirmwareButton);
-    postUiCommand(C::DisableSetupButton);
-    postUiCommand(C::DisableSave);
-    setMenuEnabled(kMenuDataLog, false);
+    session_->writeDownloadedFirmware();
 }
 
 }  // namespace torvik
