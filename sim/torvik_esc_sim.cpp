@@ -57,6 +57,8 @@ std::string usage() {
            "  --announce-interval-ms N  repeat an unanswered announcement every N ms (default " +
            std::to_string(sim::EscService::kReannounce.count()) +
            ")\n"
+           "  --max-bytes-per-ms N      send at most N bytes per millisecond towards the panel,\n"
+           "                            as a slow Wi-Fi adapter does (default: no limit)\n"
            "faults:\n"
            "  --reject-first-blocks N   reject the first N block writes\n"
            "  --reject-all              reject every block write\n"
@@ -126,6 +128,7 @@ int main(int argc, char** argv) {
     bool additive = false;
     std::optional<long> announceInterval;
     std::optional<long> restartAfterMs;
+    std::optional<long> maxBytesPerMs;
     sim::SimFaults faults;
     sim::BlackBoxGenOptions blackBox;
     bool withBlackBox = true;
@@ -237,6 +240,10 @@ int main(int argc, char** argv) {
             announceInterval = number(3600000);
             if (!announceInterval || *announceInterval == 0)
                 return usageError("--announce-interval-ms needs a number from 1 to 3600000");
+        } else if (a == "--max-bytes-per-ms") {
+            maxBytesPerMs = number(1000000);
+            if (!maxBytesPerMs || *maxBytesPerMs == 0)
+                return usageError("--max-bytes-per-ms needs a number from 1 to 1000000");
         } else if (a == "--restart-after-ms") {
             restartAfterMs = number(86400000);
             if (!restartAfterMs)
@@ -315,6 +322,8 @@ int main(int argc, char** argv) {
         service.setAnnounceInterval(std::chrono::milliseconds(*announceInterval));
     if (restartAfterMs)
         service.setRestartAfter(std::chrono::milliseconds(*restartAfterMs));
+    if (maxBytesPerMs)
+        service.setMaxBytesPerMs(static_cast<size_t>(*maxBytesPerMs));
     const bool ok = server.run(service);
     g_server = nullptr;
     if (!ok) {
