@@ -1,8 +1,15 @@
 # torvik_add_test(NAME name SOURCES ... LIBS ... [LABELS ...] [QT])
 # One CTest entry per test executable. Label "threaded" marks tests that run the link worker;
-# the ThreadSanitizer pass runs exactly those. QT switches on Qt's code generators.
+# the ThreadSanitizer pass runs exactly those. QT switches on Qt's code generators. The widget
+# tests' entry point (tests/support/qt_test_main.cpp) among the sources is compiled once, in the
+# library torvik_qt_test_main, instead of once per test.
 function(torvik_add_test)
   cmake_parse_arguments(T "QT" "NAME" "SOURCES;LIBS;LABELS" ${ARGN})
+  set(qt_main ${PROJECT_SOURCE_DIR}/tests/support/qt_test_main.cpp)
+  if(qt_main IN_LIST T_SOURCES)
+    list(REMOVE_ITEM T_SOURCES ${qt_main})
+    list(PREPEND T_LIBS torvik_qt_test_main)
+  endif()
   add_executable(${T_NAME} ${T_SOURCES})
   if(T_QT)
     torvik_use_qt(${T_NAME})

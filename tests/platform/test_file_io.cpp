@@ -1,0 +1,209 @@
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "platform/file_io.h"
+
+namespace torvik {
+namespace {
+
+namespace fs = std::filesystem;
+
+class FileIo : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() / ("file-io-test-" + std::to_string(::getpid()));
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+        savedUmask_ = ::umask(022);
+    }
+    void TearDown() override {
+        ::umask(savedUmask_);
+        fs::remove_all(dir_);
+    }
+
+    [[nodiscard]] std::string path(const std::string& name) const { return (dir_ / name).string(); }
+    static std::string contentOf(const std::string& p) {
+        std::ifstream in(p, std::ios::binary);
+        std::ostringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+    static unsigned modeOf(const std::string& p) {
+        struct stat st {};
+        return ::lstat(p.c_str(), &st) == 0 ? st.st_mode & 07777 : ~0u;
+    }
+    // Names in the folder, to see that no temporary is left behind.
+    [[nodiscard]] std::vector<std::string> names() const {
+        std::vector<std::string> out;
+        for (const auto& e : fs::directory_iterator(dir_))
+            out.push_back(e.path().filename().string());
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+
+    fs::path dir_;
+    mode_t savedUmask_ = 022;
+};
+
+// Anything but a regular file at the target is refused and left as it was, whichever mode rule
+// the caller uses; nothing is written through a link.
+TEST_F(FileIo, RefusesTargetsThatAreNotRegularFiles) {
+    { std::ofstream(path("victim")) << "keep me"; }
+    fs::create_symlink(path("victim"), path("link"));
+    fs::create_symlink(path("nowhere"), path("dangling"));
+    ASSERT_EQ(::mkfifo(path("fifo").c_str(), 0600), 0);
+    fs::create_directory(path("folder"));
+    const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string socketPath = path("socket");
+    ASSERT_LT(socketPath.size(), sizeof address.sun_path);
+    std::copy(socketPath.begin(), socketPath.end(), address.sun_path);
+    ASSERT_EQ(::bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    // A device node needs privileges to make; as root it is one more case.
+    const bool device = ::mknod(path("device").c_str(), S_IFCHR | 0600, makedev(1, 3)) == 0;
+
+    struct Case {
+        std::string name;
+        const char* says;
+    };
+    std::vector<Case> cases = {
+        {"link", "symbolic link"},   {"dangling", "symbolic link"}, {"fifo", "not a regular"},
+        {"folder", "not a regular"}, {"socket", "not a regular"},
+    };
+    if (device)
+        cases.push_back({"device", "not a regular"});
+    const std::vector<std::string> before = names();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string p = path(c.name);
+        const std::string user = writeFileAtomically(p, "new");
+        const std::string fixed = writeFileAtomically(p, "new", 0600, Replace::Allowed);
+        EXPECT_NE(user.find(c.says), std::string::npos) << user;
+        EXPECT_NE(fixed.find(c.says), std::string::npos) << fixed;
+        EXPECT_NE(user.find(p), std::string::npos) << user;
+        bool exists = false;
+        EXPECT_NE(writeFileAtomically(p, "new", 0600, Replace::Never, &exists), "");
+        EXPECT_TRUE(exists);
+    }
+    ::close(sock);
+    EXPECT_EQ(contentOf(path("victim")), "keep me");
+    EXPECT_FALSE(fs::exists(path("nowhere")));
+    EXPECT_TRUE(fs::is_symlink(path("link")));
+    EXPECT_TRUE(fs::is_fifo(path("fifo")));
+    EXPECT_EQ(names(), before);
+}
+
+TEST_F(FileIo, UserFilesTakeTheUmaskOrKeepTheirMode) {
+    struct Case {
+        const char* what;
+        mode_t umask;
+        int existingMode;  // -1: no file yet
+        unsigned expected;
+    };
+    const Case cases[] = {
+        {"new, umask 022", 022, -1, 0644},
+        {"new, umask 077", 077, -1, 0600},
+        {"new, umask 002", 002, -1, 0664},
+        {"existing 0600 under umask 022", 022, 0600, 0600},
+        {"existing 0664 under umask 077", 077, 0664, 0664},
+        {"existing 0755", 022, 0755, 0755},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string p = path("file" + std::to_string(n++));
+        if (c.existingMode >= 0) {
+            { std::ofstream(p) << "old"; }
+            ASSERT_EQ(::chmod(p.c_str(), mode_t(c.existingMode)), 0);
+        }
+        ::umask(c.umask);
+        ASSERT_EQ(writeFileAtomically(p, "new content"), "");
+        EXPECT_EQ(modeOf(p), c.expected);
+        EXPECT_EQ(contentOf(p), "new content");
+    }
+    EXPECT_EQ(names().size(), std::size(cases));  // no temporaries left
+}
+
+TEST_F(FileIo, FixedPermissionsIgnoreTheUmaskAndNeverKeepsWhatExists) {
+    ::umask(077);
+    const std::string p = path("backup");
+    ASSERT_EQ(writeFileAtomically(p, "one", 0644, Replace::Never), "");
+    EXPECT_EQ(modeOf(p), 0644u);
+    bool exists = false;
+    const std::string again = writeFileAtomically(p, "two", 0600, Replace::Never, &exists);
+    EXPECT_TRUE(exists);
+    EXPECT_NE(again.find("link"), std::string::npos) << again;
+    EXPECT_EQ(contentOf(p), "one");
+    ASSERT_EQ(writeFileAtomically(p, "three", 0600, Replace::Allowed), "");
+    EXPECT_EQ(contentOf(p), "three");
+    EXPECT_EQ(modeOf(p), 0600u);
+    EXPECT_EQ(names(), std::vector<std::string>{"backup"});
+
+    const std::string missing = writeFileAtomically(path("no-folder/x"), "x");
+    EXPECT_NE(missing.find("open"), std::string::npos) << missing;
+    EXPECT_NE(missing.find("No such file"), std::string::npos) << missing;
+}
+
+TEST_F(FileIo, TemporaryNames) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"a.txt.tmp-Ab3xZ9", "a.txt"},
+        {"5A_Zentra-GT_V2.1_20261216T175925Z.tvsettings.tmp-000000",
+         "5A_Zentra-GT_V2.1_20261216T175925Z.tvsettings"},
+        {"a.txt.tmp-Ab3x", ""},    // too short
+        {"a.txt.tmp-Ab3x.9", ""},  // not a name character
+        {"a.txt.tmpxAb3xZ9", ""},  // no mark
+        {".tmp-Ab3xZ9", ""},       // stands for nothing
+        {"a.txt", ""},
+    };
+    for (const auto& [name, target] : cases)
+        EXPECT_EQ(atomicWriteTarget(name), target) << name;
+}
+
+TEST_F(FileIo, ReadsOnlyRegularFilesWithinTheCap) {
+    { std::ofstream(path("small")) << "12345"; }
+    { std::ofstream(path("large")) << std::string(100, 'x'); }
+    fs::create_symlink(path("small"), path("link"));
+    ASSERT_EQ(::mkfifo(path("fifo").c_str(), 0600), 0);
+
+    struct Case {
+        std::string path;
+        size_t cap;
+        std::string content;  // when read
+        std::vector<std::string> says;
+    };
+    const std::vector<Case> cases = {
+        {path("small"), 5, "12345", {}},
+        {path("link"), 64, "12345", {}},  // reads follow a link to a regular file
+        {path("large"), 99, "", {"large", "too large", "100 bytes", "at most 99"}},
+        {"/dev/zero", 1 << 20, "", {"/dev/zero", "not a regular file"}},
+        {path("fifo"), 64, "", {"not a regular file"}},  // no writer: a blocking open would hang
+        {dir_.string(), 64, "", {"not a regular file"}},
+        {path("missing"), 64, "", {"missing", "stat", "No such file"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        std::string bytes = "stale";
+        const std::string error = readRegularFile(c.path, c.cap, bytes);
+        EXPECT_EQ(bytes, c.content);
+        if (c.says.empty()) {
+            EXPECT_EQ(error, "");
+        }
+        for (const std::string& word : c.says)
+            EXPECT_NE(error.find(word), std::string::npos) << error;
+        EXPECT_EQ(error.find('\n'), std::string::npos);
+    }
+}
+
+}  // namespace
+}  // namespace torvik
