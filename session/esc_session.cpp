@@ -248,7 +248,11 @@ void EscSession::runAfter(uint32_t ms, std::function<void()> then) {
 }
 
 void EscSession::jobsChanged() {
+    const ConnectionState before = state_;
     enter(jobs_.running() ? StateInput::JobStarted : StateInput::JobEnded);
+    // What may run has changed even where the state has not (a job was queued).
+    if (state_ == before)
+        view_.stateChanged(state_);
 }
 
 }  // namespace torvik

@@ -17,6 +17,8 @@ void JobQueue::submit(std::unique_ptr<LinkJob> job, bool first) {
         waiting_.push_back(std::move(job));
     if (!running_ && !starting_)
         startNext();
+    else
+        host_.jobsChanged();
 }
 
 void JobQueue::startNext() {

@@ -28,7 +28,7 @@ class JobQueue final : private JobControl {
         virtual void postSettle(intptr_t token) = 0;
         // Runs `then` after `ms` milliseconds on the owner's thread.
         virtual void runAfter(uint32_t ms, std::function<void()> then) = 0;
-        // A job started or ended (the running job may have changed).
+        // A job started, ended or was queued.
         virtual void jobsChanged() = 0;
     };
 

@@ -59,15 +59,23 @@ void ReadSettingsJob::onLinkEvent(JobControl& control, uint32_t code, intptr_t a
                     control.finish(JobEnd::Done);
             }
             return;
-        case ReadTimeout:
+        case ReadTimeout: {
             // The link repeats the warning until the read ends: only the running read is
-            // replaced. Other stalls end with the link's silence limit.
-            if (!attribStep_ && argument == CmdReadParamsExt && params_->code == CmdReadParamsExt &&
-                plan_.fallBack && link.abandonReadIf(CmdReadParamsExt)) {
+            // replaced or given up. Other stalls end with the link's silence limit.
+            const uint8_t running = attribStep_ ? uint8_t{CmdReadAttribTable} : params_->code;
+            if (argument != running)
+                return;
+            if (running == CmdReadParamsExt && plan_.fallBack &&
+                link.abandonReadIf(CmdReadParamsExt)) {
                 fellBack_ = true;
                 readParams(control, CmdReadParams);
+            } else if (plan_.endStalled && link.abandonReadIf(running)) {
+                control.finish(JobEnd::Stalled,
+                               std::string("the ESC did not answer the read of the ") +
+                                   (attribStep_ ? "attribute table" : "parameter block"));
             }
             return;
+        }
         case ReadFailed: {
             const uint8_t running = attribStep_ ? uint8_t{CmdReadAttribTable} : params_->code;
             if (argument != running)
@@ -195,6 +203,26 @@ void HoldLinkJob::start(JobControl& control) {
 
 // ---- FlashJob ------------------------------------------------------------------------------
 
+std::optional<SettingsBackup> saveSettingsBackup(const std::filesystem::path& folder,
+                                                 const DeviceIdentity& device,
+                                                 const std::string& modelName,
+                                                 const SettingsBlocks& read, std::string& why) {
+    settings::SettingsFile file =
+        settings::makeSettingsFile(device, modelName, read.readCode, read.params, read.attribTable,
+                                   settings::utcTimestampNow());
+    settings::BackupStore store(folder);
+    const auto path = store.save(file, why);
+    if (!path)
+        return std::nullopt;
+    const settings::ParseResult check = settings::loadSettingsFile(path->string());
+    if (!check.file || check.file->block != file.block) {
+        why = "the backup " + path->string() + " does not read back" +
+              (check.file ? std::string() : ": " + check.error);
+        return std::nullopt;
+    }
+    return SettingsBackup{*path, std::move(file)};
+}
+
 // Runs the backup's read inside the flash job: its end comes back to the flash job.
 class FlashJob::ReadControl final : public JobControl {
   public:
@@ -264,28 +292,12 @@ void FlashJob::backupRead(JobControl& control, JobEnd end, const std::string& re
     }
     if (end != JobEnd::Done) {
         backupError_ = "the ESC's settings could not be read";
-    } else {
-        settings::SettingsFile file = settings::makeSettingsFile(
-            plan_.device, plan_.modelName, read_->readCode(), read_->params().data,
-            read_->attribTable().data, settings::utcTimestampNow());
-        settings::BackupStore store(*plan_.backupFolder);
-        std::string error;
-        const auto path = store.save(file, error);
-        // Only a backup that reads back whole can restore what the write resets.
-        const settings::ParseResult check =
-            path ? settings::loadSettingsFile(path->string()) : settings::ParseResult{};
-        if (!path) {
-            backupError_ = error;
-        } else if (!check.file || check.file->block != file.block) {
-            backupError_ = "the backup " + path->string() + " does not read back" +
-                           (check.file ? std::string() : ": " + check.error);
-        } else {
-            backup_ = Backup{*path, std::move(file)};
-            if (onBackedUp)
-                onBackedUp(*this);
-            write(control);
-            return;
-        }
+    } else if ((backup_ = saveSettingsBackup(*plan_.backupFolder, plan_.device, plan_.modelName,
+                                             read_->blocks(), backupError_))) {
+        if (onBackedUp)
+            onBackedUp(*this);
+        write(control);
+        return;
     }
     if (onBackupFailed)
         onBackupFailed(*this, backupError_);

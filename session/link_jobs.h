@@ -74,6 +74,9 @@ struct ReadSettingsPlan {
     // A read whose request the ESC refuses ends the job at once (Failed); otherwise it runs to
     // the link's silence limit, as the pages' reads do. Always so with blocks of its own.
     bool endRefused = false;
+    // A read that stalls (and has no fallback) ends the job at once (Stalled) instead of at the
+    // link's silence limit: torvik-cli gives up on a silent ESC.
+    bool endStalled = false;
 };
 
 // The ESC's settings: the parameter block (0x83, else 0x82), then the attribute table.
@@ -163,6 +166,21 @@ class HoldLinkJob final : public LinkJob {
     TorvikLinkCore* held_ = nullptr;
 };
 
+// A backup of the ESC's settings in the backup folder, and the file it holds.
+struct SettingsBackup {
+    std::filesystem::path path;
+    settings::SettingsFile file;
+};
+
+// Saves the settings read from `device` as a backup in `folder` and reads the file back: only a
+// backup that reads back whole can restore what a firmware write resets. None, and why, when
+// it cannot be saved or does not read back.
+[[nodiscard]] std::optional<SettingsBackup> saveSettingsBackup(const std::filesystem::path& folder,
+                                                               const DeviceIdentity& device,
+                                                               const std::string& modelName,
+                                                               const SettingsBlocks& read,
+                                                               std::string& why);
+
 // What a firmware write sends, to which ESC, and what it saves first.
 struct FlashPlan {
     // One of the link's image blocks; prepare() may fill it right before the write.
@@ -188,10 +206,7 @@ struct FlashPlan {
 class FlashJob final : public LinkJob {
   public:
     enum class Phase : uint8_t { BackingUp, Deciding, Writing };
-    struct Backup {
-        std::filesystem::path path;
-        settings::SettingsFile file;
-    };
+    using Backup = SettingsBackup;
 
     explicit FlashJob(FlashPlan plan);
     ~FlashJob() override;

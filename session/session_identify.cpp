@@ -24,6 +24,13 @@ void EscSession::identityReceived() {
         events_.post(kLinkEventMessage, IdentityReceived, 0);
         return;
     }
+    // Another ESC, or one restarting into a new image, announces itself first, which ends the
+    // connection. Until then an identity is the keep-alive poll of the ESC already identified:
+    // it changes nothing while its update notice is open or its firmware is backed up and
+    // written.
+    if (connection_.notice || state_ == ConnectionState::BackingUp ||
+        state_ == ConnectionState::WritingFirmware)
+        return;
     // With an unsupported device the worker writes the identity words again at every poll.
     identity_ = link_->identity();
     ++serial_;

@@ -6,8 +6,8 @@
 #include <map>
 
 #include "demo/demo_tables.h"
-#include "tests/support/session_harness.h"
 #include "tests/support/firmware_images.h"
+#include "tests/support/session_harness.h"
 
 namespace torvik::test {
 namespace {
@@ -406,6 +406,71 @@ TEST(ConnectionStates, LinkLossResetsExactlyThePerConnectionState) {
         h.drain();
         EXPECT_EQ(h.view.log.size(), logged);
         EXPECT_TRUE(h.transfer().empty()) << h.transfer();
+    }
+}
+
+// A job asked for while another runs waits, in order, and never touches the running transfer.
+TEST(SessionJobs, RequestsWaitTheirTurnInOrder) {
+    SessionHarness h;
+    h.identify('Z', 17);
+    h.session.escSetup();
+    ASSERT_EQ(h.transfer(), "read 0x83");
+    DataBlock* pages = h.in.readBlock.load();
+    h.session.readBlackBox();
+    (void)h.session.readSettings([](const SettingsBlocks&, JobEnd) {});
+    EXPECT_EQ(h.transfer(), "read 0x83");
+    EXPECT_EQ(h.in.readBlock.load(), pages);
+    EXPECT_EQ(h.session.jobs().waiting().size(), 2u);
+
+    const auto answer = [&](uint8_t code) {
+        DataBlock* block = h.in.readBlock.load();
+        block->data.assign(64, 1);
+        block->length = 64;
+        h.idle();
+        h.event(ReadDone, code);
+    };
+    answer(CmdReadParamsExt);
+    EXPECT_EQ(h.transfer(), "read 0x86");
+    answer(CmdReadAttribTable);
+    EXPECT_EQ(h.transfer(), "read 0x91");
+    answer(CmdReadBlackBoxHead);
+    EXPECT_EQ(h.transfer(), "read 0x95");
+    answer(CmdReadBlackBoxData);
+    EXPECT_EQ(h.view.summaries, 1);
+    EXPECT_EQ(h.transfer(), "read 0x83");
+    EXPECT_NE(h.in.readBlock.load(), pages);
+}
+
+// Without an announcement in between, an identity is a keep-alive poll of the ESC already
+// identified: while its update notice is open, or its firmware is backed up or written, it
+// starts nothing and asks nothing again.
+TEST(SessionIdentity, PollsOfTheSameEscChangeNothingWhileItsUpdateIsDecidedOrWritten) {
+    struct Case {
+        const char* what;
+        uint8_t level;
+        S state;
+    };
+    for (const Case c :
+         {Case{"notice open", 12, S::Identified}, Case{"backing up", 12, S::BackingUp},
+          Case{"writing", 0xF0, S::WritingFirmware}}) {
+        SCOPED_TRACE(c.what);
+        SessionHarness h;
+        h.session.allowStandInFirmware(true);
+        h.identify('Z', c.level);
+        if (c.state == S::BackingUp) {
+            ASSERT_EQ(h.view.boxes.size(), 1u);
+            h.session.answer(SessionBox::UpdateNotice, h.view.boxes[0].second, true);
+            h.drain();
+        }
+        ASSERT_EQ(stateName(h.session.state()), stateName(c.state));
+        const unsigned connection = h.session.connection();
+        const size_t boxes = h.view.boxes.size();
+        const std::string transfer = h.transfer();
+        h.identify('Z', c.level);
+        EXPECT_EQ(h.session.connection(), connection);
+        EXPECT_EQ(h.view.boxes.size(), boxes);
+        EXPECT_EQ(h.transfer(), transfer);
+        EXPECT_EQ(stateName(h.session.state()), stateName(c.state));
     }
 }
 

@@ -75,8 +75,8 @@ class SessionHarness {
                 session.onLinkEvent(all[delivered].wParam, all[delivered].lParam);
             }
             // The window runs an offline reset's commands, then says so.
-            const auto resets = std::count(view.commands.begin(), view.commands.end(),
-                                           UiCommand::ResetToOffline);
+            const auto resets =
+                std::count(view.commands.begin(), view.commands.end(), UiCommand::ResetToOffline);
             for (; offlineResets < resets; ++offlineResets) {
                 any = true;
                 session.offlineResetDone();
