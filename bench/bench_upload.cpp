@@ -1,14 +1,21 @@
 // Firmware upload through USBDevice and the fake adapter paced at one report per 1 ms frame in
 // each direction, next to the floor that the protocol allows with that pacing; and the time from
-// the device's announcement to its identity (event 10). Prints figures; asserts nothing.
+// the device's announcement to its identity (IdentityReceived). Prints figures; asserts nothing.
+//
+// With --hidraw the upload goes through the system's hidraw node instead, to whatever ESC is
+// behind the adapter: run it inside torvik-virtual-adapter with --pace-ms 1 and torvik-esc-sim
+// behind it. It exits with 1 when the upload fails.
 //
 // Real time only: on a manual clock the link's worker and the adapter both advance time as they
 // sleep, so a "modelled" figure depends on how the two threads interleave and is not repeatable.
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 #include "link/torvik_link_core.h"
 #include "platform/event_sink.h"
+#include "platform/hid/hid_hidraw.h"
 #include "sim/esc_simulator.h"
 #include "sim/fake_hid_adapter.h"
 
@@ -60,11 +67,12 @@ struct Result {
     double announceToIdentityMs = 0;
     double uploadMs = 0;
     bool ok = false;
+    int payload = 62;  // bytes per output report
 };
 
-Result run(Clock& clock, sim::FakeHidAdapter::Layout layout) {
-    sim::EscSimulator device;
-    sim::FakeHidAdapter adapter(device, clock, {.layout = layout, .paced = true});
+// `device` is null when the ESC is out of reach (behind a real adapter); the upload then counts
+// as done when the link reports it so.
+Result run(Clock& clock, HidTransport& adapter, sim::EscSimulator* device) {
     TimedSink timed(clock);
     RecordingSink& sink = timed.events;
     TorvikLinkCore link(adapter, clock);
@@ -80,6 +88,7 @@ Result run(Clock& clock, sim::FakeHidAdapter::Layout layout) {
     // link is still in Reset and goes unanswered, so the link answers the repeated one.
     r.openToIdentityMs = timed.identifiedAt.load() - t0;
     r.announceToIdentityMs = timed.identifiedAt.load() - timed.announcedAt.load();
+    r.payload = link.usbPort.outputReportLength - 2;
 
     const auto c = container();
     if (link.loadImage(c, link.embeddedImage) == 0)
@@ -100,31 +109,53 @@ Result run(Clock& clock, sim::FakeHidAdapter::Layout layout) {
         120000);
     r.uploadMs = clock.now() - start;
     link.runWorker(false);
-    r.ok = r.ok && sink.count(WriteDone) == 1 && device.uploadedImage() == link.embeddedImage.data;
+    r.ok = r.ok && sink.count(WriteDone) == 1 &&
+           (!device || device->uploadedImage() == link.embeddedImage.data);
     return r;
+}
+
+Result runFake(Clock& clock, sim::FakeHidAdapter::Layout layout) {
+    sim::EscSimulator device;
+    sim::FakeHidAdapter adapter(device, clock, {.layout = layout, .paced = true});
+    return run(clock, adapter, &device);
+}
+
+void printRow(const char* clock, const char* layout, const Result& r) {
+    const double floorMs = double(floorFramesPerBlock(r.payload)) * kBlocks;
+    std::printf("%-24s %-11s %10.0f %9.0f %7.3f %11.0f %9.0f%s\n", clock, layout, r.uploadMs,
+                floorMs, r.uploadMs / floorMs, r.openToIdentityMs, r.announceToIdentityMs,
+                r.ok ? "" : "  UPLOAD FAILED");
 }
 
 }  // namespace
 
-int main() {
-    std::printf(
-        "firmware upload: %d blocks of %u bytes (%zu-byte container), fake USB adapter paced\n"
-        "at one report per 1 ms frame in each direction\n\n",
-        kBlocks, kBlockSize, size_t{kBlocks} * kBlockSize + 9);
+int main(int argc, char** argv) {
+    const bool hidraw = argc > 1 && std::strcmp(argv[1], "--hidraw") == 0;
+    if (argc > 1 && !hidraw) {
+        std::fprintf(stderr, "usage: bench_upload [--hidraw]\n");
+        return 2;
+    }
+    std::printf("firmware upload: %d blocks of %u bytes (%zu-byte container), %s\n\n", kBlocks,
+                kBlockSize, size_t{kBlocks} * kBlockSize + 9,
+                hidraw ? "through the system's hidraw node (paced by the adapter)"
+                       : "fake USB adapter paced\nat one report per 1 ms frame in each direction");
     std::printf("%-24s %-11s %10s %9s %7s %11s %9s\n", "clock", "layout", "upload ms", "floor ms",
                 "ratio", "open->10 ms", "9->10 ms");
-    for (auto layout :
-         {sim::FakeHidAdapter::Layout::Numbered, sim::FakeHidAdapter::Layout::Unnumbered}) {
-        const bool numbered = layout == sim::FakeHidAdapter::Layout::Numbered;
-        const Result r = run(SteadyClock::instance(), layout);
-        const int payload = sim::FakeHidAdapter::reportLength(layout) - 2;
-        const double floorMs = double(floorFramesPerBlock(payload)) * kBlocks;
-        std::printf("%-24s %-11s %10.0f %9.0f %7.3f %11.0f %9.0f%s\n", "real (steady clock)",
-                    numbered ? "numbered" : "unnumbered", r.uploadMs, floorMs, r.uploadMs / floorMs,
-                    r.openToIdentityMs, r.announceToIdentityMs, r.ok ? "" : "  UPLOAD FAILED");
+    bool ok = true;
+    if (hidraw) {
+        const Result r = run(SteadyClock::instance(), HidrawTransport::instance(), nullptr);
+        printRow("real (hidraw)", r.payload == 63 ? "unnumbered" : "numbered", r);
+        ok = r.ok;
+    } else {
+        for (auto layout :
+             {sim::FakeHidAdapter::Layout::Numbered, sim::FakeHidAdapter::Layout::Unnumbered}) {
+            const bool numbered = layout == sim::FakeHidAdapter::Layout::Numbered;
+            printRow("real (steady clock)", numbered ? "numbered" : "unnumbered",
+                     runFake(SteadyClock::instance(), layout));
+        }
     }
     std::printf(
         "\nfloor: per block, 4 single-byte output reports (request, code, two header bytes) and\n"
         "the body in reports of 62 (numbered) or 63 (unnumbered) payload bytes, one frame each.\n");
-    return 0;
+    return ok ? 0 : 1;
 }

@@ -8,6 +8,11 @@ function(torvik_export_headers target folder)
   cmake_parse_arguments(PARSE_ARGV 2 arg "" "" "HEADERS")
   set(root ${CMAKE_BINARY_DIR}/include/${target})
   if(arg_HEADERS)
+    # A build tree made when the whole folder was exported holds a link to the source folder
+    # here; the header links must not be written through it into the sources.
+    if(IS_SYMLINK ${root}/${folder})
+      file(REMOVE ${root}/${folder})
+    endif()
     file(MAKE_DIRECTORY ${root}/${folder})
     foreach(header IN LISTS arg_HEADERS)
       file(CREATE_LINK ${PROJECT_SOURCE_DIR}/${folder}/${header} ${root}/${folder}/${header}

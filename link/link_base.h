@@ -177,7 +177,9 @@ class LinkBase {
     Claim claimLink(uint32_t wanted, uint8_t code, std::unique_lock<std::mutex>& lock);
     void workerStart();
     void workerPass();
-    void resetLinkLocked();
+    // Back to Reset, with the transmit queue and every transaction dropped; the port is closed
+    // too unless `closePort` is false.
+    void resetLinkLocked(bool closePort = true);
     void handshake(uint8_t byte, bool& discardRest);
     void dispatchBytes(int n);
     // One received byte in the current link state; true when the rest of the read is dropped.

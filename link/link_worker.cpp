@@ -53,9 +53,9 @@ void LinkBase::workerStart() {
     lastRxTime_ = 0;
 }
 
-void LinkBase::resetLinkLocked() {
+void LinkBase::resetLinkLocked(bool closePort) {
     read_.crc = kCrcInitial;
-    if (port_ && port_->hasHandle())
+    if (closePort && port_ && port_->hasHandle())
         port_->close();
     currentCode_ = 0;
     linkState_ = Reset;
@@ -86,8 +86,13 @@ void LinkBase::workerPass() {
             waitForWake(linkState_.load() == Reset ? kMaxReadWaitMs : 1);
             if (linkState_.load() != Reset) {
                 std::scoped_lock lock(portMutex_, stateMutex_);
-                port_->close();
-                resetLinkLocked();
+                // A removal and an arrival that come together: the window may have opened the
+                // port again during the wait. The old connection is gone all the same, but the
+                // new handle stays.
+                const bool reopened = port_->state.load() != Closed;
+                if (!reopened)
+                    port_->close();
+                resetLinkLocked(!reopened);
                 post(LinkLost);
             }
             return;

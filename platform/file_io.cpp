@@ -151,7 +151,9 @@ std::string writeAtomically(const std::string& path, std::string_view content, M
     } else if (targetExists) {
         // Keeping the owner needs privileges a user rarely has; the mode is kept in any case.
         if (target.st_uid != ::geteuid() || target.st_gid != ::getegid())
-            (void)::fchown(fd.get(), target.st_uid, target.st_gid);
+            if (::fchown(fd.get(), target.st_uid, target.st_gid) != 0) {
+                // Not permitted for most users; the new file keeps the writer's owner.
+            }
         if (::fchmod(fd.get(), target.st_mode & 0777) != 0)
             return fail("fchmod", errno);
     }

@@ -124,6 +124,9 @@ class EscSession final : private JobQueue::Host {
         bool completionBoxOpen = false;
         // A firmware write completed: the ESC restarts into it.
         bool waitingForRestart = false;
+        // ... and the level test follows: until the ESC restarts, an identity is a poll of the
+        // firmware it ran before.
+        bool restartAwaited = false;
         // The automatic update's write that runs: its image, and whether it is a first stage.
         std::optional<EmbeddedWrite> embeddedWrite;
         bool firstStage = false;

@@ -183,11 +183,8 @@ void EscSession::firmwareCompleted() {
     if (done.clearSecondStage)
         flags_.secondStage = 0;
     connection_.waitingForRestart = true;
-    // The ESC restarts into the image: it is not polled from now on, so the firmware it ran
-    // before is not identified behind the completion box.
-    if (done.upgradeInProgress)
-        if (PortBase* port = link_->activePort())
-            port->keepAliveEnabled = false;
+    // The ESC restarts into the image and is identified on the connection that follows.
+    connection_.restartAwaited = done.upgradeInProgress;
     if (done.completionBox) {
         // The level test follows the answer, for this connection only.
         connection_.completionBoxOpen = done.upgradeInProgress;

@@ -31,6 +31,14 @@ void EscSession::identityReceived() {
     if (connection_.notice || state_ == ConnectionState::BackingUp ||
         state_ == ConnectionState::WritingFirmware)
         return;
+    // After a write whose level test follows, the ESC has not restarted yet; a poll that began
+    // before the level test stopped the polls turned them on again.
+    if (connection_.restartAwaited) {
+        if (flags_.upgradeInProgress)
+            if (PortBase* port = link_->activePort())
+                port->keepAliveEnabled = false;
+        return;
+    }
     // With an unsupported device the worker writes the identity words again at every poll.
     identity_ = link_->identity();
     ++serial_;

@@ -53,7 +53,7 @@ std::vector<uint8_t> EscService::onReceive(const uint8_t* data, size_t size) {
     device_.receive(data, size);
     report(before);
     if (device_.restarts() > restarts)
-        print("the ESC restarts\n");
+        printRestart();
     return output();
 }
 
@@ -61,8 +61,8 @@ std::vector<uint8_t> EscService::onTick() {
     const auto now = std::chrono::steady_clock::now();
     if (restartPending_ && now >= restartAt_) {
         restartPending_ = false;
-        print("the ESC restarts\n");
         device_.restart();
+        printRestart();
     } else if (device_.awaitingHandshake() && now - lastOutput_ >= announceInterval_) {
         device_.repeatAnnouncement();
     }
@@ -79,11 +79,8 @@ void EscService::onRejected(const std::string& peer) {
 }
 
 EscService::Counters EscService::counters() const {
-    Counters c{device_.identifyRequests(),
-               device_.acceptedBlocks(),
-               device_.rejectedBlocks(),
-               device_.completedUpdates(),
-               {}};
+    Counters c{device_.identifyRequests(), device_.acceptedBlocks(),  device_.rejectedBlocks(),
+               device_.completedUpdates(), device_.updatesNotTaken(), {}};
     for (uint8_t code : kReadCodes)
         c.reads.push_back(device_.readRequests(code));
     return c;
@@ -105,11 +102,16 @@ void EscService::report(const Counters& before) {
         print("block accepted (%d in all)\n", now.accepted);
     if (now.rejected > before.rejected)
         print("block rejected (%d in all)\n", now.rejected);
-    if (now.updates > before.updates) {
-        const SimIdentity& id = device_.identity();
-        print("firmware update complete: restarting as model 0x%02X %c%0.1f, feature level %u\n",
-              id.modelCode, id.versionLetter, id.versionNumber / 10.0, id.featureLevel);
-    }
+    if (now.notTaken > before.notTaken)
+        print("firmware upload complete, but the update does not take\n");
+    if (now.updates > before.updates)
+        print("firmware update complete\n");
+}
+
+void EscService::printRestart() {
+    const SimIdentity& id = device_.identity();
+    print("the ESC restarts as model 0x%02X %c%0.1f, feature level %u\n", id.modelCode,
+          id.versionLetter, id.versionNumber / 10.0, id.featureLevel);
 }
 
 std::vector<uint8_t> EscService::output() {

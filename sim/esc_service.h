@@ -48,11 +48,13 @@ class EscService final : public TcpServer::Handler {
         int accepted = 0;
         int rejected = 0;
         int updates = 0;
+        int notTaken = 0;
         std::vector<int> reads;
     };
 
     [[nodiscard]] Counters counters() const;
     void report(const Counters& before);
+    void printRestart();
     std::vector<uint8_t> output();
     // The paced share of the waiting output for this millisecond.
     std::vector<uint8_t> release();

@@ -15,6 +15,8 @@ bool isCrcFrame(uint8_t code) {
 bool isPlainFrame(uint8_t code) {
     return code == CmdWriteFirmware || code == CmdWriteFirmwareAlt;
 }
+constexpr uint8_t kRecoveryModeLevel = 0xF8;
+constexpr uint8_t kRecoveryLoaderCode = 0xFE;
 }  // namespace
 
 EscSimulator::EscSimulator(SimIdentity identity) {
@@ -142,7 +144,14 @@ void EscSimulator::receive(const uint8_t* bytes, size_t count) {
 
 void EscSimulator::handle(uint8_t byte) {
     if (restartDue_) {
-        restart();  // the byte is lost
+        // The upload is cut off: the byte is lost and the device comes back as set.
+        SimIdentity id = identity_;
+        if (faults_.restartAs == ComeBack::RecoveryMode)
+            id.featureLevel = kRecoveryModeLevel;
+        if (faults_.restartAs == ComeBack::RecoveryLoader)
+            id.modelCode = kRecoveryLoaderCode;
+        setIdentity(id);
+        restart();
         return;
     }
     switch (state_) {
@@ -348,6 +357,12 @@ void EscSimulator::firmwareBlockAccepted(const std::vector<uint8_t>& data) {
     for (const KnownFirmware& f : knownFirmware_) {
         if (f.image != upload_)
             continue;
+        if (faults_.updateDoesNotTake) {
+            // The old firmware starts again.
+            ++updatesNotTaken_;
+            restart();
+            return;
+        }
         // The new firmware starts and reports what the image's header says.
         ++completedUpdates_;
         SimIdentity id = identity_;

@@ -28,6 +28,13 @@ struct SimRecord {
     uint8_t b2 = 0;
 };
 
+// How the device comes back from the restart that cuts an upload off (restartAfterBlock).
+enum class ComeBack {
+    Unchanged,       // as it was
+    RecoveryMode,    // feature level 0xF8
+    RecoveryLoader,  // model code 0xFE
+};
+
 struct SimFaults {
     // Reject this many block writes (of any code) before accepting.
     int rejectFirstBlocks = 0;
@@ -48,6 +55,9 @@ struct SimFaults {
     // Restart (once) at the host's next byte after this many firmware blocks were accepted
     // (negative: never): the upload's next block meets a device that just powered up.
     int restartAfterBlock = -1;
+    ComeBack restartAs = ComeBack::Unchanged;
+    // A complete upload of a known image restarts the device with its old identity.
+    bool updateDoesNotTake = false;
 };
 
 enum class CheckKind { Crc, Additive };
@@ -105,11 +115,14 @@ class EscSimulator {
 
     // Firmware the device recognises. A run of firmware blocks (0x81 or 0x88, nothing else in
     // between) that equals the image of one of these containers completes an update: the device
-    // restarts as that image's model code and version, at the feature level set below. False
-    // when the container has no model code or its image does not fit in it.
+    // restarts as that image's model code and version, at the feature level set below (or as it
+    // was, with updateDoesNotTake). False when the container has no model code or its image does
+    // not fit in it.
     bool addKnownFirmware(const std::vector<uint8_t>& container);
     void setLevelAfterUpdate(uint8_t level) { levelAfterUpdate_ = level; }
     [[nodiscard]] int completedUpdates() const { return completedUpdates_; }
+    // Complete uploads after which the device came back with its old identity.
+    [[nodiscard]] int updatesNotTaken() const { return updatesNotTaken_; }
 
     // Results of block writes.
     [[nodiscard]] const std::vector<uint8_t>& uploadedImage() const { return image_; }
@@ -178,6 +191,7 @@ class EscSimulator {
     uint8_t uploadCode_ = 0;
     uint8_t levelAfterUpdate_ = 17;
     int completedUpdates_ = 0;
+    int updatesNotTaken_ = 0;
     uint16_t lastWriteCrc_ = 0;
     bool lastWriteCrcOk_ = false;
     int acceptedBlocks_ = 0;

@@ -41,6 +41,16 @@ std::optional<uint8_t> parseCode(std::string_view text) {
     return std::nullopt;
 }
 
+std::optional<ComeBack> comeBackByName(std::string_view name) {
+    if (name == "unchanged")
+        return ComeBack::Unchanged;
+    if (name == "recovery-mode")
+        return ComeBack::RecoveryMode;
+    if (name == "recovery-loader")
+        return ComeBack::RecoveryLoader;
+    return std::nullopt;
+}
+
 CLI::Validator accepts(std::function<bool(const std::string&)> test, std::string need) {
     return CLI::Validator([test = std::move(test), need = std::move(need)](
                               std::string& value) { return test(value) ? std::string() : need; },
@@ -154,6 +164,10 @@ class Parser {
             ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
             ->check(byteCheck("needs a block code"))
             ->group(kFaults);
+        app.add_flag("--update-does-not-take", o.faults.updateDoesNotTake,
+                     "after a complete upload of a known image, restart with the old model and "
+                     "version")
+            ->group(kFaults);
         number("--header-answer", "answer write headers with BYTE instead of 0xA3", 0, 0xFF,
                "needs a byte", [&o](long n) { o.faults.headerAnswer = static_cast<uint8_t>(n); })
             ->type_name("BYTE")
@@ -170,6 +184,15 @@ class Parser {
         number("--restart-after-block", "when the next block follows the N-th firmware block", 1,
                255, "needs a number from 1 to 255",
                [&o](long n) { o.faults.restartAfterBlock = static_cast<int>(n); })
+            ->group(kRestarts);
+        app.add_option_function<std::string>(
+               "--restart-as",
+               [&o](const std::string& v) { o.faults.restartAs = *comeBackByName(v); },
+               "how the ESC comes back from --restart-after-block: unchanged (default), "
+               "recovery-mode (level 0xF8), recovery-loader (model 0xFE)")
+            ->type_name("HOW")
+            ->check(accepts([](const std::string& v) { return comeBackByName(v).has_value(); },
+                            "needs unchanged, recovery-mode or recovery-loader"))
             ->group(kRestarts);
 
         app.footer(

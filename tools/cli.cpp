@@ -32,6 +32,7 @@ struct Options {
     bool basic = false;
     bool force = false;
     bool noBackup = false;
+    bool resume = false;
     bool yes = false;
     std::optional<ProfileCopy> profile;
     std::string dbUrl = build::kFirmwareDbUrl;
@@ -131,12 +132,21 @@ struct CommandLine {
         file(write, "the block's bytes");
         write->add_flag("--basic", o.basic, "write with the basic code 0xA1");
         CLI::App* flash = command("flash",
-                                  "upload a firmware container, after saving a backup of the "
-                                  "ESC's settings");
-        file(flash, "the firmware container");
-        flash->add_flag("--force", o.force, "flash an image made for another model");
-        flash->add_flag("--no-backup", o.noBackup,
-                        "flash without a backup when the settings cannot be read or saved");
+                                  "upload a firmware container after saving a backup of the "
+                                  "ESC's settings, then check what the ESC runs");
+        CLI::Option* image = flash->add_option("FILE", o.file, "the firmware container");
+        CLI::Option* force =
+            flash->add_flag("--force", o.force, "flash an image made for another model");
+        CLI::Option* noBackup =
+            flash->add_flag("--no-backup", o.noBackup,
+                            "flash without a backup when the settings cannot be read or saved");
+        flash
+            ->add_flag("--resume", o.resume,
+                       "write the image of a write that was cut off to its ESC again (from the "
+                       "flash journal)")
+            ->excludes(image)
+            ->excludes(force)
+            ->excludes(noBackup);
         command("firmware-db",
                 "print the online firmware database's rows with the model code "
                 "probed from each image")
@@ -246,6 +256,8 @@ int runCommandLine(const std::vector<std::string>& args, const Environment& env)
     }
     if (o.command.empty())
         return usageError("a command is required", line, env.err);
+    if (o.command == "flash" && o.file.empty() && !o.resume)
+        return usageError("flash needs FILE or --resume", line, env.err);
     if (o.command == "doctor") {
         DoctorEnv doctor = systemDoctorEnv();
         doctor.transport = &env.transport;
@@ -268,6 +280,7 @@ int runCommandLine(const std::vector<std::string>& args, const Environment& env)
     command.basic = o.basic;
     command.force = o.force;
     command.noBackup = o.noBackup;
+    command.resume = o.resume;
     command.yes = o.yes;
     command.profile = o.profile;
     command.blackBox = o.blackBox;

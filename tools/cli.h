@@ -9,6 +9,9 @@
 
 namespace torvik::cli {
 
+// Exit statuses of torvik-cli.
+enum Exit { Ok = 0, Failure = 1, Usage = 2, NoDevice = 3, Timeout = 4 };
+
 // Where the command line tool reaches the device and writes its output.
 struct Environment {
     HidTransport& transport;

@@ -19,6 +19,7 @@
 #include "session/link_jobs.h"
 #include "settings/model/backup_store.h"
 #include "settings/model/settings_file.h"
+#include "tools/cli_flash.h"
 #include "tools/cli_settings.h"
 
 namespace torvik::cli {
@@ -29,6 +30,8 @@ constexpr uint32_t kReopenIntervalMs = 250;
 // Longest wait for the next event of a job (the link's own limits end every transfer sooner;
 // this only guards against a link that posts nothing).
 constexpr int kEventGuardMs = 60000;
+// How long a failed write is watched for the loss that follows a restart of the device.
+constexpr int kRestartProbeMs = 50;
 // The word a person types to confirm a write of settings.
 constexpr std::string_view kConfirmWord = "yes";
 
@@ -53,7 +56,7 @@ struct Outcome {
     bool guardExpired = false;
 };
 
-class CliSession final : private JobQueue::Host {
+class CliSession final : private JobQueue::Host, public FlashConnection {
   public:
     CliSession(const Environment& env, const DeviceCommand& command)
         : env_(env), command_(command), link_(env.transport, env.clock), jobs_(link_, *this) {}
@@ -89,8 +92,17 @@ class CliSession final : private JobQueue::Host {
     int loadSettings();
     int verify(const std::vector<uint8_t>& written, uint8_t readCode);
     int diffWithDevice();
-    std::optional<SettingsBackup> backUp(std::string& why);
     int flash();
+    // FlashConnection
+    [[nodiscard]] DeviceIdentity identity() const override { return identity_; }
+    [[nodiscard]] std::string adapterName() const override { return link_.adapterName(); }
+    [[nodiscard]] bool overTcp() const override { return link_.usesWifiPort(); }
+    std::optional<std::string> backUp(std::string& why) override;
+    const DataBlock* loadImage(const std::vector<uint8_t>& container) override;
+    WriteEnd writeImage(const FirmwareRule& rule,
+                        const std::function<void(unsigned)>& accepted) override;
+    std::optional<DeviceIdentity> waitForEsc() override;
+    bool nextEvent(uint32_t code, int guardMs, std::optional<uint32_t> other = {});
     void progress(int done, int total);
     [[nodiscard]] settings::SettingsFile settingsFile(const SettingsBlocks& blocks) const;
 
@@ -103,6 +115,8 @@ class CliSession final : private JobQueue::Host {
     std::vector<std::pair<std::chrono::steady_clock::time_point, std::function<void()>>> timers_;
     DeviceIdentity identity_;
     std::optional<settings::SettingsFile> file_;
+    // The code of the event nextEvent() found.
+    uint32_t lastEvent_ = 0;
 };
 
 int CliSession::run() {
@@ -484,7 +498,7 @@ void CliSession::progress(int done, int total) {
 }
 
 // Reads and saves the ESC's settings before a firmware write resets them.
-std::optional<SettingsBackup> CliSession::backUp(std::string& why) {
+std::optional<std::string> CliSession::backUp(std::string& why) {
     const auto folder = settings::BackupStore::defaultFolder();
     if (!folder) {
         why = "no data folder (XDG_DATA_HOME and HOME are unset or not absolute)";
@@ -495,81 +509,140 @@ std::optional<SettingsBackup> CliSession::backUp(std::string& why) {
         why = "the ESC's settings could not be read";
         return std::nullopt;
     }
-    auto backup = saveSettingsBackup(*folder, identity_,
-                                     settings::defaultModelName(identity_.modelCode), current, why);
-    if (backup)
-        env_.out << "backup of the ESC's settings: " << backup->path.string() << "\n";
-    return backup;
+    const auto backup = saveSettingsBackup(
+        *folder, identity_, settings::defaultModelName(identity_.modelCode), current, why);
+    if (!backup)
+        return std::nullopt;
+    env_.out << "backup of the ESC's settings: " << backup->path.string() << "\n";
+    return backup->path.string();
 }
 
-int CliSession::flash() {
+const DataBlock* CliSession::loadImage(const std::vector<uint8_t>& container) {
+    return link_.loadImage(container, link_.fileImage) == 0 ? nullptr : &link_.fileImage;
+}
+
+// The flash job without its backup (taken and recorded before): the check by `rule`, then the
+// upload with 0x81.
+WriteEnd CliSession::writeImage(const FirmwareRule& rule,
+                                const std::function<void(unsigned)>& accepted) {
     DataBlock& image = link_.fileImage;
-    if (link_.loadImageFile(command_.file, image) == 0) {
-        env_.err << "torvik-cli: " << command_.file << " is not a usable firmware container\n";
-        return Failure;
-    }
-    const DeviceIdentity target =
-        DeviceIdentity::FromInfo({image.info[0], image.info[1], 0xFFFF, 0xFFFF});
-    if (image.info[0] != 0 && target.modelCode != identity_.modelCode && !command_.force) {
-        env_.err << "torvik-cli: the image is for model code " << hexByte(target.modelCode)
-                 << ", the device is " << hexByte(identity_.modelCode)
-                 << " (use --force to flash anyway)\n";
-        return Failure;
-    }
-    if (image.info[0] == 0 && !command_.force) {
-        env_.err << "torvik-cli: the image names no model (use --force to flash anyway)\n";
-        return Failure;
-    }
     FlashPlan plan;
     plan.image = &image;
-    plan.rule.kind = command_.force ? FirmwareRule::Kind::Forced : FirmwareRule::Kind::DeviceModel;
+    plan.rule = rule;
     plan.device = identity_;
     plan.adapter = link_.adapterName();
-    plan.modelName = settings::defaultModelName(identity_.modelCode);
-    // Without a backup nothing is flashed (--no-backup does not ask for one).
-    if (!command_.noBackup) {
-        std::string why;
-        if (!backUp(why)) {
-            env_.err << "torvik-cli: no backup taken: " << why
-                     << "; nothing flashed (--no-backup flashes without one)\n";
-            return Failure;
-        }
-    }
     plan.prepare = [](TorvikLinkCore& link, FirmwareRule&) {
         link.fileImage.code = CmdWriteFirmware;
         link.setBlocksTotal(link.fileImage.count);
     };
-    auto job = std::make_unique<FlashJob>(std::move(plan));
     const int total = image.count;
-    bool progressShown = false;
-    const Outcome outcome = runJob(std::move(job), [&](const PostedEvent& e) {
-        if (e.wParam == WriteProgress && total != 0) {
-            progress(total - static_cast<int>(e.lParam), total);
-            progressShown = true;
-        }
-    });
-    if (outcome.end == JobEnd::Done)
+    WriteEnd end;
+    bool rejected = false;
+    const Outcome outcome =
+        runJob(std::make_unique<FlashJob>(std::move(plan)), [&](const PostedEvent& e) {
+            if (e.wParam == WriteFailed && e.lParam == CmdWriteFirmware)
+                rejected = true;
+            if (e.wParam != WriteProgress || total == 0)
+                return;
+            end.blocksDone = static_cast<unsigned>(total - static_cast<int>(e.lParam));
+            progress(static_cast<int>(end.blocksDone), total);
+            if (accepted)
+                accepted(end.blocksDone);
+        });
+    if (outcome.end == JobEnd::Done) {
+        end.blocksDone = static_cast<unsigned>(total);
         progress(total, total);
-    if (progressShown || outcome.end == JobEnd::Done)
-        env_.out << "\n";
+    }
+    if (total > 0 && env_.terminal)
+        env_.out << "\n";  // ends the progress line redrawn in place
     if (outcome.end == JobEnd::Done) {
         env_.out << "firmware upload: done\n";
-        return Ok;
+        return end;
     }
     if (outcome.guardExpired) {
         env_.err << "torvik-cli: no outcome for the firmware upload\n";
-        return Timeout;
-    }
-    if (outcome.end == JobEnd::LinkLost) {
-        env_.err << "torvik-cli: the device stopped answering during the firmware upload\n";
-        return Timeout;
+        end.status = Timeout;
+        return end;
     }
     if (outcome.end == JobEnd::Cancelled) {
         env_.err << "torvik-cli: nothing flashed: " << outcome.reason << "\n";
-        return Failure;
+        end.status = Failure;
+        return end;
     }
-    env_.err << "torvik-cli: the device rejected the firmware upload\n";
-    return Failure;
+    // A device that restarted fails the write and is lost at once.
+    const bool lost = outcome.end == JobEnd::LinkLost || nextEvent(LinkLost, kRestartProbeMs);
+    if (rejected) {
+        env_.err << "torvik-cli: the device " << (lost ? "restarted during" : "rejected")
+                 << " the firmware upload\n";
+        end.status = Failure;
+    } else {
+        env_.err << "torvik-cli: the device stopped answering during the firmware upload\n";
+        end.status = lost ? Timeout : Failure;
+    }
+    return end;
+}
+
+// The ESC restarts into its new firmware and announces itself; it is not polled meanwhile, so
+// an ESC still busy with the image is not taken for one running the old firmware.
+std::optional<DeviceIdentity> CliSession::waitForEsc() {
+    Clock& clock = link_.clock();
+    const uint32_t limit = static_cast<uint32_t>(command_.timeoutSeconds) * 1000;
+    uint32_t start = clock.now();
+    uint32_t waited = 0;
+    link_.setReportIdentity(true);
+    while (waited < limit) {
+        if (nextEvent(IdentityReceived, static_cast<int>(kReopenIntervalMs), LinkLost)) {
+            if (lastEvent_ == IdentityReceived)
+                return link_.identity();
+            link_.announceNextIdentity();
+        }
+        if (!link_.activePort()->hasHandle()) {
+            link_.activePort()->state = Closed;
+            (void)link_.openPort();
+        }
+        const uint32_t now = clock.now();
+        if (const auto since = ticksSince(start, now))
+            waited += *since;
+        start = now;
+    }
+    return std::nullopt;
+}
+
+// Skips link events up to the next one of `code` (or `other`), waiting up to `guardMs`;
+// lastEvent_ names it.
+bool CliSession::nextEvent(uint32_t code, int guardMs, std::optional<uint32_t> other) {
+    const auto matches = [&](const PostedEvent& e) {
+        return e.message == kLinkEventMessage && (e.wParam == code || e.wParam == other);
+    };
+    size_t found = 0;
+    const bool seen = sink_.waitUntil(
+        [&](const std::vector<PostedEvent>& events) {
+            for (size_t i = delivered_; i < events.size(); ++i) {
+                if (matches(events[i])) {
+                    found = i;
+                    return true;
+                }
+            }
+            return false;
+        },
+        guardMs);
+    if (!seen) {
+        delivered_ = sink_.events().size();
+        return false;
+    }
+    lastEvent_ = static_cast<uint32_t>(sink_.events()[found].wParam);
+    delivered_ = found + 1;
+    return true;
+}
+
+int CliSession::flash() {
+    FlashOptions flash;
+    flash.file = command_.file;
+    flash.resume = command_.resume;
+    flash.force = command_.force;
+    flash.noBackup = command_.noBackup;
+    flash.timeoutSeconds = command_.timeoutSeconds;
+    return flashCommand(*this, flash, env_.out, env_.err);
 }
 
 }  // namespace

@@ -10,9 +10,6 @@
 
 namespace torvik::cli {
 
-// Exit statuses of torvik-cli.
-enum Exit { Ok = 0, Failure = 1, Usage = 2, NoDevice = 3, Timeout = 4 };
-
 // One profile of a settings file into a slot of the connected ESC, both 0-based.
 struct ProfileCopy {
     unsigned from = 0;
@@ -28,6 +25,7 @@ struct DeviceCommand {
     bool basic = false;
     bool force = false;
     bool noBackup = false;
+    bool resume = false;
     bool yes = false;
     std::optional<ProfileCopy> profile;
     BlackBoxOutput blackBox;

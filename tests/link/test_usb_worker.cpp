@@ -2,9 +2,12 @@
 // adapter's waits advance it, the test thread only waits for posted events.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "link/usb_device.h"
 #include "sim/fake_hid_adapter.h"
 #include "tests/support/link_harness.h"
+#include "tests/support/link_test_access.h"
 
 namespace torvik {
 namespace {
@@ -130,6 +133,66 @@ TEST(UsbWorker, ArrivalWakesTheWorkerThatWaitsWithoutAnAdapter) {
     port.state = Closed;
     ASSERT_TRUE(sink.waitFor(LinkLost));
     EXPECT_TRUE(link.runWorker(false));
+}
+
+// A manual clock that runs `onWait` once, inside the next wait for a wake-up: the place where the
+// worker's pass waits while the window's thread acts.
+class InterleavingClock final : public Clock {
+  public:
+    [[nodiscard]] uint32_t now() const override { return time.now(); }
+    void sleep(uint32_t ms) override { time.sleep(ms); }
+    void waitForWake(WakeSignal& signal, uint32_t ms) override {
+        (void)signal;
+        if (onWait) {
+            const std::function<void()> action = std::move(onWait);
+            onWait = nullptr;
+            action();
+        }
+        time.sleep(ms);
+    }
+    ManualClock time;
+    std::function<void()> onWait;
+};
+
+// The removal and the arrival of one replug handled by the window while the worker waits in its
+// pass over the closed port: the loss is reported once and the reopened adapter is kept, so the
+// ESC is identified again.
+TEST(UsbWorker, AdapterOpenedAgainWhileTheWorkerWaitsOnItsRemovalIsKept) {
+    InterleavingClock clock;
+    sim::EscSimulator device;
+    sim::FakeHidAdapter adapter(device, clock);
+    USBDevice port(adapter);
+    RecordingSink sink;
+    testing::TestLink link(clock);
+    link.setPort(&port);
+    link.setOwnerWindow(&sink);
+    link.resetLink();
+    LinkBaseTestAccess access(link);
+    const auto passUntil = [&](uint32_t code, int occurrences) {
+        for (int i = 0; i < 5000 && sink.count(code) < occurrences; ++i)
+            access.workerPass();
+        return sink.count(code) >= occurrences;
+    };
+
+    port.devicePath = sim::FakeHidAdapter::kAdapterPath;
+    link.setReportIdentity(true);
+    ASSERT_TRUE(link.openPort());
+    ASSERT_TRUE(passUntil(IdentityReceived, 1));
+
+    adapter.unplug();
+    port.state = Closed;
+    clock.onWait = [&] {
+        adapter.plug();
+        EXPECT_TRUE(link.openPort());
+    };
+    access.workerPass();
+    EXPECT_EQ(sink.count(LinkLost), 1);
+    EXPECT_TRUE(port.hasHandle());
+    EXPECT_EQ(port.state.load(), Open);
+
+    link.setReportIdentity(true);
+    EXPECT_TRUE(passUntil(IdentityReceived, 2)) << ::testing::PrintToString(sink.linkCodes());
+    EXPECT_EQ(sink.count(LinkLost), 1);
 }
 
 }  // namespace

@@ -204,6 +204,56 @@ TEST(EscSimulator, AKnownImageCompletesAnUpdateAndRestartsTheDeviceAsIt) {
     EXPECT_EQ(d.uploadedImage().size(), 24u);  // every accepted block
 }
 
+// An upload cut off after its first block: the device comes back as set, and the same image sent
+// again whole completes the update. An update that does not take brings the old identity back.
+TEST(EscSimulator, ACutUploadComesBackAsSetAndAnUpdateMayNotTake) {
+    const Bytes container = {4, 0, 9, 0, 'Z', 0xA8, 'P', 23, 2, 1, 2, 3, 4, 5, 6, 7, 8};
+    struct Case {
+        ComeBack how;
+        uint8_t model;
+        uint8_t level;
+    };
+    for (const Case& c :
+         {Case{ComeBack::Unchanged, 'Z', 12}, Case{ComeBack::RecoveryMode, 'Z', 0xF8},
+          Case{ComeBack::RecoveryLoader, 0xFE, 12}}) {
+        SCOPED_TRACE(static_cast<int>(c.how));
+        EscSimulator d;
+        ASSERT_TRUE(d.addKnownFirmware(container));
+        d.setWriteLength(CmdWriteFirmware, 4);
+        d.faults().restartAfterBlock = 1;
+        d.faults().restartAs = c.how;
+        d.powerUp();
+        (void)exchange(d, {proto::Next});
+        EXPECT_EQ(writeBlock(d, CmdWriteFirmware, {1, 2, 3, 4}), Bytes{proto::End});
+        EXPECT_EQ(exchange(d, {proto::WriteRequest}), Bytes{proto::Announce});
+        EXPECT_EQ(d.identity().modelCode, c.model);
+        EXPECT_EQ(d.identity().versionLetter, 'V');
+        EXPECT_EQ(d.identity().featureLevel, c.level);
+        (void)exchange(d, {proto::Next});
+        EXPECT_EQ(writeBlock(d, CmdWriteFirmware, {1, 2, 3, 4}), Bytes{proto::End});
+        EXPECT_EQ(writeBlock(d, CmdWriteFirmware, {5, 6, 7, 8}),
+                  (Bytes{proto::End, proto::Announce}));
+        EXPECT_EQ(d.completedUpdates(), 1);
+        EXPECT_EQ(d.identity().modelCode, 'Z');
+        EXPECT_EQ(d.identity().versionLetter, 'P');
+        EXPECT_EQ(d.identity().featureLevel, 17);
+    }
+
+    EscSimulator d;
+    ASSERT_TRUE(d.addKnownFirmware(container));
+    d.setWriteLength(CmdWriteFirmware, 4);
+    d.faults().updateDoesNotTake = true;
+    d.powerUp();
+    (void)exchange(d, {proto::Next});
+    EXPECT_EQ(writeBlock(d, CmdWriteFirmware, {1, 2, 3, 4}), Bytes{proto::End});
+    EXPECT_EQ(writeBlock(d, CmdWriteFirmware, {5, 6, 7, 8}), (Bytes{proto::End, proto::Announce}));
+    EXPECT_EQ(d.completedUpdates(), 0);
+    EXPECT_EQ(d.updatesNotTaken(), 1);
+    EXPECT_EQ(d.identity().versionLetter, 'V');
+    EXPECT_EQ(d.identity().versionNumber, 21);
+    EXPECT_EQ(d.identity().featureLevel, 12);
+}
+
 TEST(EscSimulator, KnownFirmwareMustCarryAModelCodeAndFitItsContainer) {
     EscSimulator d;
     const Bytes cases[] = {

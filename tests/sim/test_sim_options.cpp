@@ -71,6 +71,9 @@ TEST(SimOptions, DefaultsAndEveryOption) {
                                  "0x86",
                                  "--restart-after-block",
                                  "5",
+                                 "--restart-as",
+                                 "recovery-loader",
+                                 "--update-does-not-take",
                                  "--port",
                                  "9000"});
     EXPECT_EQ(o.port, 9000);  // the last of a repeated option
@@ -93,6 +96,9 @@ TEST(SimOptions, DefaultsAndEveryOption) {
     EXPECT_EQ(o.restartAfterMs, 0);
     EXPECT_EQ(o.faults.restartOnCode, CmdReadAttribTable);
     EXPECT_EQ(o.faults.restartAfterBlock, 5);
+    EXPECT_EQ(o.faults.restartAs, ComeBack::RecoveryLoader);
+    EXPECT_TRUE(o.faults.updateDoesNotTake);
+    EXPECT_EQ(parsed({"--restart-as", "recovery-mode"}).faults.restartAs, ComeBack::RecoveryMode);
     EXPECT_EQ(parsed({"--max-bytes-per-ms", "2"}).maxBytesPerMs, 2);
     EXPECT_EQ(parsed({}).maxBytesPerMs, std::nullopt);
     // A model code may also be a number.
@@ -126,6 +132,7 @@ TEST(SimOptions, HelpAndUsageErrors) {
              {"--restart-on-code", "0"},
              {"--restart-after-block", "0"},
              {"--restart-after-block", "256"},
+             {"--restart-as", "sideways"},
              {"--silent-after", "ten"},
              {"--what"},
              {"extra"},

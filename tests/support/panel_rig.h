@@ -84,6 +84,8 @@ struct RigOptions {
     bool allowStandInFirmware = false;
     // Backups go here instead of the user's data folder.
     std::optional<std::filesystem::path> backupFolder{};
+    // Answers the window's boxes instead of the rig's scripted prompter.
+    Prompter* prompter = nullptr;
 };
 
 // The real window on its session, the link worker and the simulated ESC, behind the fake USB
@@ -116,7 +118,8 @@ class PanelRig {
                 serving = std::thread([this] { (void)server.run(service); });
             tcp = TcpAdapter{"127.0.0.1", server.port()};
         }
-        dlg = std::make_unique<CTorvikPanelDlg>(adapter, prompter, clock, 1.0f, nullptr, tcp);
+        dlg = std::make_unique<CTorvikPanelDlg>(
+            adapter, options.prompter ? *options.prompter : prompter, clock, 1.0f, nullptr, tcp);
         if (options.backupFolder)
             dlg->setBackupFolder(*options.backupFolder);
         dlg->allowStandInFirmware(options.allowStandInFirmware);

@@ -4,8 +4,9 @@ set -euo pipefail
 cli=$1
 sim=$2
 work=$(mktemp -d)
-# Backups taken before a flash go here, not to the user's data folder.
+# Backups and the flash journal go here, not to the user's folders.
 export XDG_DATA_HOME="$work/data"
+export XDG_STATE_HOME="$work/state"
 sim_pid=""
 cleanup() {
   [ -n "$sim_pid" ] && kill "$sim_pid" 2>/dev/null && wait "$sim_pid" 2>/dev/null || true
@@ -66,11 +67,24 @@ n = 12
 image = bytes((i * 31 + i // 1028) & 0xFF for i in range(n * 1028))
 open(sys.argv[1], "wb").write(struct.pack("<HH", 1028, 9) + bytes([ord("Z"), 0xA8, ord("V"), 22, n]) + image)
 PY
+start_sim --table gt --known-firmware "$work/fw.fwu"
 out=$("$cli" --adapter "tcp:127.0.0.1:$port" flash "$work/fw.fwu")
 grep -q 'flashing: 12 of 12 blocks' <<<"$out" || fail "flash: $out"
+grep -qx 'Firmware check: the ESC reports V2.2, as written.' <<<"$out" || fail "flash check: $out"
 grep -q "backup of the ESC's settings: $work/data/torvik-panel/backups/" <<<"$out" || fail "flash backup: $out"
 "$cli" backups | grep -q 'Zentra GT (0x5A)' || fail "backups: $("$cli" backups 2>&1)"
 [ "$(grep -c 'block accepted' "$work/sim.log")" -ge 12 ] || fail "the simulator did not accept 12 blocks"
+
+# A write cut off after 3 blocks; the ESC comes back as a recovery loader and gets it again.
+start_sim --table gt --known-firmware "$work/fw.fwu" --restart-after-block 3 --restart-as recovery-loader
+set +e
+"$cli" --adapter "tcp:127.0.0.1:$port" flash "$work/fw.fwu" >"$work/cut.out" 2>&1
+[ $? -eq 1 ] || fail "a cut-off flash must exit with 1: $(cat "$work/cut.out")"
+set -e
+grep -q 'the write stopped after 3 of 12 blocks' "$work/cut.out" || fail "cut flash: $(cat "$work/cut.out")"
+out=$("$cli" --adapter "tcp:127.0.0.1:$port" flash --resume)
+grep -qx 'Firmware check: the ESC reports V2.2, as written.' <<<"$out" || fail "flash --resume: $out"
+grep -q 'the ESC restarts as model 0xFE V2.1' "$work/sim.log" || fail "the simulator did not come back as a recovery loader"
 
 start_sim --table gt --blackbox-layout standard --blackbox-runs 2
 out=$("$cli" --adapter "tcp:127.0.0.1:$port" blackbox --csv "$work/bb.csv" --all-runs)

@@ -26,6 +26,7 @@ struct Cli : ::testing::Test {
         fs::create_directories(dir);
         // flash saves a backup of the settings first: into the test's folder.
         setenv("XDG_DATA_HOME", (dir / "data").c_str(), 1);
+        setenv("XDG_STATE_HOME", (dir / "state").c_str(), 1);
         clock.setRealPace(40);  // the tool's worker and its requests share the manual clock
         device.setBlock(CmdReadParams, bytes(100, 1));
         device.setBlock(CmdReadParamsExt, bytes(120, 2));
@@ -33,6 +34,7 @@ struct Cli : ::testing::Test {
     }
     ~Cli() override {
         unsetenv("XDG_DATA_HOME");
+        unsetenv("XDG_STATE_HOME");
         fs::remove_all(dir);
     }
 
@@ -115,6 +117,8 @@ TEST_F(Cli, FlashesMatchingImagesOnly) {
     save(path("ok.fwu"), testing::makeContainer(1028, 9, 3 * 1028, -1, 'Z'));
     save(path("other.fwu"), testing::makeContainer(1028, 9, 1028, -1, 'X'));
     save(path("bad.fwu"), {1, 2, 3});
+    // The ESC restarts into the image, so the check after the write passes.
+    ASSERT_TRUE(device.addKnownFirmware(load(path("ok.fwu"))));
     device.faults().rejectFirstBlocks = 1;
     ASSERT_EQ(run({"flash", path("ok.fwu")}), 0) << err.str();
     const auto container = load(path("ok.fwu"));
@@ -124,6 +128,7 @@ TEST_F(Cli, FlashesMatchingImagesOnly) {
     EXPECT_EQ(run({"flash", path("other.fwu")}), 1);
     EXPECT_NE(err.str().find("--force"), std::string::npos);
     EXPECT_TRUE(device.uploadedImage().empty());
+    ASSERT_TRUE(device.addKnownFirmware(load(path("other.fwu"))));
     EXPECT_EQ(run({"flash", path("other.fwu"), "--force"}), 0) << err.str();
     EXPECT_EQ(device.uploadedImage().size(), 1028u);
     EXPECT_EQ(run({"flash", path("bad.fwu")}), 1);
@@ -151,6 +156,9 @@ TEST_F(Cli, UsageErrors) {
              {"diff-settings", "a", "b", "c"},
              {"backups", "--model", "0x100"},
              {"flash", "f.fwu", "--yes"},
+             {"flash"},
+             {"flash", "f.fwu", "--resume"},
+             {"flash", "--resume", "--no-backup"},
          }) {
         EXPECT_EQ(run(args), 2) << args.size();
         EXPECT_TRUE(err.str().starts_with("torvik-cli: ")) << err.str();

@@ -58,11 +58,13 @@ struct CliSettings : ::testing::Test {
         : dir(fs::temp_directory_path() / ("torvik-cli-settings-" + std::to_string(::getpid()))) {
         fs::create_directories(dir);
         setenv("XDG_DATA_HOME", (dir / "data").c_str(), 1);
+        setenv("XDG_STATE_HOME", (dir / "state").c_str(), 1);
         clock.setRealPace(40);  // the tool's worker and its requests share the manual clock
         useModel(DemoModel::ZentraGT);
     }
     ~CliSettings() override {
         unsetenv("XDG_DATA_HOME");
+        unsetenv("XDG_STATE_HOME");
         fs::remove_all(dir);
     }
 
@@ -362,6 +364,7 @@ TEST_F(CliSettings, FlashTakesABackupFirst) {
         .write(reinterpret_cast<const char*>(gtImage.data()), static_cast<long>(gtImage.size()));
     std::ofstream(path("xl.fwu"), std::ios::binary)
         .write(reinterpret_cast<const char*>(xlImage.data()), static_cast<long>(xlImage.size()));
+    ASSERT_TRUE(device->addKnownFirmware(gtImage));  // the check after the write passes
     const settings::BackupStore store(dir / "data" / "torvik-panel" / "backups");
     ASSERT_EQ(settings::BackupStore::defaultFolder(), store.folder());
 

@@ -20,6 +20,7 @@
 #include "datalog/ui/datalog_dialog.h"
 #include "firmware/model/embedded_catalogue.h"
 #include "platform/qt/dialog_units.h"
+#include "torvik/build_config.h"
 #include "window/ui/about_dlg.h"
 
 namespace torvik {
@@ -35,7 +36,8 @@ constexpr int kTemplateFontPoints = 11;
 constexpr int kTemplateWidth = 287;  // dialog units; LayoutPage gives the real size at once
 constexpr int kTemplateHeight = 197;
 
-const QString kCaption = QStringLiteral("Torvik Racing Wireless Patch  1130.20");
+const QString kCaption =
+    QStringLiteral("Torvik Racing Wireless Patch  ") + QLatin1String(build::kVersionText);
 const QString kUpgradeFileText = QStringLiteral(" Select Upgrade File Here.");
 
 enum class Kind { Static, GroupBox, Progress, Tab, Button, LeftButton, Combo, ListBox };

@@ -192,7 +192,7 @@ class CTorvikPanelDlg : public QDialog, private FirmwareUpdHost, private Session
     [[nodiscard]] bool standInFirmwareAllowed() const { return session_->standInFirmwareAllowed(); }
 
     // Firmware update: the Firmware Update button and menu item open the dialog; its choice
-    // comes back as UI command 65 (FirmwareChosen), which loads the image and starts the upload.
+    // comes back as UiCommand::FirmwareChosen, which loads the image and starts the upload.
     void OnFirmwareUpdate();
     void FirmwareChosen(intptr_t choice);
     // The open-file dialog; the chosen file goes into the link's fileImage.

@@ -178,27 +178,27 @@ class OpenBoxPrompter final : public Prompter {
     QString file;
 };
 
-// The window and the ESC behind the fake USB adapter, with real message boxes.
-struct BoxRig {
+// What the box rig holds before its window is made: the boxes' prompter and the backup folder.
+struct BoxRigParts {
+    QTemporaryDir temp;
+    OpenBoxPrompter boxes;
+};
+
+// The shared rig with real message boxes, stand-in images allowed and backups in its own folder.
+class BoxRig : public BoxRigParts, public PanelRig {
+  public:
     explicit BoxRig(const std::function<void(sim::EscSimulator&)>& setUp,
                     bool unplugOnRestart = false)
-        : adapter(esc, clock, {.unplugOnRestart = unplugOnRestart}),
-          unplugOnRestart_(unplugOnRestart) {
-        setUp(esc);
-        dlg = std::make_unique<CTorvikPanelDlg>(adapter, prompter, clock);
-        dlg->setBackupFolder(temp.filePath(QStringLiteral("backups")).toStdString());
-        dlg->allowStandInFirmware(true);
-        dlg->show();
-    }
-    ~BoxRig() { dlg.reset(); }
+        : PanelRig(setUp, {.unplugOnRestart = unplugOnRestart,
+                           .allowStandInFirmware = true,
+                           .backupFolder = temp.filePath(QStringLiteral("backups")).toStdString(),
+                           .prompter = &boxes}),
+          unplugOnRestart_(unplugOnRestart) {}
 
-    [[nodiscard]] std::string statusLine() const {
-        return QString::fromStdU16String(dlg->statusOutputs().statusLine()).toStdString();
-    }
     // The ESC restarts (as `identity`) and is identified again, the box still open.
     bool restartAndAwaitIdentity(const sim::SimIdentity& identity, const std::string& online) {
         const unsigned connection = dlg->session().connection();
-        adapter.withDevice([&](sim::EscSimulator& d) {
+        withDevice([&](sim::EscSimulator& d) {
             d.setIdentity(identity);
             d.restart();
         });
@@ -210,18 +210,6 @@ struct BoxRig {
         return pumpUntil(
             [&] { return dlg->session().connection() > connection + 1 && statusLine() == online; });
     }
-    int acceptedBlocks() {
-        int n = 0;
-        adapter.withDevice([&](sim::EscSimulator& d) { n = d.acceptedBlocks(); });
-        return n;
-    }
-
-    QTemporaryDir temp;
-    SteadyClock& clock = SteadyClock::instance();
-    sim::EscSimulator esc;
-    sim::FakeHidAdapter adapter;
-    OpenBoxPrompter prompter;
-    std::unique_ptr<CTorvikPanelDlg> dlg;
 
   private:
     bool unplugOnRestart_;
@@ -238,7 +226,7 @@ TEST(OpenBoxes, UpdateNoticeOutlivesARestartAndActsForNobodyAfterIt) {
     });
     bool stillOpen = false;
     int notices = 0;
-    rig.prompter.scripts["UPDATE NOTICE"] = [&](QMessageBox& box) {
+    rig.boxes.scripts["UPDATE NOTICE"] = [&](QMessageBox& box) {
         if (++notices > 1)
             return Prompter::Answer::Cancel;
         stillOpen = rig.restartAndAwaitIdentity(gt(12), kGtOnline) && box.isVisible();
@@ -253,8 +241,9 @@ TEST(OpenBoxes, UpdateNoticeOutlivesARestartAndActsForNobodyAfterIt) {
     EXPECT_TRUE(rig.dlg->control(kEscSetup)->isEnabled());
 }
 
-// After a single-stage update the ESC restarts 0.2 s, 3 s or 8 s after the last block and is
-// identified again behind the completion box, which stays until OK.
+// After a single-stage update the ESC is silent until it restarts 0.2 s, 3 s or 8 s after the
+// last block (the link loses it when it stays silent long enough) and is identified again behind
+// the completion box, which stays until OK.
 TEST(OpenBoxes, CompletionBoxStaysWhileTheEscRestartsBehindIt) {
     for (const int delayMs : {200, 3000, 8000}) {
         SCOPED_TRACE(delayMs);
@@ -262,23 +251,31 @@ TEST(OpenBoxes, CompletionBoxStaysWhileTheEscRestartsBehindIt) {
             sim::loadDemoBlocks(esc, demo::DemoModel::ZentraMini);
             esc.setIdentity({.modelCode = 'X', .versionNumber = 21, .featureLevel = 12});
         });
-        rig.prompter.scripts["UPDATE NOTICE"] = [](QMessageBox&) { return Prompter::Answer::Ok; };
+        rig.boxes.scripts["UPDATE NOTICE"] = [](QMessageBox&) { return Prompter::Answer::Ok; };
         bool stillOpen = false;
-        rig.prompter.scripts["UPDATE COMPLETED"] = [&](QMessageBox& box) {
+        rig.boxes.scripts["UPDATE COMPLETED"] = [&](QMessageBox& box) {
+            rig.withDevice(
+                [](sim::EscSimulator& d) { d.faults().silentAfterBytes = d.bytesSent(); });
             pumpFor(std::chrono::milliseconds(delayMs));
-            stillOpen = box.isVisible() &&
-                        rig.restartAndAwaitIdentity({.modelCode = 'X',
-                                                     .versionLetter = 'B',
-                                                     .versionNumber = 31,
-                                                     .featureLevel = 17},
-                                                    "ESC Online Zentra Mini B3.1") &&
-                        box.isVisible();
+            const bool openBefore = box.isVisible();
+            rig.withDevice([](sim::EscSimulator& d) {
+                d.faults().silentAfterBytes = -1;
+                d.setIdentity({.modelCode = 'X',
+                               .versionLetter = 'B',
+                               .versionNumber = 31,
+                               .featureLevel = 17});
+                d.restart();
+            });
+            stillOpen =
+                openBefore &&
+                pumpUntil([&] { return rig.statusLine() == "ESC Online Zentra Mini B3.1"; }) &&
+                box.isVisible();
             return Prompter::Answer::Ok;
         };
-        ASSERT_TRUE(pumpUntil([&] { return rig.prompter.titles.size() >= 2; }));
+        ASSERT_TRUE(pumpUntil([&] { return rig.boxes.titles.size() >= 2; }));
         pumpFor(std::chrono::milliseconds(200));
         EXPECT_TRUE(stillOpen);
-        EXPECT_EQ(rig.prompter.titles,
+        EXPECT_EQ(rig.boxes.titles,
                   (std::vector<std::string>{"UPDATE NOTICE", "UPDATE COMPLETED"}));
         EXPECT_EQ(rig.statusLine(), "ESC Online Zentra Mini B3.1");
         EXPECT_TRUE(rig.dlg->control(kEscSetup)->isEnabled());
@@ -293,19 +290,19 @@ TEST(OpenBoxes, BackupQuestionOutlivesARestartAndWritesNothingAfterIt) {
     std::ofstream(file.toStdString(), std::ios::binary)
         .write(reinterpret_cast<const char*>(image.data()), std::streamsize(image.size()));
     bool stillOpen = false;
-    rig.prompter.scripts["SETTINGS BACKUP"] = [&](QMessageBox& box) {
+    rig.boxes.scripts["SETTINGS BACKUP"] = [&](QMessageBox& box) {
         stillOpen = rig.restartAndAwaitIdentity(gt(17), kGtOnline) && box.isVisible();
         return Prompter::Answer::Yes;
     };
     ASSERT_TRUE(pumpUntil(
         [&] { return rig.statusLine() == kGtOnline && rig.dlg->control(kEscSetup)->isEnabled(); }));
-    rig.prompter.file = file;
+    rig.boxes.file = file;
     rig.dlg->OnSelectUpgradeFile();
     rig.dlg->FirmwareChosen(CFirmwareUpdDialog::kLocalChoice);
-    ASSERT_TRUE(pumpUntil([&] { return !rig.prompter.titles.empty(); }));
+    ASSERT_TRUE(pumpUntil([&] { return !rig.boxes.titles.empty(); }));
     pumpFor(std::chrono::milliseconds(300));
     EXPECT_TRUE(stillOpen);
-    EXPECT_EQ(rig.prompter.titles, (std::vector<std::string>{"SETTINGS BACKUP"}));
+    EXPECT_EQ(rig.boxes.titles, (std::vector<std::string>{"SETTINGS BACKUP"}));
     EXPECT_EQ(rig.acceptedBlocks(), 0);
 }
 
@@ -334,7 +331,7 @@ TEST(OpenBoxes, RestoreOfferOutlivesARestartAndWritesNothingAfterIt) {
     const Bytes before = escBlock(CmdReadParamsExt);
 
     // The update (backed up first); the ESC comes back with its settings reset.
-    rig.prompter.file = file;
+    rig.boxes.file = file;
     rig.dlg->OnSelectUpgradeFile();
     rig.dlg->FirmwareChosen(CFirmwareUpdDialog::kLocalChoice);
     ASSERT_TRUE(

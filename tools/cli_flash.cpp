@@ -1,0 +1,345 @@
+#include "tools/cli_flash.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <ostream>
+
+#include "firmware/model/embedded_catalogue.h"
+#include "firmware/model/firmware_guard.h"
+#include "firmware/model/firmware_selection.h"
+#include "firmware/model/flash_check.h"
+#include "firmware/model/flash_journal.h"
+#include "platform/file_io.h"
+#include "platform/utf8_text.h"
+#include "tools/cli.h"
+
+namespace torvik::cli {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kProgram = "torvik-cli";
+// Upgrade files are small (at most 255 blocks of 64 KiB); anything far larger is no container.
+constexpr size_t kMaxFlashFileBytes = size_t{64} << 20;
+
+std::string hexByte(unsigned value) {
+    char text[8];
+    std::snprintf(text, sizeof text, "0x%02X", value & 0xFF);
+    return text;
+}
+
+// Text read from the journal, with control characters (C0, DEL and C1 in UTF-8) shown as '?'
+// so that a hand-edited journal cannot drive the terminal.
+std::string shown(std::string_view text) {
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        const bool c1 = c == 0xC2 && i + 1 < text.size() &&
+                        static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
+                        static_cast<unsigned char>(text[i + 1]) < 0xA0;
+        if (c1)
+            ++i;
+        out.push_back(c < 0x20 || c == 0x7F || c1 ? '?' : text[i]);
+    }
+    return out;
+}
+
+std::string versionOf(const ImageIdentity& id) {
+    return utf16ToUtf8(firmwareVersionText(id.versionLetter, id.versionNumber));
+}
+
+// "/path/upgrade.fwu (model 0x5A P2.3)" or "embedded image 128 (model 0x5A P1.1)".
+std::string describe(const FlashImage& image) {
+    const std::string what = image.source == ImageSource::Embedded
+                                 ? "embedded image " + std::to_string(image.embeddedId)
+                                 : image.origin;
+    return shown(what) + " (model " + hexByte(image.identity.modelCode) + " " +
+           versionOf(image.identity) + ")";
+}
+
+std::optional<std::vector<uint8_t>> readContainer(const std::string& path, std::string& why) {
+    std::string bytes;
+    why = readRegularFile(path, kMaxFlashFileBytes, bytes);
+    if (!why.empty())
+        return std::nullopt;
+    return std::vector<uint8_t>(bytes.begin(), bytes.end());
+}
+
+class Flasher {
+  public:
+    Flasher(FlashConnection& esc, const FlashOptions& options, std::ostream& out, std::ostream& err)
+        : esc_(esc), options_(options), out_(out), err_(err) {}
+
+    int run() {
+        const auto folder = FlashJournal::defaultFolder();
+        if (!folder)
+            return refuse(
+                "no folder for the flash journal (XDG_STATE_HOME and HOME are unset or not "
+                "absolute)");
+        journal_.emplace(*folder, kProgram);
+        std::string error;
+        std::vector<FlashEntry> entries = journal_->entries(error);
+        reportNotices();
+        if (!error.empty())
+            return refuse(error);
+        return options_.resume ? resume(entries) : flashFile(entries);
+    }
+
+  private:
+    int refuse(const std::string& why) {
+        err_ << kProgram << ": " << why << "; nothing flashed\n";
+        return Failure;
+    }
+
+    void reportNotices() {
+        for (const std::string& notice : journal_->takeNotices())
+            err_ << kProgram << ": " << shown(notice) << "\n";
+    }
+
+    // A journal that cannot be written is reported once; the write goes on.
+    void journalError(const std::string& error) {
+        reportNotices();
+        if (!error.empty() && !journalFailed_) {
+            journalFailed_ = true;
+            err_ << kProgram << ": " << error << "\n";
+        }
+    }
+
+    int flashFile(const std::vector<FlashEntry>& entries) {
+        std::string why;
+        const auto container = readContainer(options_.file, why);
+        if (!container) {
+            err_ << kProgram << ": " << why << "\n";
+            return Failure;
+        }
+        const DataBlock* image = esc_.loadImage(*container);
+        if (image == nullptr) {
+            err_ << kProgram << ": " << options_.file << " is not a usable firmware container\n";
+            return Failure;
+        }
+        const DeviceIdentity device = esc_.identity();
+        const ImageIdentity target = ImageIdentity::FromBlock(*image);
+        if (image->info[0] != 0 && target.modelCode != device.modelCode && !options_.force) {
+            err_ << kProgram << ": the image is for model code " << hexByte(target.modelCode)
+                 << ", the device is " << hexByte(device.modelCode)
+                 << " (use --force to flash anyway)\n";
+            return Failure;
+        }
+        if (image->info[0] == 0 && !options_.force) {
+            err_ << kProgram << ": the image names no model (use --force to flash anyway)\n";
+            return Failure;
+        }
+        if (image->count == 0)
+            return refuse(options_.file + " declares no blocks to write");
+
+        FlashEntry entry;
+        entry.port = flashPortKey(esc_.adapterName());
+        entry.esc = device;
+        entry.image.source = ImageSource::LocalFile;
+        std::error_code ec;
+        const fs::path absolute = fs::absolute(options_.file, ec);
+        entry.image.origin = ec ? options_.file : absolute.lexically_normal().string();
+        entry.image.identity = target;
+        entry.image.blocks = image->count;
+        entry.image.forced = target.modelCode != device.modelCode;
+        entry.blocksTotal = image->count;
+        if (!options_.noBackup) {
+            const auto backup = esc_.backUp(why);
+            if (!backup) {
+                err_ << kProgram << ": no backup taken: " << why
+                     << "; nothing flashed (--no-backup flashes without one)\n";
+                return Failure;
+            }
+            entry.backup = *backup;
+        }
+        std::string error;
+        if (!journal_->begin(entry, *container, error)) {
+            reportNotices();
+            return refuse("the flash journal cannot be written: " + error);
+        }
+        closeSuperseded(entries, entry);
+        out_ << "flash journal: " << journal_->file().string() << "\n";
+        FirmwareRule rule;
+        if (entry.image.forced)
+            rule.kind = FirmwareRule::Kind::Forced;
+        return writeAndCheck(entry, rule);
+    }
+
+    // Open entries (read before `next` was recorded) of this ESC end when it gets another image.
+    void closeSuperseded(const std::vector<FlashEntry>& entries, const FlashEntry& next) {
+        for (const FlashEntry& e : entries) {
+            if (decideJournalEntry(e, next.esc, next.port).action == JournalAction::None)
+                continue;
+            std::string error;
+            const bool closed = journal_->close(
+                e.id, FlashState::Failed, "closed: another image was written to this ESC", error);
+            journalError(closed ? "" : error);
+            if (closed)
+                err_ << kProgram << ": the unfinished write of " << describe(e.image) << " ("
+                     << shown(e.startedAt) << ", " << e.blocksDone << " of " << e.blocksTotal
+                     << " blocks) is closed: another image is written now\n";
+        }
+    }
+
+    // Writes the loaded image for `entry` (checked by `rule`), waits for the ESC and checks
+    // what it runs.
+    int writeAndCheck(const FlashEntry& entry, const FirmwareRule& rule) {
+        std::string error;
+        const WriteEnd end = esc_.writeImage(rule, [&](unsigned done) {
+            journalError(journal_->progress(entry.id, done, error) ? "" : error);
+        });
+        if (end.status != Ok) {
+            journalError(journal_->progress(entry.id, end.blocksDone, error) ? "" : error);
+            err_ << kProgram << ": the write stopped after " << end.blocksDone << " of "
+                 << entry.blocksTotal
+                 << " blocks; the ESC may not start until it has the whole image. Once it is "
+                    "back (in recovery mode too), torvik-cli flash --resume writes the same "
+                    "image again.\n";
+            return end.status;
+        }
+        journalError(journal_->written(entry.id, error) ? "" : error);
+        out_ << "waiting up to " << options_.timeoutSeconds << " s for the ESC to restart\n";
+        const auto back = esc_.waitForEsc();
+        if (!back) {
+            err_ << kProgram << ": the ESC did not come back within " << options_.timeoutSeconds
+                 << " s after the write; once it is back, torvik-cli flash --resume checks "
+                    "it\n";
+            return Timeout;
+        }
+        return check(entry, *back);
+    }
+
+    int check(const FlashEntry& entry, const DeviceIdentity& reported) {
+        const FirmwareCheck result =
+            checkFlashedFirmware(reported, entry.image.identity, entry.esc);
+        const std::string line = utf16ToUtf8(result.line);
+        out_ << line << "\n";
+        std::string error;
+        journalError(journal_->close(entry.id,
+                                     result.passed ? FlashState::Checked : FlashState::Failed, line,
+                                     error)
+                         ? ""
+                         : error);
+        if (result.passed && !entry.backup.empty())
+            out_ << "settings backup from before the write: " << shown(entry.backup)
+                 << " (torvik-cli load-settings writes it back)\n";
+        return result.passed ? Ok : Failure;
+    }
+
+    int resume(const std::vector<FlashEntry>& entries) {
+        const DeviceIdentity device = esc_.identity();
+        const std::string port = flashPortKey(esc_.adapterName());
+        const FlashEntry* chosen = nullptr;
+        const FlashEntry* newest = nullptr;
+        JournalDecision decision;
+        for (auto it = entries.rbegin(); it != entries.rend() && !chosen; ++it) {
+            if (!it->open())
+                continue;
+            const JournalDecision d = decideJournalEntry(*it, device, port);
+            if (d.action != JournalAction::None) {
+                chosen = &*it;
+                decision = d;
+            } else if (!newest) {
+                newest = &*it;
+                decision = d;
+            }
+        }
+        if (!chosen) {
+            if (!newest) {
+                err_ << kProgram << ": no unfinished firmware write in "
+                     << journal_->file().string() << "; nothing written\n";
+                return Failure;
+            }
+            err_ << kProgram << ": the unfinished write of " << describe(newest->image) << " ("
+                 << shown(newest->startedAt)
+                 << ") is not for this ESC: " << shown(utf16ToUtf8(decision.reason))
+                 << "; nothing written\n";
+            return Failure;
+        }
+        FlashEntry entry = *chosen;
+        if (decision.action == JournalAction::Check) {
+            out_ << "the write of " << describe(entry.image) << " (" << shown(entry.startedAt)
+                 << ") went through; checking what the ESC runs\n";
+            return check(entry, device);
+        }
+        if (entry.image.source == ImageSource::Embedded && embeddedFirmwareIsStandIn() &&
+            !esc_.overTcp()) {
+            err_ << kProgram
+                 << ": this build carries stand-in firmware images, which never go to a real "
+                    "ESC; nothing written\n";
+            return Failure;
+        }
+        std::string error;
+        const auto container = journal_->image(entry, error);
+        const DataBlock* image = container ? esc_.loadImage(*container) : nullptr;
+        if (image != nullptr && (ImageIdentity::FromBlock(*image) != entry.image.identity ||
+                                 image->count != entry.blocksTotal || image->count == 0))
+            image = nullptr;
+        if (image == nullptr) {
+            err_ << kProgram << ": "
+                 << (container ? "the journal's image does not load as it was written" : error)
+                 << "; nothing written\n";
+            return Failure;
+        }
+        // The check before every firmware write, by the rule that chose the image (an image
+        // forced onto another model stays with the model it was forced onto, checked above).
+        FirmwareRule rule;
+        rule.kind = FirmwareRule::Kind::Forced;
+        if (!entry.image.forced) {
+            rule.kind = FirmwareRule::Kind::DeviceModel;
+            if (entry.image.source == ImageSource::Embedded) {
+                rule.kind = FirmwareRule::Kind::EmbeddedRow;
+                rule.secondStage =
+                    chooseEmbeddedFirmware(device.modelCode, device.featureLevel, true).imageId ==
+                    entry.image.embeddedId;
+            }
+            if (const std::string why =
+                    firmwareWriteRefusal(*image, rule, device, esc_.adapterName());
+                !why.empty()) {
+                err_ << kProgram << ": " << why << "; nothing written\n";
+                return Failure;
+            }
+        }
+        out_ << "resuming the write of " << describe(entry.image) << " that stopped after "
+             << entry.blocksDone << " of " << entry.blocksTotal << " blocks ("
+             << shown(entry.startedAt) << ")\n";
+        out_ << (entry.backup.empty()
+                     ? std::string("no settings backup was taken for it")
+                     : "the settings backup of that write stands: " + shown(entry.backup))
+             << "\n";
+        const bool recorded = journal_->update(
+            entry.id,
+            [](FlashEntry& e) {
+                e.state = FlashState::Writing;
+                e.blocksDone = 0;
+                ++e.attempts;
+            },
+            error);
+        if (!recorded) {
+            reportNotices();
+            err_ << kProgram << ": the flash journal cannot be written: " << error
+                 << "; nothing written\n";
+            return Failure;
+        }
+        return writeAndCheck(entry, rule);
+    }
+
+    FlashConnection& esc_;
+    const FlashOptions& options_;
+    std::ostream& out_;
+    std::ostream& err_;
+    std::optional<FlashJournal> journal_;
+    bool journalFailed_ = false;
+};
+
+}  // namespace
+
+int flashCommand(FlashConnection& esc, const FlashOptions& options, std::ostream& out,
+                 std::ostream& err) {
+    Flasher flasher(esc, options, out, err);
+    return flasher.run();
+}
+
+}  // namespace torvik::cli

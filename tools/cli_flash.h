@@ -1,0 +1,62 @@
+#pragma once
+
+// torvik-cli flash: a firmware container to the connected ESC, recorded in the flash journal
+// before the first block; then the check of what the ESC runs once it is back. With --resume the
+// image of a write that was cut off goes to the ESC again.
+
+#include <functional>
+#include <iosfwd>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "firmware/model/firmware_guard.h"
+#include "link/data_block.h"
+#include "link/device_identity.h"
+
+namespace torvik::cli {
+
+// How the upload of an image ended.
+struct WriteEnd {
+    int status = 0;           // exit status: Ok, Failure (rejected, link busy), Timeout
+    unsigned blocksDone = 0;  // blocks the ESC accepted
+};
+
+// What the flash command needs of the tool's connection to the ESC.
+class FlashConnection {
+  public:
+    virtual ~FlashConnection() = default;
+
+    // The ESC as identified, and the adapter and port it is reached through
+    // (TorvikLinkCore::adapterName()).
+    [[nodiscard]] virtual DeviceIdentity identity() const = 0;
+    [[nodiscard]] virtual std::string adapterName() const = 0;
+    // Whether the ESC is reached over TCP (the simulator) rather than the USB adapter.
+    [[nodiscard]] virtual bool overTcp() const = 0;
+    // Reads and saves the ESC's settings: the backup's path, else none and why.
+    virtual std::optional<std::string> backUp(std::string& why) = 0;
+    // Loads a container into the link's image block; none when the container is rejected.
+    virtual const DataBlock* loadImage(const std::vector<uint8_t>& container) = 0;
+    // Uploads the loaded image with 0x81 once the check by `rule` lets it go to the ESC, telling
+    // `accepted` how many blocks the ESC took so far.
+    virtual WriteEnd writeImage(const FirmwareRule& rule,
+                                const std::function<void(unsigned)>& accepted) = 0;
+    // Waits up to the tool's timeout for the ESC to be identified again after a complete write.
+    virtual std::optional<DeviceIdentity> waitForEsc() = 0;
+};
+
+struct FlashOptions {
+    std::string file;  // the container; empty with resume
+    bool resume = false;
+    bool force = false;
+    bool noBackup = false;
+    int timeoutSeconds = 5;
+};
+
+// Runs torvik-cli flash on a connected ESC; returns the exit status: 0 when the check passes,
+// 1 when the ESC reports something else or nothing was written, 4 when the ESC stopped answering
+// during the write or did not come back after it.
+int flashCommand(FlashConnection& esc, const FlashOptions& options, std::ostream& out,
+                 std::ostream& err);
+
+}  // namespace torvik::cli
