@@ -38,7 +38,8 @@ class FirmwareUpdHost {
     // Shows the open-file dialog and loads the chosen file into the upgrade file image.
     virtual void OnSelectUpgradeFile() = 0;
     [[nodiscard]] virtual const DataBlock& upgradeFileImage() const = 0;
-    // Hands the choice (a database row, or kLocalFirmwareChoice) to the window as UiCommand::FirmwareChosen.
+    // Hands the choice (a database row, or kLocalFirmwareChoice) to the window as
+    // UiCommand::FirmwareChosen.
     virtual void postFirmwareChosen(intptr_t choice) = 0;
 };
 
