@@ -8,10 +8,12 @@
 
 #include "diagnose/build_report.h"
 #include "link/tcp_adapter.h"
+#include "runs/model/run_library.h"
 #include "settings/model/backup_store.h"
 #include "tools/cli_blackbox.h"
 #include "tools/cli_doctor.h"
 #include "tools/cli_firmware_db.h"
+#include "tools/cli_runs.h"
 #include "tools/cli_session.h"
 #include "tools/cli_settings.h"
 #include "torvik/build_config.h"
@@ -38,6 +40,7 @@ struct Options {
     std::string dbUrl = build::kFirmwareDbUrl;
     std::optional<uint8_t> backupModel;
     BlackBoxOutput blackBox;
+    RunsOptions runs;
 };
 
 std::optional<unsigned> decimal(std::string_view text, unsigned max) {
@@ -109,6 +112,7 @@ struct CommandLine {
     std::string adapter = "usb";
     std::string profile;
     std::string model;
+    std::string runsModel;
 
     CommandLine() {
         Options& o = options;
@@ -161,6 +165,9 @@ struct CommandLine {
                                   "needs a file name", ""));
         blackBox->add_flag("--all-runs", o.blackBox.allRuns, "write every run with its number")
             ->needs(csv);
+        blackBox->add_flag("--no-store", o.blackBox.noStore,
+                           "do not keep the runs in the run library");
+        addRunsCommand();
         command("doctor",
                 "check why the adapter does not connect: adapters, access, udev rule, "
                 "seat session (or the Wi-Fi adapter and its ESC)");
@@ -193,6 +200,28 @@ struct CommandLine {
             "found, 4 the ESC did not answer.");
     }
 
+    void addRunsCommand() {
+        CLI::App* runs = command("runs",
+                                 "list the stored BlackBox runs, newest first; compare two runs "
+                                 "or write one as CSV");
+        CLI::Option* byModel =
+            runs->add_option("--model", runsModel, "only the runs of this model code")
+                ->type_name("CODE")
+                ->check(textCheck([](const std::string& v) { return modelCodeArg(v).has_value(); },
+                                  "takes a model code such as 0x5A", ""));
+        CLI::Option* compare =
+            runs->add_option("--compare", options.runs.compare,
+                             "two runs side by side with the differences and the settings rows "
+                             "that differed")
+                ->type_name("ID ID")
+                ->expected(2);
+        CLI::Option* csv = runs->add_option("--csv", options.runs.csv, "write run ID as CSV")
+                               ->type_name("ID FILE")
+                               ->expected(2);
+        compare->excludes(csv);
+        byModel->excludes(compare)->excludes(csv);
+    }
+
     CLI::App* command(const std::string& name, const std::string& description) {
         CLI::App* sub = app.add_subcommand(name, description);
         sub->footer(
@@ -220,6 +249,8 @@ struct CommandLine {
             options.profile = profileArg(profile);
         if (!model.empty())
             options.backupModel = modelCodeArg(model);
+        if (!runsModel.empty())
+            options.runs.model = modelCodeArg(runsModel);
     }
 };
 
@@ -270,6 +301,8 @@ int runCommandLine(const std::vector<std::string>& args, const Environment& env)
         return firmwareDbCommand(o.dbUrl, env.out, env.err);
     if (o.command == "backups")
         return listBackups(settings::BackupStore::defaultFolder(), o.backupModel, env.out, env.err);
+    if (o.command == "runs")
+        return runsCommand(runs::RunLibrary::defaultFolder(), o.runs, env.out, env.err);
     if (o.command == "diff-settings" && !o.otherFile.empty())
         return diffSettingsFiles(o.file, o.otherFile, env.out, env.err);
     DeviceCommand command;

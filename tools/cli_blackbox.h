@@ -10,6 +10,7 @@ namespace torvik::cli {
 struct BlackBoxOutput {
     std::string csvPath;  // empty: no CSV
     bool allRuns = false;
+    bool noStore = false;  // the runs are not kept in the run library
 };
 
 // The blackbox command once both blocks are read: the summary text, exactly as the DataLog

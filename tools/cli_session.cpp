@@ -15,11 +15,13 @@
 #include "pages/model/param_block.h"
 #include "platform/event_sink.h"
 #include "platform/utf8_text.h"
+#include "runs/model/run_library.h"
 #include "session/job_queue.h"
 #include "session/link_jobs.h"
 #include "settings/model/backup_store.h"
 #include "settings/model/settings_file.h"
 #include "tools/cli_flash.h"
+#include "tools/cli_runs.h"
 #include "tools/cli_settings.h"
 
 namespace torvik::cli {
@@ -362,8 +364,19 @@ int CliSession::blackBox() {
                  << (outcome.reason.empty() ? std::string() : ": " + outcome.reason) << "\n";
         return Failure;
     }
-    return writeBlackBox(link_.blackBoxHead, link_.blackBoxData, command_.blackBox, env_.out,
-                         env_.err);
+    const int status = writeBlackBox(link_.blackBoxHead, link_.blackBoxData, command_.blackBox,
+                                     env_.out, env_.err);
+    if (command_.blackBox.noStore)
+        return status;
+    // The settings the runs were made with, read alongside; the runs are kept without them when
+    // they cannot be read.
+    SettingsBlocks settings;
+    std::optional<runs::RunSettings> ran;
+    if (readSettings(settings, "settings") == Ok)
+        ran = runs::RunSettings{settings.readCode, settings.params, settings.attribTable};
+    const int stored = storeBlackBoxRuns(runs::RunLibrary::defaultFolder(), identity_,
+                                         link_.blackBoxHead, link_.blackBoxData, ran, env_.err);
+    return status != Ok ? status : stored;
 }
 
 settings::SettingsFile CliSession::settingsFile(const SettingsBlocks& blocks) const {

@@ -12,16 +12,8 @@ namespace {
 
 constexpr char16_t kDegreeSign = u'\u00B0';
 
-struct Accumulators {
-    uint8_t minVoltage = 255;
-    uint16_t maxSpeed = 0;
-    uint8_t maxEscTemp = 0;
-    uint8_t maxMotorTemp = 0;
-    uint8_t maxMosfetTemp = 0;
-    size_t runLength = 0;
-    bool motorSensorSeen = false;
+struct Accumulators : SummaryFigures {
     bool speedSeen = false;
-    std::optional<uint8_t> voltageAtMaxSpeed;
 };
 
 // printf-style formatting of ASCII text, widened; the byte 0x01 stands for the degree sign.
@@ -35,12 +27,11 @@ void appendFormat(std::u16string& out, const char* format, ...) {
         out.push_back(buffer[i] == '\x01' ? kDegreeSign : static_cast<char16_t>(buffer[i]));
 }
 
-// Voltage and Celsius values are single precision, printed with one decimal.
 double tenths(uint8_t value) {
-    return static_cast<double>(static_cast<float>(value) / 10.0f);
+    return SummaryVolts(value);
 }
 double celsius(uint8_t value) {
-    return static_cast<double>(static_cast<float>(value) * 5.0f / 9.0f);
+    return SummaryCelsius(value);
 }
 
 void appendTemperature(std::u16string& out, const char* label, uint8_t value) {
@@ -107,14 +98,21 @@ void scanRecord(const BlackBoxLayout& layout, const uint8_t* record, Accumulator
 
 }  // namespace
 
-std::u16string ShowBlackBoxSummary(std::span<const uint8_t> head, std::span<const uint8_t> data,
-                                   uint16_t length) {
-    const BlackBoxLayout layout = ParseBlackBoxHead(head);
-    const std::span<const uint8_t> records = WholeRecords(layout, data, length);
+double SummaryVolts(uint8_t tenths) {
+    return static_cast<double>(static_cast<float>(tenths) / 10.0f);
+}
 
+double SummaryCelsius(uint8_t aboveFreezingF) {
+    return static_cast<double>(static_cast<float>(aboveFreezingF) * 5.0f / 9.0f);
+}
+
+SummaryFigures SummarizeLatestRun(const BlackBoxLayout& layout, std::span<const uint8_t> records) {
     Accumulators acc;
+    if (layout.recordSize == 0)
+        return acc;
     std::optional<uint8_t> lastVoltage;
-    for (size_t end = records.size(); end > 0; end -= layout.recordSize) {
+    for (size_t end = records.size() - records.size() % layout.recordSize; end > 0;
+         end -= layout.recordSize) {
         const uint8_t* record = records.data() + end - layout.recordSize;
         if (record[0] == kEmptyRecord)
             continue;
@@ -123,18 +121,26 @@ std::u16string ShowBlackBoxSummary(std::span<const uint8_t> head, std::span<cons
         ++acc.runLength;
         scanRecord(layout, record, acc, lastVoltage);
     }
+    return static_cast<SummaryFigures>(acc);
+}
 
+std::optional<size_t> RunSeconds(const BlackBoxLayout& layout, const SummaryFigures& figures) {
+    if (layout.sampleRate == 0)
+        return std::nullopt;
+    return figures.runLength / layout.sampleRate;
+}
+
+std::u16string SummaryText(const BlackBoxLayout& layout, const SummaryFigures& acc) {
     if (acc.runLength == 0)
         return kEmptyLogText;
 
     std::u16string text;
-    if (layout.sampleRate == 0) {
+    if (const auto seconds = RunSeconds(layout, acc)) {
+        appendFormat(text, "Latest Session: %zu minute %zu seconds\n\n", *seconds / 60,
+                     *seconds % 60);
+    } else {
         appendFormat(text, "Latest Session: %zu %s (sample rate unknown)\n\n", acc.runLength,
                      acc.runLength == 1 ? "record" : "records");
-    } else {
-        const size_t seconds = acc.runLength / layout.sampleRate;
-        appendFormat(text, "Latest Session: %zu minute %zu seconds\n\n", seconds / 60,
-                     seconds % 60);
     }
     for (const Channel& c : layout.channels) {
         switch (c.type) {
@@ -163,6 +169,12 @@ std::u16string ShowBlackBoxSummary(std::span<const uint8_t> head, std::span<cons
         }
     }
     return text;
+}
+
+std::u16string ShowBlackBoxSummary(std::span<const uint8_t> head, std::span<const uint8_t> data,
+                                   uint16_t length) {
+    const BlackBoxLayout layout = ParseBlackBoxHead(head);
+    return SummaryText(layout, SummarizeLatestRun(layout, WholeRecords(layout, data, length)));
 }
 
 }  // namespace torvik::datalog

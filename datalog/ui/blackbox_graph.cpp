@@ -1,16 +1,12 @@
 #include "datalog/ui/blackbox_graph.h"
 
-#include <QChart>
-#include <QChartView>
 #include <QLabel>
-#include <QLineSeries>
-#include <QList>
-#include <QPointF>
 #include <QVBoxLayout>
-#include <QValueAxis>
 
 #include <algorithm>
 #include <map>
+
+#include "datalog/ui/time_charts.h"
 
 namespace torvik {
 
@@ -18,7 +14,6 @@ namespace {
 
 constexpr int kWidth = 960;
 constexpr int kChartHeight = 240;
-constexpr int kMinChartHeight = 200;  // below this Qt Charts elides the axis labels
 constexpr int kMaxHeight = 960;
 
 // The channels drawn in one chart: those of one unit, or those without a unit.
@@ -46,27 +41,32 @@ QString axisTitle(const std::string& unit) {
 BlackBoxGraph::BlackBoxGraph(QWidget* parent) : QWidget(parent, Qt::Window) {
     setWindowTitle(QStringLiteral("DataLog Graph"));
     layout_ = new QVBoxLayout(this);
+    view_ = new TimeChartsView(this);
+    layout_->addWidget(view_, 1);
+    emptyNote_ = new QLabel(QStringLiteral("The log holds no run after its last start."), this);
+    emptyNote_->hide();
+    layout_->addWidget(emptyNote_);
     resize(kWidth, kChartHeight * 2);
 }
 
-void BlackBoxGraph::clear() {
-    for (QChartView* view : views_)
-        delete view;  // owns its chart, which owns its series and axes
-    views_.clear();
-    charts_.clear();
-    series_.clear();
-    delete emptyNote_;
-    emptyNote_ = nullptr;
+const std::vector<QLineSeries*>& BlackBoxGraph::series() const {
+    return view_->series();
+}
+
+const std::vector<QChart*>& BlackBoxGraph::charts() const {
+    return view_->charts();
 }
 
 void BlackBoxGraph::setLog(const datalog::BlackBoxLog& log) {
-    clear();
     const datalog::BlackBoxRun* run = log.latestRun();
     if (!run) {
-        emptyNote_ = new QLabel(QStringLiteral("The log holds no run after its last start."), this);
-        layout_->addWidget(emptyNote_);
+        view_->clear();
+        view_->hide();
+        emptyNote_->show();
         return;
     }
+    emptyNote_->hide();
+    view_->show();
 
     // Fixed chart order, whatever the head's order: volts, rpm, temperatures, raw values.
     std::vector<ChartGroup> groups = {{"V", {}}, {"rpm", {}}, {"\u00B0C", {}}, {"", {}}};
@@ -83,68 +83,36 @@ void BlackBoxGraph::setLog(const datalog::BlackBoxLog& log) {
     std::erase_if(groups, [](const ChartGroup& g) { return g.channels.empty(); });
 
     const size_t count = run->records.size();
-    const double lastTime = log.recordTime(count - 1);
-    const QString timeTitle =
-        log.layout().sampleRate == 0 ? QStringLiteral("record") : QStringLiteral("time [s]");
+    const bool records = log.layout().sampleRate == 0;
     // A type listed more than once gets a number from its second line on, as in the CSV.
     std::map<uint8_t, int> seen;
+    std::vector<TimeChartSpec> specs;
     for (const ChartGroup& group : groups) {
-        auto* chart = new QChart;
-        chart->setTitle(chartTitle(group.unit));
-        chart->setMargins(QMargins(4, 4, 4, 4));
-        chart->legend()->setAlignment(Qt::AlignRight);
-        auto* timeAxis = new QValueAxis;
-        timeAxis->setTitleText(timeTitle);
-        timeAxis->setLabelFormat(log.layout().sampleRate == 0 ? QStringLiteral("%.0f")
-                                                              : QStringLiteral("%.1f"));
-        timeAxis->setRange(0, std::max(lastTime, 1.0));
-        auto* valueAxis = new QValueAxis;
-        valueAxis->setTitleText(axisTitle(group.unit));
-        int decimals = 0;
-        chart->addAxis(timeAxis, Qt::AlignBottom);
-        chart->addAxis(valueAxis, Qt::AlignLeft);
-
-        double low = 0;
-        double high = 0;
-        bool first = true;
+        TimeChartSpec chart;
+        chart.title = chartTitle(group.unit);
+        chart.valueTitle = axisTitle(group.unit);
         for (const datalog::Channel* c : group.channels) {
-            QList<QPointF> points;
-            points.reserve(static_cast<qsizetype>(count));
-            for (size_t i = 0; i < count; ++i) {
-                const double value = datalog::ChannelValue(*c, log.record(run->records[i]));
-                points.append(QPointF(log.recordTime(i), value));
-                low = first ? value : std::min(low, value);
-                high = first ? value : std::max(high, value);
-                first = false;
-            }
-            decimals = std::max(decimals, datalog::PresentChannel(c->type).decimals);
-            auto* line = new QLineSeries;
-            QString name = QString::fromStdString(datalog::PresentChannel(c->type).name);
+            const datalog::ChannelPresentation p = datalog::PresentChannel(c->type);
+            TimeSeriesSpec line;
+            line.name = QString::fromStdString(p.name);
             if (const int n = ++seen[c->type]; n > 1)
-                name += QStringLiteral(" %1").arg(n);
-            line->setName(name);
-            line->replace(points);
-            chart->addSeries(line);
-            line->attachAxis(timeAxis);
-            line->attachAxis(valueAxis);
-            series_.push_back(line);
+                line.name += QStringLiteral(" %1").arg(n);
+            line.unit = QString::fromStdString(p.unit);
+            line.decimals = p.decimals;
+            line.points.reserve(static_cast<qsizetype>(count));
+            for (size_t i = 0; i < count; ++i)
+                line.points.append(QPointF(log.recordTime(i),
+                                           datalog::ChannelValue(*c, log.record(run->records[i]))));
+            chart.valueDecimals = std::max(chart.valueDecimals, p.decimals);
+            chart.series.push_back(std::move(line));
         }
-        // A flat line still gets a visible range around it.
-        const double margin = high > low ? (high - low) * 0.05 : std::max(1.0, high * 0.05);
-        // No channel has negative values: the axis does not go below 0 for the margin's sake.
-        valueAxis->setRange(low < 0 ? low - margin : std::max(0.0, low - margin), high + margin);
-        valueAxis->applyNiceNumbers();
-        valueAxis->setLabelFormat(QStringLiteral("%.") + QString::number(decimals) +
-                                  QStringLiteral("f"));
-
-        auto* view = new QChartView(chart, this);
-        view->setRenderHint(QPainter::Antialiasing);
-        view->setMinimumHeight(kMinChartHeight);
-        layout_->addWidget(view);
-        views_.push_back(view);
-        charts_.push_back(chart);
+        specs.push_back(std::move(chart));
     }
-    resize(width(), std::min(kMaxHeight, kChartHeight * static_cast<int>(groups.size())));
+    const int charts = static_cast<int>(specs.size());
+    view_->setCharts(std::move(specs),
+                     records ? QStringLiteral("record") : QStringLiteral("time [s]"), records);
+    resize(width(),
+           std::min(kMaxHeight, kChartHeight * charts + view_->cursorLabel()->sizeHint().height()));
 }
 
 }  // namespace torvik

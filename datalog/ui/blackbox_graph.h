@@ -8,15 +8,16 @@
 #include "datalog/model/blackbox_runs.h"
 
 class QChart;
-class QChartView;
 class QLineSeries;
 class QVBoxLayout;
 
 namespace torvik {
 
+class TimeChartsView;
+
 // A window with the latest run of a BlackBox log over time: one chart per unit (volts, rpm,
 // degrees Celsius, raw values), one line per channel of the head, on a time axis in seconds
-// (in records when the head gives no sample rate).
+// (in records when the head gives no sample rate), with zoom and a reading cursor.
 class BlackBoxGraph final : public QWidget {
     Q_OBJECT
   public:
@@ -26,16 +27,13 @@ class BlackBoxGraph final : public QWidget {
     void setLog(const datalog::BlackBoxLog& log);
 
     // One line per drawn channel, chart by chart, in head order within a chart.
-    [[nodiscard]] const std::vector<QLineSeries*>& series() const { return series_; }
-    [[nodiscard]] const std::vector<QChart*>& charts() const { return charts_; }
+    [[nodiscard]] const std::vector<QLineSeries*>& series() const;
+    [[nodiscard]] const std::vector<QChart*>& charts() const;
+    [[nodiscard]] TimeChartsView* chartsView() const { return view_; }
 
   private:
-    void clear();
-
     QVBoxLayout* layout_ = nullptr;
-    std::vector<QChartView*> views_;
-    std::vector<QChart*> charts_;
-    std::vector<QLineSeries*> series_;
+    TimeChartsView* view_ = nullptr;
     QWidget* emptyNote_ = nullptr;
 };
 

@@ -19,7 +19,8 @@ using namespace datalog_id;
 namespace {
 
 constexpr int kTemplateFontPoints = 11;
-// Template 162 is 166 x 91 dialog units; the dialog grows by a row for Graph and Export CSV.
+// Template 162 is 166 x 91 dialog units; the dialog grows by a row for Graph, Export CSV and
+// Runs.
 constexpr int kTemplateWidth = 166;
 constexpr int kGrownHeight = 110;
 
@@ -31,11 +32,12 @@ struct ButtonTemplate {
     int x, y, width, height;  // dialog units
 };
 
-constexpr std::array<ButtonTemplate, 4> kButtons = {{
+constexpr std::array<ButtonTemplate, 5> kButtons = {{
     {kResetData, "Reset Data", 62, 72, 50, 14},
     {kClose, "Close", 119, 72, 40, 14},
-    {kGraph, "Graph...", 42, 91, 50, 14},
-    {kExportCsv, "Export CSV...", 99, 91, 60, 14},
+    {kGraph, "Graph...", 7, 91, 45, 14},
+    {kExportCsv, "Export CSV...", 56, 91, 59, 14},
+    {kRuns, "Runs...", 119, 91, 40, 14},
 }};
 constexpr std::array<int, 4> kSummaryRect = {7, 0, 152, 69};
 
@@ -77,6 +79,8 @@ CDataLogDialog::CDataLogDialog(Prompter& prompter, QWidget* parent)
             [this] { OnGraph(); });
     connect(static_cast<QPushButton*>(controls_.at(kExportCsv)), &QPushButton::clicked, this,
             [this] { OnExportCsv(); });
+    connect(static_cast<QPushButton*>(controls_.at(kRuns)), &QPushButton::clicked, this,
+            [this] { OnRuns(); });
 
     setFixedSize(units.rect(0, 0, kTemplateWidth, kGrownHeight).size());
     updateButtons();
@@ -101,6 +105,18 @@ void CDataLogDialog::ShowBlackBoxSummary(std::span<const uint8_t> head,
     if (graph_ && graph_->isVisible())
         graph_->setLog(*log_);
     updateButtons();
+    if (readHandler_)
+        readHandler_(head, data, length);
+}
+
+void CDataLogDialog::setRunsHandler(std::function<void()> handler) {
+    runsHandler_ = std::move(handler);
+    updateButtons();
+}
+
+void CDataLogDialog::OnRuns() {
+    if (runsHandler_)
+        runsHandler_();
 }
 
 void CDataLogDialog::OnResetData() {
@@ -128,22 +144,29 @@ void CDataLogDialog::OnExportCsv() {
         return;
     const std::string csv = datalog::BlackBoxCsv(
         *log_, filter == kCsvAllRuns ? datalog::CsvRuns::All : datalog::CsvRuns::Latest);
+    (void)saveCsvFile(this, prompter_, kCaption, path, csv);
+}
+
+bool saveCsvFile(QWidget* parent, Prompter& prompter, const QString& title, const QString& path,
+                 const std::string& csv) {
     // Written beside the target and renamed over it, so a failed export leaves no half file.
     QSaveFile file(path);
     if (file.open(QIODevice::WriteOnly) &&
         file.write(csv.data(), static_cast<qint64>(csv.size())) ==
             static_cast<qint64>(csv.size()) &&
         file.commit())
-        return;
-    (void)prompter_.ask(
-        this, kCaption,
+        return true;
+    (void)prompter.ask(
+        parent, title,
         QStringLiteral("Cannot write %1: %2").arg(QFileInfo(path).fileName(), file.errorString()),
         Prompter::Buttons::Ok, Prompter::Icon::Error);
+    return false;
 }
 
 void CDataLogDialog::updateButtons() {
     controls_.at(kGraph)->setEnabled(log_ && log_->latestRun());
     controls_.at(kExportCsv)->setEnabled(log_ && !log_->runs().empty());
+    controls_.at(kRuns)->setEnabled(static_cast<bool>(runsHandler_));
 }
 
 }  // namespace torvik

@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <span>
+#include <string>
 
 #include "datalog/model/blackbox_runs.h"
 
@@ -23,11 +24,12 @@ inline constexpr int kResetData = 1034;
 inline constexpr int kSummaryText = 1035;
 inline constexpr int kGraph = 1036;
 inline constexpr int kExportCsv = 1037;
+inline constexpr int kRuns = 1038;
 }  // namespace datalog_id
 
 // "DataLog Summary": the summary of the ESC's latest run, the button that clears the ESC's log,
-// and the graph and CSV export of the blocks last summarised. Modeless; Close and Escape hide
-// it, Enter presses Reset Data.
+// the graph and CSV export of the blocks last summarised, and Runs... for the runs kept from
+// earlier reads. Modeless; Close and Escape hide it, Enter presses Reset Data.
 class CDataLogDialog final : public QDialog {
     Q_OBJECT
   public:
@@ -41,6 +43,13 @@ class CDataLogDialog final : public QDialog {
     // Reset Data: the main window clears the device's log through the handler it installs.
     void OnResetData();
     void setResetDataHandler(std::function<void()> handler) { resetHandler_ = std::move(handler); }
+    // Every summarised log is handed on here too (head, data buffer, length), for keeping.
+    using BlackBoxReadHandler =
+        std::function<void(std::span<const uint8_t>, std::span<const uint8_t>, uint16_t)>;
+    void setBlackBoxReadHandler(BlackBoxReadHandler handler) { readHandler_ = std::move(handler); }
+    // Runs...: opens the kept runs through the handler; the button is disabled without one.
+    void setRunsHandler(std::function<void()> handler);
+    void OnRuns();
     // Opens the graph of the latest run (or brings it to the front).
     void OnGraph();
     // Asks for a file and writes the latest run, or every run, as CSV.
@@ -66,6 +75,13 @@ class CDataLogDialog final : public QDialog {
     std::unique_ptr<datalog::BlackBoxLog> log_;
     BlackBoxGraph* graph_ = nullptr;
     std::function<void()> resetHandler_;
+    BlackBoxReadHandler readHandler_;
+    std::function<void()> runsHandler_;
 };
+
+// Writes an exported CSV text to `path` whole or not at all; a box titled `title` says why it
+// could not be written.
+bool saveCsvFile(QWidget* parent, Prompter& prompter, const QString& title, const QString& path,
+                 const std::string& csv);
 
 }  // namespace torvik

@@ -1,12 +1,16 @@
 // The DataLog dialog on its own: its template, keys, the summary it shows, the graph of the
-// latest run and the CSV export.
+// latest run (round time ticks, plot areas lined up, zoom, the reading cursor), the CSV export
+// and the hand-over of every log read and of Runs....
 #include <QChart>
+#include <QChartView>
 #include <QFile>
+#include <QGraphicsLineItem>
 #include <QLabel>
 #include <QLineSeries>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QValueAxis>
 
 #include <gtest/gtest.h>
 
@@ -15,6 +19,7 @@
 
 #include "datalog/ui/blackbox_graph.h"
 #include "datalog/ui/datalog_dialog.h"
+#include "datalog/ui/time_charts.h"
 #include "platform/qt/dialog_units.h"
 #include "platform/qt/prompter.h"
 
@@ -78,8 +83,9 @@ TEST(DataLogDialog, TemplateControlsAndTheAddedRowFitTheirTexts) {
         {kResetData, "Reset Data", units.rect(62, 72, 50, 14)},
         {kClose, "Close", units.rect(119, 72, 40, 14)},
         {kSummaryText, "", units.rect(7, 0, 152, 69)},
-        {kGraph, "Graph...", units.rect(42, 91, 50, 14)},
-        {kExportCsv, "Export CSV...", units.rect(99, 91, 60, 14)},
+        {kGraph, "Graph...", units.rect(7, 91, 45, 14)},
+        {kExportCsv, "Export CSV...", units.rect(56, 91, 59, 14)},
+        {kRuns, "Runs...", units.rect(119, 91, 40, 14)},
     };
     for (const Expected& e : expected) {
         QWidget* w = d.dlg.control(e.id);
@@ -180,6 +186,144 @@ TEST(DataLogDialog, GraphDrawsEveryChannelOfTheLatestRunOverTime) {
     d.dlg.ShowBlackBoxSummary(f.head, std::vector<uint8_t>(f.data.size(), 0xFF), f.length());
     EXPECT_TRUE(graph->series().empty());
     EXPECT_TRUE(graph->charts().empty());
+}
+
+QValueAxis* timeAxis(const QChart* chart) {
+    return static_cast<QValueAxis*>(chart->axes(Qt::Horizontal).at(0));
+}
+
+TEST(DataLogDialog, GraphTimeAxesAreRoundAlignedAndZoomTogether) {
+    Dialog d;
+    Fixture f;
+    d.dlg.ShowBlackBoxSummary(f.head, f.data, f.length());
+    d.button(kGraph)->click();
+    BlackBoxGraph* graph = d.dlg.graph();
+    TimeChartsView* view = graph->chartsView();
+    graph->resize(960, 960);
+    // The charts lay out, then their plot areas line up.
+    const auto aligned = [&] {
+        const QRectF a = graph->charts().front()->plotArea();
+        return std::all_of(graph->charts().begin(), graph->charts().end(), [&](const QChart* c) {
+            return std::abs(c->plotArea().left() - a.left()) <= 1 &&
+                   std::abs(c->plotArea().right() - a.right()) <= 1;
+        });
+    };
+    for (int i = 0; i < 100 && !aligned(); ++i)
+        QTest::qWait(20);
+
+    // 12.4 s of records: the axes end on a round tick and step by a round value.
+    const datalog::TimeTicks ticks = view->timeTicks();
+    EXPECT_EQ(ticks.from, 0);
+    EXPECT_EQ(ticks.to, 14);
+    EXPECT_EQ(ticks.step, 2);
+    const QRectF first = graph->charts().front()->plotArea();
+    for (const QChart* chart : graph->charts()) {
+        const QValueAxis* axis = timeAxis(chart);
+        EXPECT_EQ(axis->min(), 0);
+        EXPECT_EQ(axis->max(), 14);
+        EXPECT_EQ(axis->tickType(), QValueAxis::TicksDynamic);
+        EXPECT_EQ(axis->tickAnchor(), 0);
+        EXPECT_EQ(axis->tickInterval(), 2);
+        // Every chart's plot area spans the same pixels, whatever its value labels' width.
+        EXPECT_NEAR(chart->plotArea().left(), first.left(), 1.0) << chart->title().toStdString();
+        EXPECT_NEAR(chart->plotArea().right(), first.right(), 1.0) << chart->title().toStdString();
+    }
+
+    // Dragging across one chart zooms all of them; the reset shows the whole run again.
+    QChartView* speed = view->views().at(1);
+    const QRectF plot = speed->chart()->plotArea();
+    const auto xAt = [&](double t) {
+        return int(speed
+                       ->mapFromScene(speed->chart()->mapToScene(
+                           QPointF(plot.left() + t / 14 * plot.width(), plot.center().y())))
+                       .x());
+    };
+    const int y = int(speed->mapFromScene(speed->chart()->mapToScene(plot.center())).y());
+    EXPECT_FALSE(view->resetZoomButton()->isEnabled());
+    QTest::mousePress(speed->viewport(), Qt::LeftButton, {}, QPoint(xAt(3), y));
+    QTest::mouseMove(speed->viewport(), QPoint(xAt(5), y));
+    QTest::mouseRelease(speed->viewport(), Qt::LeftButton, {}, QPoint(xAt(7), y));
+    for (const QChart* chart : graph->charts()) {
+        EXPECT_NEAR(timeAxis(chart)->min(), 3, 0.05);
+        EXPECT_NEAR(timeAxis(chart)->max(), 7, 0.05);
+        EXPECT_EQ(timeAxis(chart)->tickInterval(), view->timeTicks().step);
+    }
+    EXPECT_EQ(view->timeTicks().step, 0.5);
+    EXPECT_TRUE(view->resetZoomButton()->isEnabled());
+    view->resetZoomButton()->click();
+    for (const QChart* chart : graph->charts())
+        EXPECT_EQ(timeAxis(chart)->max(), 14);
+    EXPECT_FALSE(view->resetZoomButton()->isEnabled());
+    // A click without a drag zooms nothing; a double click also resets.
+    view->zoomTo(2, 4);
+    QTest::mouseClick(speed->viewport(), Qt::LeftButton, {}, QPoint(xAt(3), y));
+    EXPECT_TRUE(view->zoomed());
+    QTest::mouseDClick(speed->viewport(), Qt::LeftButton, {}, QPoint(xAt(3), y));
+    EXPECT_FALSE(view->zoomed());
+}
+
+TEST(DataLogDialog, GraphCursorReadsEveryChannelAtOneTime) {
+    Dialog d;
+    Fixture f;
+    d.dlg.ShowBlackBoxSummary(f.head, f.data, f.length());
+    d.button(kGraph)->click();
+    TimeChartsView* view = d.dlg.graph()->chartsView();
+
+    // Record 50 of the latest run: 7.5 V, 10000 rpm, 40 (22.2 C), status 0x10.
+    view->setCursorTime(5.04);
+    EXPECT_EQ(view->cursorLabel()->text(), view->cursorText());
+    EXPECT_EQ(view->cursorText().toStdString(),
+              "5.04 s   Battery voltage: 7.5 V   Motor speed: 10000 rpm   Temperatures: ESC "
+              "temperature 22.2 \u00B0C   Other channels: status 16");
+    for (const QChart* chart : d.dlg.graph()->charts()) {
+        const auto items = chart->childItems();
+        const bool lineShown = std::any_of(items.begin(), items.end(), [](QGraphicsItem* i) {
+            return dynamic_cast<QGraphicsLineItem*>(i) && i->isVisible();
+        });
+        EXPECT_TRUE(lineShown) << chart->title().toStdString();
+    }
+    // The mouse moves the cursor.
+    QChartView* first = view->views().front();
+    const QRectF plot = first->chart()->plotArea();
+    QTest::mouseMove(first->viewport(), first->mapFromScene(first->chart()->mapToScene(QPointF(
+                                            plot.left() + plot.width() / 2, plot.center().y()))));
+    ASSERT_TRUE(view->cursorTime());
+    EXPECT_NEAR(*view->cursorTime(), 7, 0.1);
+
+    // Before the first point and after the last one's interval a series has no value.
+    const QList<QPointF> points = {{0, 1}, {1, 2}, {2, 3}};
+    EXPECT_FALSE(TimeChartsView::valueAt(points, -0.1));
+    EXPECT_EQ(TimeChartsView::valueAt(points, 0), 1);
+    EXPECT_EQ(TimeChartsView::valueAt(points, 1.99), 2);
+    EXPECT_EQ(TimeChartsView::valueAt(points, 2), 3);
+    EXPECT_EQ(TimeChartsView::valueAt(points, 2.99), 3);
+    EXPECT_FALSE(TimeChartsView::valueAt(points, 3));
+    EXPECT_FALSE(TimeChartsView::valueAt({{5, 1}}, 5.01));
+}
+
+TEST(DataLogDialog, EveryLogReadIsHandedOnAndRunsOpensThroughItsHandler) {
+    Dialog d;
+    EXPECT_FALSE(d.button(kRuns)->isEnabled());
+    int opened = 0;
+    d.dlg.setRunsHandler([&] { ++opened; });
+    EXPECT_TRUE(d.button(kRuns)->isEnabled());
+    d.button(kRuns)->click();
+    EXPECT_EQ(opened, 1);
+
+    std::vector<std::vector<uint8_t>> handed;
+    d.dlg.setBlackBoxReadHandler(
+        [&](std::span<const uint8_t> head, std::span<const uint8_t> data, uint16_t length) {
+            handed.emplace_back(head.begin(), head.end());
+            handed.emplace_back(data.begin(), data.begin() + length);
+        });
+    Fixture f;
+    d.dlg.ShowBlackBoxSummary(f.head, f.data, f.length());
+    ASSERT_EQ(handed.size(), 2u);
+    EXPECT_EQ(handed[0], f.head);
+    EXPECT_EQ(handed[1], f.data);
+    // Runs... works before any log was read and after the log was cleared.
+    d.dlg.ShowBlackBoxSummary(f.head, std::vector<uint8_t>(f.data.size(), 0xFF), f.length());
+    EXPECT_TRUE(d.button(kRuns)->isEnabled());
 }
 
 std::vector<std::string> lines(const QString& path) {

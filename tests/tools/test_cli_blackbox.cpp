@@ -1,14 +1,17 @@
 // torvik-cli blackbox through USBDevice and the fake adapter to the simulator, on a manual clock:
-// the summary on standard output in UTF-8, the CSV file, exit 1 on a failed read.
+// the summary on standard output in UTF-8, the CSV file, exit 1 on a failed read; the runs kept
+// in the run library with the settings read alongside, and torvik-cli runs.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "link/data_block.h"
+#include "sim/demo_device.h"
 #include "sim/esc_simulator.h"
 #include "sim/fake_hid_adapter.h"
 #include "tools/cli.h"
@@ -37,11 +40,17 @@ struct CliBlackBox : ::testing::Test {
     CliBlackBox()
         : dir(fs::temp_directory_path() / ("torvik-cli-bb-" + std::to_string(::getpid()))) {
         fs::create_directories(dir);
+        ::setenv("XDG_DATA_HOME", (dir / "data").c_str(), 1);
         clock.setRealPace(40);  // the tool's worker and its requests share the manual clock
+        sim::setUpDemoDevice(device, demo::DemoModel::ZentraGT);
         device.setBlock(CmdReadBlackBoxHead, {10, 4, 1, 3, 4, 5});
         device.setBlock(CmdReadBlackBoxData, blackBoxData());
     }
-    ~CliBlackBox() override { fs::remove_all(dir); }
+    ~CliBlackBox() override {
+        ::unsetenv("XDG_DATA_HOME");
+        fs::remove_all(dir);
+    }
+    [[nodiscard]] fs::path runsFolder() const { return dir / "data" / "torvik-panel" / "runs"; }
 
     int run(std::vector<std::string> args) {
         out.str("");
@@ -76,7 +85,8 @@ TEST_F(CliBlackBox, PrintsTheSummaryInUtf8AndWritesTheCsv) {
               "Max. ESC Temperature: 86\xC2\xB0"
               "F / 30.0\xC2\xB0"
               "C\n");
-    EXPECT_EQ(err.str(), "");
+    EXPECT_EQ(err.str(),
+              "torvik-cli: runs kept in " + runsFolder().string() + ": 2 new, 0 kept before\n");
     auto rows = lines(path("latest.csv"));
     ASSERT_EQ(rows.size(), 126u);
     EXPECT_EQ(rows[0],
@@ -128,6 +138,95 @@ TEST_F(CliBlackBox, FailedReadsExitWith1AndWriteNothing) {
     EXPECT_NE(err.str().find("cannot write"), std::string::npos);
 }
 
+std::vector<std::string> split(const std::string& text, char at) {
+    std::vector<std::string> parts;
+    std::istringstream in(text);
+    for (std::string part; std::getline(in, part, at);)
+        parts.push_back(part);
+    return parts;
+}
+
+TEST_F(CliBlackBox, KeepsTheRunsOnceAndListsComparesAndExportsThem) {
+    ASSERT_EQ(run({"blackbox"}), 0) << err.str();
+    // Read again: nothing new. A new run in the log: one new.
+    ASSERT_EQ(run({"blackbox"}), 0) << err.str();
+    EXPECT_NE(err.str().find(": 0 new, 2 kept before\n"), std::string::npos) << err.str();
+    std::vector<uint8_t> more = blackBoxData();
+    more.resize(more.size() - 15);
+    more.insert(more.end(), {0x80, 0, 0, 0, 0});
+    for (int i = 0; i < 50; ++i)
+        more.insert(more.end(), {0x10, 84, 40, 1, 35});
+    device.setBlock(CmdReadBlackBoxData, more);
+    ASSERT_EQ(run({"blackbox", "--no-store"}), 0) << err.str();
+    EXPECT_EQ(err.str(), "");
+    ASSERT_EQ(run({"blackbox"}), 0) << err.str();
+    EXPECT_NE(err.str().find(": 1 new, 2 kept before\n"), std::string::npos) << err.str();
+
+    // Newest first: the 5 s run of the later read, then the latest and the first run of the
+    // earlier one; each line starts with the id.
+    ASSERT_EQ(run({"runs"}), 0) << err.str();
+    const auto listed = split(out.str(), '\n');
+    ASSERT_EQ(listed.size(), 3u) << out.str();
+    std::vector<std::string> ids;
+    for (const std::string& line : listed) {
+        const auto fields = split(line, '\t');
+        ASSERT_EQ(fields.size(), 5u) << line;
+        ids.push_back(fields[0]);
+        EXPECT_EQ(fields[2], "Zentra GT (0x5A) V2.1") << line;
+    }
+    EXPECT_EQ(split(listed[0], '\t')[3], "run 3 of 3");
+    EXPECT_EQ(split(listed[0], '\t')[4],
+              "0:05, min. 8.4V, max. 29600 rpm @ 8.4V, ESC 67\xC2\xB0"
+              "F / 19.4\xC2\xB0"
+              "C");
+    EXPECT_EQ(split(listed[1], '\t')[3], "run 2 of 2");
+    EXPECT_EQ(split(listed[2], '\t')[3], "run 1 of 2");
+    ASSERT_EQ(run({"runs", "--model", "0x6A"}), 0);
+    EXPECT_EQ(out.str(), "");
+
+    // The latest run of the first read against the new one, by the beginnings of their ids.
+    ASSERT_EQ(run({"runs", "--compare", ids[1].substr(0, 8), ids[0]}), 0) << err.str();
+    const std::string text = out.str();
+    EXPECT_NE(text.find("Run A: " + ids[1] + "  "), std::string::npos) << text;
+    EXPECT_NE(text.find("Duration                 0:12            0:05            -0:07\n"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("Run A ran on profile #01_Off Road 2WD Blinky, run B on profile "
+                        "#01_Off Road 2WD Blinky.\nNo differences.\n"),
+              std::string::npos)
+        << text;
+
+    // The CSV of a kept run is the one blackbox writes for the latest run.
+    ASSERT_EQ(run({"runs", "--csv", ids[1], path("kept.csv")}), 0) << err.str();
+    device.setBlock(CmdReadBlackBoxData, blackBoxData());
+    ASSERT_EQ(run({"blackbox", "--no-store", "--csv", path("latest.csv")}), 0) << err.str();
+    EXPECT_EQ(lines(path("kept.csv")), lines(path("latest.csv")));
+
+    // A damaged file is named and left; an unknown id fails.
+    std::ofstream(runsFolder() / "0123456789ab.tvrun") << "not a run";
+    ASSERT_EQ(run({"runs"}), 0);
+    EXPECT_EQ(split(out.str(), '\n').size(), 3u);
+    EXPECT_NE(err.str().find("skipped " + (runsFolder() / "0123456789ab.tvrun").string() +
+                             ": not a Torvik run file"),
+              std::string::npos)
+        << err.str();
+    EXPECT_TRUE(fs::exists(runsFolder() / "0123456789ab.tvrun"));
+    EXPECT_EQ(run({"runs", "--compare", "ffffffff", ids[0]}), 1);
+    EXPECT_NE(err.str().find("no stored run has the id ffffffff"), std::string::npos);
+    EXPECT_EQ(run({"runs", "--compare", "0123456789ab", ids[0]}), 1);
+    EXPECT_NE(err.str().find("not a Torvik run file"), std::string::npos) << err.str();
+}
+
+TEST_F(CliBlackBox, RunsAreKeptWithoutSettingsTheEscDoesNotGive) {
+    device = sim::EscSimulator();
+    device.setBlock(CmdReadBlackBoxHead, {10, 4, 1, 3, 4, 5});
+    device.setBlock(CmdReadBlackBoxData, blackBoxData());
+    ASSERT_EQ(run({"blackbox"}), 0) << err.str();
+    EXPECT_NE(err.str().find(": 2 new, 0 kept before (without the ESC's settings)\n"),
+              std::string::npos)
+        << err.str();
+}
+
 TEST_F(CliBlackBox, UsageErrors) {
     for (const auto& args : std::vector<std::vector<std::string>>{
              {"blackbox", "--all-runs"},
@@ -135,6 +234,11 @@ TEST_F(CliBlackBox, UsageErrors) {
              {"blackbox", "extra"},
              {"identify", "--csv", "x.csv"},
              {"read-params", "p.bin", "--all-runs"},
+             {"runs", "--compare", "abcd"},
+             {"runs", "--csv", "abcd"},
+             {"runs", "--compare", "abcd", "ef01", "--csv", "abcd", "x.csv"},
+             {"runs", "--model", "0x5A", "--compare", "abcd", "ef01"},
+             {"runs", "--model", "0x5AA"},
          })
         EXPECT_EQ(run(args), 2) << args.size();
 }

@@ -116,8 +116,13 @@ void CTorvikPanelDlg::settingsBox(const QString& title, const QString& text, Pro
 bool CTorvikPanelDlg::pagesHoldFreshBlocks() const {
     // The pages were built from blocks read in this connection and nothing has replaced them
     // since; after a profile reset the ESC restarts and its settings are read anew.
+    // A BlackBox read leaves them as they are (its end hands its runs to the run library).
     TorvikLinkCore& core = session_->link();
-    return model_.hasControls() && session_->jobs().idle() && !core.paramBlock.data.empty() &&
+    const JobQueue& jobs = session_->jobs();
+    const bool settingsSettled =
+        jobs.waiting().empty() &&
+        (!jobs.running() || jobs.running()->kind() == JobKind::ReadBlackBox);
+    return model_.hasControls() && settingsSettled && !core.paramBlock.data.empty() &&
            !core.attribTableBlock.data.empty();
 }
 

@@ -246,6 +246,7 @@ void CTorvikPanelDlg::OnInitDialog() {
     setBlackBoxSummaryHandler([this](const DataBlock& head, const DataBlock& data) {
         dataLogDlg_->ShowBlackBoxSummary(head.data, data.data, data.length);
     });
+    attachRunLibrary();
 
     tabDialog_ = new CTabDialog(tabControl_);
     pages_ = std::make_unique<SettingsPages>(*tabControl_, *tabDialog_);

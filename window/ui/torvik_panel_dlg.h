@@ -46,6 +46,7 @@ class QTimer;
 namespace torvik {
 
 class CDataLogDialog;
+class RunsController;
 class StatusLogWindow;
 
 // Control ids of the main window's template and menu.
@@ -76,6 +77,7 @@ inline constexpr int kMenuSaveSettings = 32778;
 inline constexpr int kMenuLoadSettings = 32779;
 inline constexpr int kMenuRestoreBackup = 32780;
 inline constexpr int kMenuCopyProfile = 32781;
+inline constexpr int kMenuRuns = 32782;
 
 // Icon resources.
 inline constexpr int kAppIcon = 128;
@@ -184,6 +186,11 @@ class CTorvikPanelDlg : public QDialog, private FirmwareUpdHost, private Session
     // Menu DataLog: shows the DataLog dialog and reads the BlackBox head, then its data.
     void OnDataLog();
     [[nodiscard]] CDataLogDialog* dataLogDialog() const { return dataLogDlg_; }
+    // The run library beside the DataLog dialog (run_library_hook.cpp): every BlackBox read is
+    // kept with what the window knows of the ESC, and "Runs" (menu, and Runs... in the dialog)
+    // opens the kept runs, also offline and in demo mode.
+    void attachRunLibrary();
+    [[nodiscard]] RunsController* runsController() const { return runsController_; }
 
     static QPixmap iconPixmap(int id, int size);
     // Testing aid: lets the automatic update write the stand-in images of a build without real
@@ -333,6 +340,7 @@ class CTorvikPanelDlg : public QDialog, private FirmwareUpdHost, private Session
     TabControl* tabControl_ = nullptr;
     CTabDialog* tabDialog_ = nullptr;
     CDataLogDialog* dataLogDlg_ = nullptr;
+    RunsController* runsController_ = nullptr;
     std::unique_ptr<SettingsPages> pages_;
     QLabel* connectionLight_ = nullptr;
     QLabel* activityLight_ = nullptr;

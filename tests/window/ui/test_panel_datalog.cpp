@@ -1,11 +1,16 @@
 // The DataLog flow through the real window, link worker and USBDevice to the simulated ESC:
-// the menu item's enabling, the summary of the latest run, Reset Data and a failed read.
+// the menu item's enabling, the summary of the latest run, Reset Data and a failed read; the
+// runs every read keeps, and the Runs window online, offline and in demo mode.
 //
 // Real time, as the other device tests: the requests' claim of the idle link must not be eaten
 // up by a worker sleeping on a shared manual clock. The reset waits for the link's 400 ms
 // silence warning by design.
 #include <QAction>
+#include <QComboBox>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QTemporaryDir>
+#include <QTreeWidget>
 
 #include <chrono>
 #include <thread>
@@ -14,6 +19,9 @@
 
 #include "datalog/model/blackbox_summary.h"
 #include "datalog/ui/datalog_dialog.h"
+#include "runs/model/run_library.h"
+#include "runs/ui/runs_controller.h"
+#include "runs/ui/runs_window.h"
 #include "sim/blackbox_gen.h"
 #include "sim/demo_device.h"
 #include "tests/support/panel_rig.h"
@@ -127,6 +135,72 @@ TEST(PanelDataLog, MenuItemOnlyFromLevel12To239AndGreyedAtLinkLoss) {
         PanelFixture::pump();
         EXPECT_FALSE(rig.dlg->menuItem(kMenuDataLog)->isEnabled()) << int{level};
     }
+}
+
+TEST(PanelDataLog, EveryReadKeepsItsRunsWithTheSettingsThePagesHold) {
+    // A run library of this test alone, also when run outside CTest.
+    QTemporaryDir data;
+    ASSERT_TRUE(data.isValid());
+    const QByteArray dataHome = qgetenv("XDG_DATA_HOME");
+    const bool hadDataHome = qEnvironmentVariableIsSet("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", data.path().toLocal8Bit());
+    const auto restore = qScopeGuard([&] {
+        if (hadDataHome)
+            qputenv("XDG_DATA_HOME", dataHome);
+        else
+            qunsetenv("XDG_DATA_HOME");
+    });
+    const auto folder = runs::RunLibrary::defaultFolder();
+    ASSERT_TRUE(folder);
+    DataLogRig rig;
+    ASSERT_TRUE(rig.identified());
+    const auto logHas = [&](const std::string& line) {
+        for (const auto& l : rig.dlg->statusOutputs().log())
+            if (QString::fromStdU16String(l).toStdString() == line)
+                return true;
+        return false;
+    };
+    rig.dlg->OnEscSetup();
+    ASSERT_TRUE(pumpUntil([&] { return logHas("Getting AttribTable... Done."); }));
+    PanelFixture::pump();
+
+    rig.dlg->menuItem(kMenuDataLog)->trigger();
+    ASSERT_TRUE(pumpUntil([&] { return rig.text() == rig.expectedSummary(); }));
+    EXPECT_TRUE(logHas("Run library: 3 new runs kept, 0 kept before."));
+    const runs::RunListing listing = runs::RunLibrary(*folder).list();
+    ASSERT_EQ(listing.runs.size(), rig.blackBox.runs.size());
+    for (const runs::RunEntry& e : listing.runs) {
+        EXPECT_EQ(e.info.esc.modelCode, rig.dlg->identity().modelCode);
+        EXPECT_EQ(e.info.esc.modelName, "Zentra GT");
+        EXPECT_TRUE(e.info.hasSettings);
+    }
+    const runs::LoadedRun latest = runs::RunLibrary(*folder).load(listing.runs.front().id);
+    ASSERT_TRUE(latest.run);
+    EXPECT_EQ(latest.run->settings->paramBlock, demo::demoParamBlock(demo::DemoModel::ZentraGT));
+
+    // Runs (the menu, or Runs... in the dialog) opens the connected model's runs.
+    ASSERT_NE(rig.dlg->menuItem(kMenuRuns), nullptr);
+    rig.dlg->menuItem(kMenuRuns)->trigger();
+    RunsWindow* w = rig.dlg->runsController()->runsWindow();
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(w->modelChoice()->currentData().toInt(), rig.dlg->identity().modelCode);
+    EXPECT_EQ(w->runList()->topLevelItemCount(), 3);
+
+    // Offline the runs are still there; in demo mode the window opens on the demo model.
+    rig.adapter.unplug();
+    ASSERT_TRUE(pumpUntil([&] { return rig.dlg->flags().deviceReady == 0; }));
+    PanelFixture::pump();
+    EXPECT_TRUE(rig.dlg->menuItem(kMenuRuns)->isEnabled());
+    w->hide();
+    static_cast<QPushButton*>(rig.dataLog().control(datalog_id::kRuns))->click();
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(w->runList()->topLevelItemCount(), 3);
+    rig.dlg->menuItem(kMenuZentraXl)->trigger();
+    PanelFixture::pump();
+    rig.dlg->menuItem(kMenuRuns)->trigger();
+    EXPECT_EQ(w->modelChoice()->currentText(), "Zentra XL (0x6A)");
+    EXPECT_EQ(w->runList()->topLevelItemCount(), 0);
 }
 
 }  // namespace
