@@ -146,7 +146,8 @@ class EscSession final : private JobQueue::Host {
     void levelTest();
 
     // session_identify.cpp: identification and the update decision.
-    void identityReceived();
+    // `waited`: the report waited behind an offline reset (kWaitedIdentity).
+    void identityReceived(bool waited);
     void checkUpdateCarriedOver();
     void finishIdentification(IdentifyOutcome outcome);
 
@@ -179,6 +180,9 @@ class EscSession final : private JobQueue::Host {
     // Offline resets after a link loss whose posted commands have not all run yet; an identity
     // arriving meanwhile waits behind them.
     unsigned offlineResetsPending_ = 0;
+    // An identity waits behind them (posted again with kWaitedIdentity).
+    static constexpr intptr_t kWaitedIdentity = 1;
+    bool identityWaiting_ = false;
     bool standInAllowed_ = false;
     std::optional<std::filesystem::path> backupFolder_;
 

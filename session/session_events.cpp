@@ -39,7 +39,7 @@ void EscSession::onLinkEvent(uintptr_t code, intptr_t argument) {
         return;
     }
     if (code == IdentityReceived) {
-        identityReceived();
+        identityReceived(argument == kWaitedIdentity);
         return;
     }
     // The reads of a settings file or a backup fill blocks of their own: the panel's texts do

@@ -16,14 +16,20 @@ constexpr std::u16string_view kSecondStageDroppedText =
 
 }  // namespace
 
-void EscSession::identityReceived() {
+void EscSession::identityReceived(bool waited) {
     using C = UiCommand;
     // The offline reset of a loss runs in two rounds of posted commands; a device identified
-    // again in between would be shown offline by the second round. Its identity waits.
+    // again in between would be shown offline by the second round. Its identity waits. The
+    // identity words are read when it is handled, so a report that comes while one waits adds
+    // nothing (the worker may identify twice right after a loss).
+    if (identityWaiting_ && !waited)
+        return;
     if (offlineResetsPending_ != 0) {
-        events_.post(kLinkEventMessage, IdentityReceived, 0);
+        identityWaiting_ = true;
+        events_.post(kLinkEventMessage, IdentityReceived, kWaitedIdentity);
         return;
     }
+    identityWaiting_ = false;
     // Another ESC, or one restarting into a new image, announces itself first, which ends the
     // connection. Until then an identity is the keep-alive poll of the ESC already identified:
     // it changes nothing while its update notice is open or its firmware is backed up and
