@@ -14,7 +14,7 @@ namespace torvik {
 CTorvikPanelApp::CTorvikPanelApp(int& argc, char** argv) : QApplication(argc, argv) {
     setApplicationName(QString::fromLatin1(kApplicationName));
     setOrganizationName(QString::fromLatin1(kOrganisationName));
-    setApplicationVersion(QString::fromLatin1(kVersion));
+    setApplicationVersion(QString::fromLatin1(build::kVersionText));
     QGuiApplication::setDesktopFileName(QString::fromLatin1(kDesktopFileName));
 }
 

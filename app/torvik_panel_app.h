@@ -12,7 +12,6 @@ class CTorvikPanelApp final : public QApplication {
   public:
     static constexpr const char* kApplicationName = "Torvik Panel";
     static constexpr const char* kOrganisationName = "Torvik Racing";
-    static constexpr const char* kVersion = "1130.20";
     static constexpr const char* kDesktopFileName = "com.torvikracing.TorvikPanel";
 
     CTorvikPanelApp(int& argc, char** argv);

@@ -1,6 +1,6 @@
 // Firmware upload through USBDevice and the fake adapter paced at one report per 1 ms frame in
 // each direction, next to the floor that the protocol allows with that pacing; and the time from
-// the device's announcement to its identity (event 10). Prints figures; asserts nothing.
+// the device's announcement to its identity (IdentityReceived). Prints figures; asserts nothing.
 //
 // With --hidraw the upload goes through the system's hidraw node instead, to whatever ESC is
 // behind the adapter: run it inside torvik-virtual-adapter with --pace-ms 1 and torvik-esc-sim

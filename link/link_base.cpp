@@ -21,6 +21,14 @@ void LinkBase::resetLink() {
     resetLinkLocked();
 }
 
+bool LinkBase::transferRunning(uint8_t code) const {
+    std::lock_guard lock(stateMutex_);
+    const uint32_t state = linkState_.load();
+    if (currentCode_.load() != code)
+        return false;
+    return state == Reading || state == Writing || (state == Idle && write_.blocksLeft.load() != 0);
+}
+
 bool LinkBase::abandonReadIf(uint8_t code) {
     std::lock_guard lock(stateMutex_);
     if (linkState_.load() != Reading || currentCode_.load() != code)

@@ -130,6 +130,10 @@ class LinkBase {
     void setBlocksTotal(uint8_t blocks) { write_.blocksTotal = blocks; }
     [[nodiscard]] uint8_t blocksTotal() const { return write_.blocksTotal.load(); }
 
+    // Whether a transfer of `code` still holds the link: a read or a block of it runs, or a
+    // write waits for its next block.
+    [[nodiscard]] bool transferRunning(uint8_t code) const;
+
     // The window's writes of link states, each under the state lock.
     // Abandons a read of `code` that still runs; false (nothing changed) for any other state.
     [[nodiscard]] bool abandonReadIf(uint8_t code);

@@ -4,12 +4,13 @@
 namespace torvik {
 
 bool LinkBase::beginRead(DataBlock& block) {
-    read_.block = &block;
     std::unique_lock<std::mutex> lock;
     if (claimLink(Reading, block.code, lock) == Claim::TimedOut) {
         post(ReadDone, block.code);
         return false;
     }
+    // Taken only once the link is ours: a request that gives up never redirects a running read.
+    read_.block = &block;
     step_ = steps::ReadStart;
     readStep();
     return true;

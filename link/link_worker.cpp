@@ -444,8 +444,11 @@ void LinkBase::silenceChecks() {
 LinkBase::Claim LinkBase::claimLink(uint32_t wanted, uint8_t code,
                                     std::unique_lock<std::mutex>& lock) {
     lock = std::unique_lock(stateMutex_);
-    if (linkState_.load() == wanted)
+    if (linkState_.load() == wanted) {
+        // The transfer restarts with the new block, under its code.
+        currentCode_ = code;
         return Claim::AlreadyThere;
+    }
     uint32_t start = now();
     for (;;) {
         // An idle link is taken even when it became idle just as the wait ran out.

@@ -32,7 +32,8 @@ class TorvikLinkCore final : public LinkBase {
     explicit TorvikLinkCore(HidTransport& transport, Clock& clock = SteadyClock::instance());
     ~TorvikLinkCore() override;
 
-    // Copies the identity words into paramBlock.info and posts event 10, while reportIdentity.
+    // Copies the identity words into paramBlock.info and posts IdentityReceived, while
+    // reportIdentity.
     void onIdentity() override;
 
     // The identity words of the last announced identification, read under the engine's lock

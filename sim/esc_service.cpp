@@ -1,5 +1,6 @@
 #include "sim/esc_service.h"
 
+#include <algorithm>
 #include <cstdarg>
 
 #include "link/data_block.h"
@@ -69,6 +70,7 @@ std::vector<uint8_t> EscService::onTick() {
 }
 
 void EscService::onDisconnect() {
+    backlog_.clear();
     print("client disconnected\n");
 }
 
@@ -114,11 +116,28 @@ void EscService::printRestart() {
 
 std::vector<uint8_t> EscService::output() {
     auto out = device_.takeOutput();
+    if (maxBytesPerMs_ != 0) {
+        backlog_.insert(backlog_.end(), out.begin(), out.end());
+        out = release();
+    }
     if (!out.empty()) {
         lastOutput_ = std::chrono::steady_clock::now();
         if (verbose_)
             print("ESC -> host: %s\n", hex(out.data(), out.size()).c_str());
     }
+    return out;
+}
+
+std::vector<uint8_t> EscService::release() {
+    const auto now = std::chrono::steady_clock::now();
+    if (now - sliceStart_ >= std::chrono::milliseconds(1)) {
+        sliceStart_ = now;
+        sliceBytes_ = 0;
+    }
+    const size_t n = std::min(backlog_.size(), maxBytesPerMs_ - sliceBytes_);
+    std::vector<uint8_t> out(backlog_.begin(), backlog_.begin() + static_cast<long>(n));
+    backlog_.erase(backlog_.begin(), backlog_.begin() + static_cast<long>(n));
+    sliceBytes_ += n;
     return out;
 }
 

@@ -26,7 +26,8 @@ class EscService final : public TcpServer::Handler {
 
     std::vector<uint8_t> onConnect(const std::string& peer) override;
     std::vector<uint8_t> onReceive(const uint8_t* data, size_t size) override;
-    [[nodiscard]] int tickMs() const override { return kTickMs; }
+    // While paced output waits, every millisecond.
+    [[nodiscard]] int tickMs() const override { return backlog_.empty() ? kTickMs : 1; }
     std::vector<uint8_t> onTick() override;
     void onDisconnect() override;
     void onRejected(const std::string& peer) override;
@@ -34,6 +35,9 @@ class EscService final : public TcpServer::Handler {
     // Set before the server runs.
     void setAnnounceInterval(std::chrono::milliseconds interval) { announceInterval_ = interval; }
     void setRestartAfter(std::chrono::milliseconds delay) { restartAfter_ = delay; }
+    // A slow adapter: at most `bytes` bytes towards the panel in any one millisecond (0: no
+    // limit); the rest waits its turn.
+    void setMaxBytesPerMs(size_t bytes) { maxBytesPerMs_ = bytes; }
 
     // Read after the server's thread has ended.
     [[nodiscard]] int connections() const { return connections_; }
@@ -52,6 +56,8 @@ class EscService final : public TcpServer::Handler {
     void report(const Counters& before);
     void printRestart();
     std::vector<uint8_t> output();
+    // The paced share of the waiting output for this millisecond.
+    std::vector<uint8_t> release();
     void print(const char* format, ...) __attribute__((format(printf, 2, 3)));
 
     EscSimulator& device_;
@@ -64,6 +70,10 @@ class EscService final : public TcpServer::Handler {
     std::optional<std::chrono::milliseconds> restartAfter_;
     std::chrono::steady_clock::time_point restartAt_{};
     bool restartPending_ = false;
+    size_t maxBytesPerMs_ = 0;
+    std::vector<uint8_t> backlog_;
+    std::chrono::steady_clock::time_point sliceStart_{};
+    size_t sliceBytes_ = 0;  // released in the millisecond that began at sliceStart_
 };
 
 }  // namespace torvik::sim

@@ -132,6 +132,11 @@ class Parser {
                    std::to_string(EscService::kReannounce.count()) + ")",
                1, 3600000, "needs a number from 1 to 3600000",
                [&o](long n) { o.announceIntervalMs = n; });
+        number("--max-bytes-per-ms",
+               "send at most N bytes per millisecond towards the panel, as a slow Wi-Fi adapter "
+               "does (default: no limit)",
+               1, 1000000, "needs a number from 1 to 1000000",
+               [&o](long n) { o.maxBytesPerMs = n; });
 
         number("--reject-first-blocks", "reject the first N block writes", 0, 1000000,
                "needs a number", [&o](long n) { o.faults.rejectFirstBlocks = static_cast<int>(n); })

@@ -29,6 +29,7 @@ struct SimOptions {
     BlackBoxGenOptions blackBox;
     std::optional<long> announceIntervalMs;
     std::optional<long> restartAfterMs;
+    std::optional<long> maxBytesPerMs;
     SimFaults faults;
 };
 

@@ -112,6 +112,8 @@ int main(int argc, char** argv) {
         service.setAnnounceInterval(std::chrono::milliseconds(*o.announceIntervalMs));
     if (o.restartAfterMs)
         service.setRestartAfter(std::chrono::milliseconds(*o.restartAfterMs));
+    if (o.maxBytesPerMs)
+        service.setMaxBytesPerMs(static_cast<size_t>(*o.maxBytesPerMs));
     const bool ok = server.run(service);
     g_server = nullptr;
     if (!ok) {

@@ -145,7 +145,10 @@ class Flasher {
         }
         closeSuperseded(entries, entry);
         out_ << "flash journal: " << journal_->file().string() << "\n";
-        return writeAndCheck(entry);
+        FirmwareRule rule;
+        if (entry.image.forced)
+            rule.kind = FirmwareRule::Kind::Forced;
+        return writeAndCheck(entry, rule);
     }
 
     // Open entries (read before `next` was recorded) of this ESC end when it gets another image.
@@ -164,10 +167,11 @@ class Flasher {
         }
     }
 
-    // Writes the loaded image for `entry`, waits for the ESC and checks what it runs.
-    int writeAndCheck(const FlashEntry& entry) {
+    // Writes the loaded image for `entry` (checked by `rule`), waits for the ESC and checks
+    // what it runs.
+    int writeAndCheck(const FlashEntry& entry, const FirmwareRule& rule) {
         std::string error;
-        const WriteEnd end = esc_.writeImage([&](unsigned done) {
+        const WriteEnd end = esc_.writeImage(rule, [&](unsigned done) {
             journalError(journal_->progress(entry.id, done, error) ? "" : error);
         });
         if (end.status != Ok) {
@@ -265,8 +269,10 @@ class Flasher {
         }
         // The check before every firmware write, by the rule that chose the image (an image
         // forced onto another model stays with the model it was forced onto, checked above).
+        FirmwareRule rule;
+        rule.kind = FirmwareRule::Kind::Forced;
         if (!entry.image.forced) {
-            FirmwareRule rule;
+            rule.kind = FirmwareRule::Kind::DeviceModel;
             if (entry.image.source == ImageSource::Embedded) {
                 rule.kind = FirmwareRule::Kind::EmbeddedRow;
                 rule.secondStage =
@@ -301,7 +307,7 @@ class Flasher {
                  << "; nothing written\n";
             return Failure;
         }
-        return writeAndCheck(entry);
+        return writeAndCheck(entry, rule);
     }
 
     FlashConnection& esc_;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "firmware/model/firmware_guard.h"
 #include "link/data_block.h"
 #include "link/device_identity.h"
 
@@ -36,8 +37,10 @@ class FlashConnection {
     virtual std::optional<std::string> backUp(std::string& why) = 0;
     // Loads a container into the link's image block; none when the container is rejected.
     virtual const DataBlock* loadImage(const std::vector<uint8_t>& container) = 0;
-    // Uploads the loaded image with 0x81, telling `accepted` how many blocks the ESC took so far.
-    virtual WriteEnd writeImage(const std::function<void(unsigned)>& accepted) = 0;
+    // Uploads the loaded image with 0x81 once the check by `rule` lets it go to the ESC, telling
+    // `accepted` how many blocks the ESC took so far.
+    virtual WriteEnd writeImage(const FirmwareRule& rule,
+                                const std::function<void(unsigned)>& accepted) = 0;
     // Waits up to the tool's timeout for the ESC to be identified again after a complete write.
     virtual std::optional<DeviceIdentity> waitForEsc() = 0;
 };

@@ -17,7 +17,7 @@ namespace torvik {
 class Prompter;
 class BlackBoxGraph;
 
-// Control ids of the DataLog dialog: template 162, then the two buttons added below it.
+// Control ids of the DataLog dialog, then the two buttons added below it.
 namespace datalog_id {
 inline constexpr int kClose = 2;
 inline constexpr int kResetData = 1034;

@@ -76,6 +76,8 @@ std::string firmwareWriteRefusal(const DataBlock& image, const FirmwareRule& rul
                 return {};
             return "the image is for model code " + hexByte(imageModel) + ", the ESC is " +
                    hexByte(device.modelCode);
+        case FirmwareRule::Kind::Forced:
+            return {};
         case FirmwareRule::Kind::EmbeddedRow: {
             if (isLinkAdapter(device.modelCode))
                 return "a link adapter takes no ESC firmware";

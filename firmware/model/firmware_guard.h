@@ -49,6 +49,7 @@ struct FirmwareRule {
         EmbeddedRow,  // the selection's row for the device, with the secondStage flag below
         Rewrite,      // the image `written` once more (0x88) to the ESC that took it
         DeviceModel,  // a local file or a download: made for the device's model code
+        Forced,       // the user wrote a file of another model on purpose (torvik-cli --force)
     };
     Kind kind = Kind::DeviceModel;
     bool secondStage = false;                // EmbeddedRow

@@ -23,7 +23,7 @@ class QPushButton;
 
 namespace torvik {
 
-// Control ids of template 155.
+// Control ids of the Firmware Update dialog.
 namespace firmware_id {
 inline constexpr int kChoices = 1026;
 inline constexpr int kUpdate = 1027;
@@ -42,7 +42,8 @@ class FirmwareUpdHost {
     // Shows the open-file dialog and loads the chosen file into the upgrade file image.
     virtual void OnSelectUpgradeFile() = 0;
     [[nodiscard]] virtual const DataBlock& upgradeFileImage() const = 0;
-    // Hands the choice (a database row, or kLocalFirmwareChoice) to the window as UI command 65.
+    // Hands the choice (a database row, or kLocalFirmwareChoice) to the window as
+    // UiCommand::FirmwareChosen.
     virtual void postFirmwareChosen(intptr_t choice) = 0;
 };
 

@@ -318,7 +318,7 @@ TEST(LinkEngine, MultiBlockWriteResendsARejectedBlock) {
     h.sink.clear();
     ASSERT_TRUE(h.link.beginWrite(image));
     ASSERT_TRUE(h.runUntilEvent(WriteDone));
-    // Two rejections of the first block: event 22 repeated with the same blocksLeft.
+    // Two rejections of the first block: WriteProgress repeated with the same blocksLeft.
     EXPECT_EQ(h.sink.linkCodes(),
               (Codes{WriteProgress, WriteBlockStarted, WriteProgress, WriteBlockStarted,
                      WriteProgress, WriteBlockStarted, WriteProgress, WriteBlockStarted,

@@ -99,6 +99,8 @@ TEST(SimOptions, DefaultsAndEveryOption) {
     EXPECT_EQ(o.faults.restartAs, ComeBack::RecoveryLoader);
     EXPECT_TRUE(o.faults.updateDoesNotTake);
     EXPECT_EQ(parsed({"--restart-as", "recovery-mode"}).faults.restartAs, ComeBack::RecoveryMode);
+    EXPECT_EQ(parsed({"--max-bytes-per-ms", "2"}).maxBytesPerMs, 2);
+    EXPECT_EQ(parsed({}).maxBytesPerMs, std::nullopt);
     // A model code may also be a number.
     EXPECT_EQ(parsed({"--model", "0xFE"}).model, 0xFE);
     EXPECT_EQ(parsed({"--model", "7"}).model, 7);
@@ -125,6 +127,7 @@ TEST(SimOptions, HelpAndUsageErrors) {
              {"--blackbox-layout", "fancy"},
              {"--blackbox-runs", "1001"},
              {"--announce-interval-ms", "0"},
+             {"--max-bytes-per-ms", "0"},
              {"--no-answer", "0x100"},
              {"--restart-on-code", "0"},
              {"--restart-after-block", "0"},

@@ -7,8 +7,9 @@
 namespace torvik::testing {
 
 // A firmware container: block size, header length, info words, optional count, image.
-inline std::vector<uint8_t> makeContainer(uint16_t blockSize, uint16_t headerLength, size_t imageSize,
-                                          int count = -1, uint8_t model = 'Z', uint8_t version = 21) {
+inline std::vector<uint8_t> makeContainer(uint16_t blockSize, uint16_t headerLength,
+                                          size_t imageSize, int count = -1, uint8_t model = 'Z',
+                                          uint8_t version = 21) {
     const size_t header = std::max<size_t>(headerLength, 4);
     std::vector<uint8_t> c(header + imageSize, 0xEE);
     c[0] = static_cast<uint8_t>(blockSize & 0xFF);

@@ -14,7 +14,7 @@
 namespace torvik::testing {
 
 // A link engine whose onIdentity() behaves like the link object's: it keeps the identity words and
-// announces them with event 10 while reportIdentity is set.
+// announces them with IdentityReceived while reportIdentity is set.
 class TestLink final : public LinkBase {
   public:
     using LinkBase::LinkBase;

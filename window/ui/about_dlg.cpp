@@ -41,7 +41,8 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {
     icon->setPixmap(QIcon(QStringLiteral(":/icons/%1.svg").arg(kAppIcon))
                         .pixmap(std::min(iconRect.width(), iconRect.height())));
 
-    auto* name = new QLabel(QStringLiteral("Torvik Panel, Version 1130.20"), this);
+    auto* name = new QLabel(
+        QStringLiteral("Torvik Panel, Version ") + QLatin1String(build::kVersionText), this);
     name->setTextFormat(Qt::PlainText);
     name->setGeometry(units.rect(32, 6, 114, 8));
     auto* second = new QLabel(QStringLiteral("Copyright (C) Torvik Racing"), this);

@@ -46,8 +46,8 @@ void CTorvikPanelDlg::startAccessWatch() {
 }
 
 void CTorvikPanelDlg::checkAdapterAccess() {
-    USBDevice& usb = link_->usbPort;
-    if (tcpAdapter_ || link_->activePort() != &usb)
+    USBDevice& usb = link().usbPort;
+    if (tcpAdapter_ || link().activePort() != &usb)
         return;
     switch (usb.state.load()) {
         case OpenPending:
@@ -61,7 +61,7 @@ void CTorvikPanelDlg::checkAdapterAccess() {
             if (startUpAttempt_ && usb.lastOpenFailure() == HidOpenFailure::AccessDenied) {
                 startUpAttempt_ = false;
                 onAdapterOpenResult(HidOpenFailure::AccessDenied);
-                link_->reconnect();
+                link().reconnect();
             }
             break;
         default:

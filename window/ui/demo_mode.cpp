@@ -59,26 +59,20 @@ void CTorvikPanelDlg::setDemoMenuEnabled(bool enabled) {
 
 bool CTorvikPanelDlg::LoadDemoTables(uint8_t modelCode) {
     const demo::DemoModelInfo& info = demo::demoModelInfo(demo::demoModelForCode(modelCode));
-    return loadItem(info.attribTableId, link_->attribTableBlock) &&
-           loadItem(info.paramBlockId, link_->paramBlock);
+    return loadItem(info.attribTableId, link().attribTableBlock) &&
+           loadItem(info.paramBlockId, link().paramBlock);
 }
 
 void CTorvikPanelDlg::OnDemoMode(uint8_t modelCode) {
-    if (!LoadDemoTables(modelCode)) {
+    DataBlock params;
+    DataBlock attribTable;
+    const demo::DemoModelInfo& info = demo::demoModelInfo(demo::demoModelForCode(modelCode));
+    if (!loadItem(info.attribTableId, attribTable) || !loadItem(info.paramBlockId, params)) {
         appendStatusLog(u"Demo tables missing.");
         return;
     }
-    postUiCommand(UiCommand::ParamBlockArrived);
-    postUiCommand(UiCommand::AttribTableArrived);
-    flags_.demoMode = 1;
-    updateSettingsMenu();
-    // No device answers: the read gives up after 500 ms and reports ReadDone, and the window
-    // carries on as after a real read with the blocks it already holds.
-    startRead(link_->paramBlock, CmdReadParamsExt);
-    flags_.setupActive = 1;
-    postUiCommand(UiCommand::RefreshPages);
-    const std::string_view name = demo::demoModelInfo(demo::demoModelForCode(modelCode)).name;
-    setStatusLine(u"Demo Mode - " + std::u16string(name.begin(), name.end()));
+    session_->startDemo(std::u16string(info.name.begin(), info.name.end()), std::move(params.data),
+                        std::move(attribTable.data));
 }
 
 }  // namespace torvik

@@ -62,39 +62,29 @@ void CTorvikPanelDlg::postFirmwareChosen(intptr_t choice) {
 }
 
 void CTorvikPanelDlg::OnFirmwareUpdate() {
-    // The image chosen last is still waiting for its backup or its download.
-    if (backupRunning_ || firmwareDialog_->downloading())
+    // The image chosen last is still waiting for its backup, its turn or its download.
+    if (session_->firmwareJobQueued() || firmwareDialog_->downloading())
         return;
-    link_->fileImage = DataBlock{};
+    link().fileImage = DataBlock{};
     // The dialog shows at once and probes every fitting row at the same time off this thread.
     std::vector<size_t> rows;
     if (http_)
-        rows = fittingFirmwareRows(firmwareDb, identity_.modelCode);
+        rows = fittingFirmwareRows(firmwareDb, identity().modelCode);
     firmwareDialog_->checkAndShow(rows, http_ ? http_->options() : HttpOptions{});
 }
 
 void CTorvikPanelDlg::OnSelectUpgradeFile() {
     const QString path = prompter_.openFile(this, kOpenCaption, kUpgradeFilter, kUpgradeSuffix);
-    (void)loadUpgradeFile(*link_, QFile::encodeName(path).toStdString(), link_->fileImage);
+    (void)loadUpgradeFile(link(), QFile::encodeName(path).toStdString(), link().fileImage);
 }
 
 void CTorvikPanelDlg::OnStartLocalUpgrade() {
-    DataBlock& file = link_->fileImage;
-    // Only a loaded file of the connected model is ever written.
-    if (file.data.empty())
-        return;
-    if (imageModelCode(file) != identity_.modelCode) {
-        appendStatusLog(
-            u"The selected firmware file is for another ESC model; nothing was "
-            u"written to the ESC.");
-        return;
-    }
-    startUpload(file);
+    session_->writeFirmwareFile();
 }
 
 void CTorvikPanelDlg::FirmwareChosen(intptr_t choice) {
     const bool local = choice == CFirmwareUpdDialog::kLocalChoice;
-    if (backupRunning_ || firmwareDialog_->downloading()) {
+    if (session_->firmwareJobQueued() || firmwareDialog_->downloading()) {
         if (!local && !firmwareDialog_->downloading())
             firmwareDialog_->reject();
         return;
@@ -135,34 +125,16 @@ void CTorvikPanelDlg::FirmwareChosen(intptr_t choice) {
                 restore();
                 return;
             }
-            const DownloadCheck check =
-                takeDownloadedImage(*link_, response, identity_.modelCode, link_->downloadedImage);
+            const DownloadCheck check = takeDownloadedImage(link(), response, identity().modelCode,
+                                                            link().downloadedImage);
             if (!check.ok) {
                 restore();
                 appendStatusLog(check.logLine);
                 return;
             }
-            startUpload(link_->downloadedImage);
+            restore();
+            session_->writeDownloadedFirmware();
         });
-}
-
-void CTorvikPanelDlg::startUpload(DataBlock& image) {
-    // The image is one of the link's blocks, which stay in place while the backup is read.
-    backUpSettingsThen([this, &image] { doStartUpload(image); });
-}
-
-void CTorvikPanelDlg::doStartUpload(DataBlock& image) {
-    using C = UiCommand;
-    image.code = CmdWriteFirmware;
-    link_->setBlocksTotal(image.count);
-    // A link that stays busy for 500 ms reports WriteFailed, which the link events show.
-    if (!writeFirmware(image, {FirmwareRule::Kind::DeviceModel, false, nullptr}))
-        return;
-    postUiCommand(C::StartProgress, intptr_t{image.count} - 1);
-    postUiCommand(C::DisableFirmwareButton);
-    postUiCommand(C::DisableSetupButton);
-    postUiCommand(C::DisableSave);
-    setMenuEnabled(kMenuDataLog, false);
 }
 
 }  // namespace torvik

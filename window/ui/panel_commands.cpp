@@ -26,7 +26,7 @@ intptr_t CTorvikPanelDlg::OnUiCommand(uintptr_t code, intptr_t argument) {
         return 0;
     switch (static_cast<UiCommand>(code)) {
         case C::StatusOffline:
-            if (flags_.upgradeInProgress) {
+            if (flags().upgradeInProgress) {
                 setStatusLine(u"Upgrade in progress...");
                 postUiCommand(C::ConnectLightGreen);
             } else {
@@ -44,8 +44,7 @@ intptr_t CTorvikPanelDlg::OnUiCommand(uintptr_t code, intptr_t argument) {
             postUiCommand(C::OfflineResetDone);
             break;
         case C::OfflineResetDone:
-            if (offlineResetsPending_ != 0)
-                --offlineResetsPending_;
+            session_->offlineResetDone();
             break;
         case C::EnableFileAndReset:
             postUiCommand(C::EnableFileButton);
@@ -55,7 +54,7 @@ intptr_t CTorvikPanelDlg::OnUiCommand(uintptr_t code, intptr_t argument) {
             onParamBlockArrived();
             break;
         case C::UpdateSaveEnable:
-            setControlEnabled(kSave, model_.HasPendingChanges() && flags_.deviceReady == 1);
+            setControlEnabled(kSave, model_.HasPendingChanges() && flags().deviceReady == 1);
             break;
         case C::AttribTableArrived:
             onAttribTableArrived();
@@ -70,7 +69,7 @@ intptr_t CTorvikPanelDlg::OnUiCommand(uintptr_t code, intptr_t argument) {
             setControlEnabled(kFile, false);
             break;
         case C::EnableSave:
-            if (flags_.deviceReady == 1)
+            if (flags().deviceReady == 1)
                 setControlEnabled(kSave, true);
             break;
         case C::DisableSave:
@@ -95,7 +94,7 @@ intptr_t CTorvikPanelDlg::OnUiCommand(uintptr_t code, intptr_t argument) {
             setControlVisible(kProfileList, false);
             break;
         case C::EnableResetProfile:
-            if (flags_.deviceReady == 1)
+            if (flags().deviceReady == 1)
                 setControlEnabled(kResetProfile, true);
             break;
         case C::DisableResetProfile:
@@ -130,14 +129,14 @@ intptr_t CTorvikPanelDlg::OnUiCommand(uintptr_t code, intptr_t argument) {
             break;
         case C::ActivityLightYellow:
             setLight(activityLight_, activityIcon_, kLightYellow);
-            flags_.activityYellow = 1;
+            flags().activityYellow = 1;
             break;
         case C::ActivityLightOrange:
             setLight(activityLight_, activityIcon_, kLightOrange);
-            flags_.activityYellow = 0;
+            flags().activityYellow = 0;
             break;
         case C::ToggleActivityLight:
-            postUiCommand(flags_.activityYellow ? C::ActivityLightOrange : C::ActivityLightYellow);
+            postUiCommand(flags().activityYellow ? C::ActivityLightOrange : C::ActivityLightYellow);
             break;
         case C::EnableFirmwareButton:
             setControlEnabled(kFirmwareUpdate, true);
@@ -180,10 +179,10 @@ intptr_t CTorvikPanelDlg::OnUiCommand(uintptr_t code, intptr_t argument) {
             SaveParams();
             break;
         case C::ReadDataLog:
-            link_->requestBlackBox(CmdReadBlackBoxHead);
+            session_->readBlackBox();
             break;
         case C::ResetDataLog:
-            link_->requestBlackBox(CmdResetBlackBox);
+            session_->resetBlackBox();
             break;
         case C::OfferRestore:
             offerRestore();
@@ -197,7 +196,7 @@ intptr_t CTorvikPanelDlg::OnUiCommand(uintptr_t code, intptr_t argument) {
 // ---- settings pages ------------------------------------------------------------------------
 
 void CTorvikPanelDlg::onParamBlockArrived() {
-    model_.ParamBlockArrived(link_->paramBlock);
+    model_.ParamBlockArrived(link().paramBlock);
     const QSignalBlocker quiet(profileList_);
     for (int i = profileList_->count() - 1; i >= 0; --i)
         profileList_->removeItem(i);
@@ -208,15 +207,15 @@ void CTorvikPanelDlg::onParamBlockArrived() {
 }
 
 void CTorvikPanelDlg::onAttribTableArrived() {
-    model_.AttribTableArrived(link_->attribTableBlock, flags_);
+    model_.AttribTableArrived(link().attribTableBlock, flags());
     if (model_.pagesGeneration() != builtPagesGeneration_) {
         builtPagesGeneration_ = model_.pagesGeneration();
         pages_->BuildPages(model_);
     }
     pages_->CreateControls(model_);
-    if (flags_.setupActive)
+    if (flags().setupActive)
         postUiCommand(UiCommand::RefreshPages);
-    if (flags_.closeAfterSave)
+    if (flags().closeAfterSave)
         requestClose();
 }
 
@@ -228,11 +227,11 @@ void CTorvikPanelDlg::onRefreshPages() {
         std::iota(all.begin(), all.end(), size_t{0});
         pages_->UpdateRows(model_, all, scaleFactor_);
         postUiCommand(C::UpdateSaveEnable);
-        if (flags_.setupActive) {
+        if (flags().setupActive) {
             for (const C next : {C::HideSetupButton, C::HideFirmwareButton, C::ShowProfileGroup,
                                  C::ShowProfileList})
                 postUiCommand(next);
-            if (!flags_.demoMode) {
+            if (!flags().demoMode) {
                 postUiCommand(C::ShowResetProfile);
                 postUiCommand(C::ShowSave);
             }
@@ -277,20 +276,17 @@ void CTorvikPanelDlg::SelectProfile(int index) {
 }
 
 void CTorvikPanelDlg::SaveParams() {
-    // The worker reads the block while it writes it and fills it while it reads it; a save must
-    // wait for the end of either.
-    if (paramBlockBusy())
+    // The block goes to the session, which writes it when the link is free.
+    DataBlock block;
+    if (!model_.SaveParams(block, flags()))
         return;
-    if (!model_.SaveParams(link_->paramBlock, flags_))
-        return;
-    paramWriteRunning_ = link_->beginWrite(link_->paramBlock);
+    (void)session_->writeSettings(std::move(block.data), block.code);
 }
 
 void CTorvikPanelDlg::ResetProfile() {
-    if (paramBlockBusy())
-        return;
-    if (model_.ResetProfile(link_->paramBlock, flags_, identity().featureLevel))
-        paramWriteRunning_ = link_->beginWrite(link_->paramBlock);
+    DataBlock block;
+    if (model_.ResetProfile(block, flags(), identity().featureLevel))
+        (void)session_->writeSettings(std::move(block.data), block.code);
     postUiCommand(UiCommand::DisableResetProfile);
 }
 

@@ -16,24 +16,26 @@ using namespace panel_id;
 void CTorvikPanelDlg::attachRunLibrary() {
     const auto connection = [this] {
         RunsConnection c;
-        if (flags_.demoMode) {
+        const WindowFlags& flags = session_->flags();
+        const TorvikLinkCore& link = session_->link();
+        if (flags.demoMode) {
             // The demo mode keeps the shown model's table in the link's block.
             for (const demo::DemoModel model : demo::kDemoModels)
-                if (link_->attribTableBlock.data == demo::demoAttribTable(model)) {
+                if (link.attribTableBlock.data == demo::demoAttribTable(model)) {
                     c.demoModel = demo::demoModelInfo(model).modelCode;
                     c.modelName = std::string(demo::demoModelInfo(model).name);
                 }
             return c;
         }
-        if (!flags_.deviceReady)
+        if (!flags.deviceReady)
             return c;
-        c.identity = identity_;
-        c.modelName = QString::fromStdU16String(modelName_).toStdString();
+        c.identity = session_->identity();
+        c.modelName = QString::fromStdU16String(session_->modelName()).toStdString();
         // The blocks the pages were built from in this connection: what the ESC holds.
         if (pagesHoldFreshBlocks())
             c.settings =
-                runs::RunSettings{uint8_t(flags_.extendedParams ? CmdReadParamsExt : CmdReadParams),
-                                  link_->paramBlock.data, link_->attribTableBlock.data};
+                runs::RunSettings{uint8_t(flags.extendedParams ? CmdReadParamsExt : CmdReadParams),
+                                  link.paramBlock.data, link.attribTableBlock.data};
         return c;
     };
     runsController_ = new RunsController(

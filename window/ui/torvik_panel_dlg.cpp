@@ -21,6 +21,7 @@
 #include "firmware/model/embedded_catalogue.h"
 #include "platform/qt/dialog_units.h"
 #include "platform/utf8_text.h"
+#include "torvik/build_config.h"
 #include "window/ui/about_dlg.h"
 
 namespace torvik {
@@ -36,7 +37,8 @@ constexpr int kTemplateFontPoints = 11;
 constexpr int kTemplateWidth = 287;  // dialog units; LayoutPage gives the real size at once
 constexpr int kTemplateHeight = 197;
 
-const QString kCaption = QStringLiteral("Torvik Racing Wireless Patch  1130.20");
+const QString kCaption =
+    QStringLiteral("Torvik Racing Wireless Patch  ") + QLatin1String(build::kVersionText);
 const QString kUpgradeFileText = QStringLiteral(" Select Upgrade File Here.");
 
 enum class Kind { Static, GroupBox, Progress, Tab, Button, LeftButton, Combo, ListBox };
@@ -93,7 +95,8 @@ CTorvikPanelDlg::CTorvikPanelDlg(HidTransport& transport, Prompter& prompter, Cl
       clock_(clock),
       scaleFactor_(scaleFactor),
       sink_(*this),
-      link_(std::make_unique<TorvikLinkCore>(transport, clock)),
+      session_(std::make_unique<EscSession>(transport, clock, sink_,
+                                            static_cast<SessionView&>(*this), firmwareDb)),
       tcpAdapter_(std::move(tcpAdapter)),
       http_(std::move(firmwareSource.http)),
       firmwareDbUrl_(std::move(firmwareSource.url)) {
@@ -110,7 +113,7 @@ CTorvikPanelDlg::~CTorvikPanelDlg() {
     // The rows are children of the page dialog; drop them while it still exists.
     pages_->DestroyControls();
     // Stop the worker before the sink it posts through goes away.
-    link_.reset();
+    session_.reset();
 }
 
 void CTorvikPanelDlg::buildMenu() {
@@ -221,20 +224,12 @@ void CTorvikPanelDlg::OnInitDialog() {
     setWindowIcon(appIcon_);
     fetchFirmwareDatabase();
     firmwareDialog_ = new CFirmwareUpdDialog(*this, prompter_, this);
-    link_->setOwnerWindow(&sink_);
     if (tcpAdapter_) {
-        if (link_->useWifiPort(tcpAdapter_->host, tcpAdapter_->port)) {
-            // The worker connects, and keeps trying until the adapter answers; it polls as over
-            // USB, so a silent adapter is noticed.
-            link_->wifiPort.keepAliveEnabled = true;
-            link_->wifiPort.manualOpen = false;
-            link_->wifiPort.state = OpenPending;
-        } else {
+        if (!session_->useTcpAdapter(*tcpAdapter_))
             qCWarning(lcStatus).noquote()
                 << "not an IPv4 address:" << QString::fromStdString(tcpAdapter_->host);
-        }
-    } else if (link_->usbPort.registerNotifications()) {
-        deviceNotifier_ = std::make_unique<QSocketNotifier>(link_->usbPort.notifyHandle->fd(),
+    } else if (link().usbPort.registerNotifications()) {
+        deviceNotifier_ = std::make_unique<QSocketNotifier>(link().usbPort.notifyHandle->fd(),
                                                             QSocketNotifier::Read);
         connect(deviceNotifier_.get(), &QSocketNotifier::activated, this,
                 [this] { onDeviceNotification(); });
@@ -243,10 +238,7 @@ void CTorvikPanelDlg::OnInitDialog() {
         startAccessWatch();
     clearStatusLog();
     upgradeFilePath_ = kUpgradeFileText;
-    link_->resetLink();
-    if (!link_->workerRunning())
-        link_->runWorker(true);
-    link_->setReportIdentity(true);
+    session_->start();
     setWindowTitle(caption());
     setStatusLine(u"Device Offline");
     clock_.sleep(kCaptionGap);
@@ -300,6 +292,17 @@ QAction* CTorvikPanelDlg::menuItem(int id) const {
 
 void CTorvikPanelDlg::postUiCommand(UiCommand code, intptr_t lParam) {
     sink_.post(kUiCommandMessage, static_cast<uintptr_t>(code), lParam);
+}
+
+intptr_t CTorvikPanelDlg::OnLinkEvent(uintptr_t code, intptr_t argument) {
+    session_->onLinkEvent(code, argument);
+    return 0;
+}
+
+void CTorvikPanelDlg::allowStandInFirmware(bool allow) {
+    session_->allowStandInFirmware(allow);
+    if (!windowTitle().isEmpty())
+        setWindowTitle(caption());
 }
 
 bool CTorvikPanelDlg::event(QEvent* e) {
@@ -396,7 +399,7 @@ void CTorvikPanelDlg::setLight(QLabel* light, int& current, int iconId) {
 // ---- device arrival and removal ------------------------------------------------------------
 
 void CTorvikPanelDlg::onDeviceNotification() {
-    HidMonitor* monitor = link_->usbPort.notifyHandle.get();
+    HidMonitor* monitor = link().usbPort.notifyHandle.get();
     if (!monitor)
         return;
     while (const auto change = monitor->receive())
@@ -404,54 +407,23 @@ void CTorvikPanelDlg::onDeviceNotification() {
 }
 
 void CTorvikPanelDlg::OnDeviceChange(const HidDeviceChange& change) {
-    USBDevice& usb = link_->usbPort;
     noteAdapterChange(change);
     if (change.change == HidChange::Added) {
-        if (link_->activePort() != &usb || usb.state.load() != Closed)
-            return;
-        // The worker reads the path when it retries an open.
-        link_->setDevicePath(change.path);
-        if (link_->openPort() && usb.state.load() == Open) {
-            appendStatusLog(u"USB Interface detected.");
-            appendStatusLog(u"Waiting ESC...");
-        } else {
-            // The worker retries the open.
-            link_->reconnect();
-        }
-        onAdapterOpenResult(usb.lastOpenFailure());
+        if (session_->adapterArrived(change.path))
+            onAdapterOpenResult(link().usbPort.lastOpenFailure());
         return;
     }
-    // The worker sees the closed port, resets the link and reports the loss.
-    if (link_->isUsbAdapterPath(change.path))
-        usb.state = Closed;
-    clearStatusLog();
-    appendStatusLog(u"USB Interface removed.");
+    session_->adapterRemoved(change.path);
 }
 
 // ---- buttons, menu, close ------------------------------------------------------------------
 
 void CTorvikPanelDlg::OnEscSetup() {
-    // The worker is still moving the block; its outcome arrives as an event.
-    if (paramBlockBusy())
-        return;
-    startRead(link_->paramBlock, CmdReadParamsExt);
-    flags_.setupActive = 1;
-    postUiCommand(UiCommand::RefreshPages);
-}
-
-void CTorvikPanelDlg::startRead(DataBlock& block, uint8_t code) {
-    // Every start ends in ReadDone, ReadFailed or a lost link, which clear the mark.
-    if (&block == &link_->paramBlock)
-        paramReadRunning_ = true;
-    else if (&block == &link_->attribTableBlock)
-        attribReadRunning_ = true;
-    block.code = code;
-    // With a busy or absent device the request gives up after 500 ms and reports ReadDone.
-    (void)link_->beginRead(block);
+    session_->escSetup();
 }
 
 QString CTorvikPanelDlg::caption() const {
-    if (standInFirmwareAllowed_ && embeddedFirmwareIsStandIn())
+    if (session_->standInFirmwareAllowed() && embeddedFirmwareIsStandIn())
         return kCaption + QStringLiteral(" - stand-in firmware allowed (testing)");
     return kCaption;
 }
@@ -465,8 +437,8 @@ void CTorvikPanelDlg::OnDataLog() {
     // The text keeps its previous content until the new summary arrives.
     dataLogDlg_->show();
     dataLogDlg_->raise();
-    // Head first (0x91); its completion reads the data (0x95), whose completion sets the summary.
-    (void)link_->requestBlackBox(CmdReadBlackBoxHead);
+    // Head first (0x91), then the data (0x95), whose completion sets the summary.
+    session_->readBlackBox();
 }
 
 void CTorvikPanelDlg::reject() {
@@ -485,7 +457,7 @@ void CTorvikPanelDlg::closeEvent(QCloseEvent* e) {
 void CTorvikPanelDlg::requestClose() {
     if (closing_)
         return;
-    if (model_.HasPendingChanges() && !flags_.demoMode && !flags_.closeAfterSave) {
+    if (model_.HasPendingChanges() && !flags().demoMode && !flags().closeAfterSave) {
         const Prompter::Answer answer = prompter_.ask(
             this, QStringLiteral("PENDING CHANGES"),
             QStringLiteral("Do you want to save your changes? Press Cancel to return to the "
@@ -494,7 +466,7 @@ void CTorvikPanelDlg::requestClose() {
         if (answer == Prompter::Answer::Yes) {
             // The save completes, both blocks are read back, and AttribTableArrived asks to
             // close again, which then passes.
-            flags_.closeAfterSave = 1;
+            flags().closeAfterSave = 1;
             SaveParams();
             return;
         }

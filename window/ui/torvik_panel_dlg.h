@@ -16,23 +16,19 @@
 
 #include "diagnose/access_notice.h"
 #include "firmware/model/firmware_db.h"
-#include "firmware/model/firmware_guard.h"
 #include "firmware/ui/firmware_upd_dialog.h"
-#include "link/device_identity.h"
 #include "link/tcp_adapter.h"
-#include "link/torvik_link_core.h"
 #include "pages/model/settings_model.h"
-#include "pages/model/window_flags.h"
 #include "pages/ui/settings_pages.h"
 #include "platform/clock.h"
 #include "platform/hid_transport.h"
 #include "platform/http/http_client.h"
 #include "platform/qt/prompter.h"
 #include "platform/qt/qt_event_sink.h"
+#include "session/esc_session.h"
 #include "settings/model/settings_file.h"
 #include "window/model/status_history.h"
 #include "window/model/status_outputs.h"
-#include "window/ui/ui_command.h"
 
 class QAction;
 class QComboBox;
@@ -99,15 +95,14 @@ struct FirmwareDbSource {
     std::string url;
 };
 
-// The program's only top-level window. It owns the link, hosts the settings pages, receives the
-// link's events and its own UI commands as posted events, and guards unsaved settings at close.
-class CTorvikPanelDlg : public QDialog, private FirmwareUpdHost {
+// The program's only top-level window. It renders the ESC session (which owns the link and
+// decides what the link does), hosts the settings pages and the dialogs, forwards the user's
+// requests, handles its own UI commands, and guards unsaved settings at close.
+class CTorvikPanelDlg : public QDialog, private FirmwareUpdHost, private SessionView {
     Q_OBJECT
   public:
     static constexpr int kLightSize = 17;
     static constexpr int kCaptionGap = 100;  // ms the initialisation waits before the pages
-    // How long the link worker is held after a profile reset at feature level 254 or 255.
-    static constexpr int kResetHoldMs = 800;
 
     // The transport reaches the USB link adapter; the clock drives the link's waits; the
     // prompter shows every message box. With a TCP adapter the link uses it instead of the USB
@@ -119,10 +114,11 @@ class CTorvikPanelDlg : public QDialog, private FirmwareUpdHost {
                     FirmwareDbSource firmwareSource = {});
     ~CTorvikPanelDlg() override;
 
-    // Handlers of the two message channels (run when the posted events are delivered).
+    // Handlers of the two message channels (run when the posted events are delivered). The link
+    // events go to the session.
     intptr_t OnLinkEvent(uintptr_t code, intptr_t argument);
     intptr_t OnUiCommand(uintptr_t code, intptr_t argument);
-    void postUiCommand(UiCommand code, intptr_t lParam = 0);
+    void postUiCommand(UiCommand code, intptr_t lParam = 0) override;
 
     // Demo mode with a model code: 'Z' Zentra GT, 'X' Zentra Mini, 'j' Zentra XL.
     void OnDemoMode(uint8_t modelCode);
@@ -140,9 +136,9 @@ class CTorvikPanelDlg : public QDialog, private FirmwareUpdHost {
     void requestClose();
 
     // Status outputs.
-    void setStatusLine(std::u16string_view text);
-    void appendStatusLog(std::u16string_view text);
-    void clearStatusLog();
+    void setStatusLine(std::u16string_view text) override;
+    void appendStatusLog(std::u16string_view text) override;
+    void clearStatusLog() override;
     [[nodiscard]] const StatusOutputs& statusOutputs() const { return status_; }
     // Every status log line with its time, kept across clearing; the Status Log window shows it.
     [[nodiscard]] const StatusHistory& statusHistory() const { return statusHistory_; }
@@ -163,14 +159,15 @@ class CTorvikPanelDlg : public QDialog, private FirmwareUpdHost {
     }
 
     // State, for the handlers of other parts and for tests.
-    [[nodiscard]] WindowFlags& flags() { return flags_; }
-    [[nodiscard]] TorvikLinkCore& link() { return *link_; }
+    [[nodiscard]] EscSession& session() { return *session_; }
+    [[nodiscard]] WindowFlags& flags() { return session_->flags(); }
+    [[nodiscard]] TorvikLinkCore& link() { return session_->link(); }
     [[nodiscard]] SettingsModel& model() { return model_; }
     [[nodiscard]] SettingsPages& pages() { return *pages_; }
     // The identity of the last identified device, taken when IdentityReceived arrived.
-    [[nodiscard]] DeviceIdentity identity() const { return identity_; }
+    [[nodiscard]] DeviceIdentity identity() const { return session_->identity(); }
     // While the worker is held after a profile reset.
-    [[nodiscard]] bool linkHeld() const { return linkHeld_; }
+    [[nodiscard]] bool linkHeld() const { return session_->linkHeld(); }
     [[nodiscard]] QWidget* control(int id) const;
     [[nodiscard]] QAction* menuItem(int id) const;
     [[nodiscard]] int connectionLightIcon() const { return connectionIcon_; }
@@ -199,17 +196,15 @@ class CTorvikPanelDlg : public QDialog, private FirmwareUpdHost {
     // Testing aid: lets the automatic update write the stand-in images of a build without real
     // firmware images (to the simulator). The window title says so while it is on.
     void allowStandInFirmware(bool allow);
-    [[nodiscard]] bool standInFirmwareAllowed() const { return standInFirmwareAllowed_; }
+    [[nodiscard]] bool standInFirmwareAllowed() const { return session_->standInFirmwareAllowed(); }
 
     // Firmware update: the Firmware Update button and menu item open the dialog; its choice
-    // comes back as UI command 65 (FirmwareChosen), which loads the image and starts the upload.
+    // comes back as UiCommand::FirmwareChosen, which loads the image and starts the upload.
     void OnFirmwareUpdate();
     void FirmwareChosen(intptr_t choice);
     // The open-file dialog; the chosen file goes into the link's fileImage.
     void OnSelectUpgradeFile() override;
     void OnStartLocalUpgrade();
-    // Starts the firmware write of a loaded image block.
-    void startUpload(DataBlock& image);
     [[nodiscard]] CFirmwareUpdDialog& firmwareDialog() { return *firmwareDialog_; }
     [[nodiscard]] HttpClient* httpClient() { return http_.get(); }
     // The BlackBox data block (0x95) has been read after its head block: the DataLog dialog
@@ -226,11 +221,11 @@ class CTorvikPanelDlg : public QDialog, private FirmwareUpdHost {
     void OnCopyProfileFromFile();
     // Where backups go; BackupStore::defaultFolder() unless set (tests set it).
     void setBackupFolder(std::filesystem::path folder) {
-        backupFolderOverride_ = std::move(folder);
+        session_->setBackupFolder(std::move(folder));
     }
-    [[nodiscard]] std::optional<std::filesystem::path> backupFolder() const;
-    // The backup taken before the running (or last completed) firmware write, if any.
-    [[nodiscard]] std::optional<std::filesystem::path> lastBackup() const;
+    [[nodiscard]] std::optional<std::filesystem::path> backupFolder() const {
+        return session_->backupFolder();
+    }
     // Runs the settings dialogs (comparison, backup list, profile choice) modally and returns
     // their result; exec() unless set, so tests can look at a dialog and answer it.
     using SettingsDialogRunner = std::function<int(QDialog&)>;
@@ -257,30 +252,9 @@ class CTorvikPanelDlg : public QDialog, private FirmwareUpdHost {
     void buildTemplate();
     void buildMenu();
     void buildDemoMenu(QMenu& menu);
-    void setDemoMenuEnabled(bool enabled);
     void OnInitDialog();
     void finalClose();
-    void OnLinkLost();
-    void OnIdentityReceived();
-    void OnReadDone(uint8_t code);
-    void OnWriteDone(uint8_t code);
-    void startEmbeddedWrite();
-    // Writes a loaded firmware image (0x81 or 0x88) after the check that its rule chose it for
-    // the connected ESC; a refusal writes nothing and says why. False when nothing was started.
-    bool writeFirmware(DataBlock& image, const FirmwareRule& rule);
-    // The identification's view of the update owed from before: a carried second stage goes on
-    // only for the ESC that took the first, an accepted update only for the ESC it was written to.
-    void checkUpdateCarriedOver();
-    [[nodiscard]] bool embeddedImagesUsable() const;
     [[nodiscard]] QString caption() const;
-    void OnReadTimeout(intptr_t argument);
-    void holdLinkAfterReset();
-    [[nodiscard]] bool paramBlockBusy() const {
-        return paramReadRunning_ || paramWriteRunning_ || settingsReadThen_ != nullptr;
-    }
-    [[nodiscard]] bool pagesTransferRunning() const {
-        return paramReadRunning_ || paramWriteRunning_ || attribReadRunning_;
-    }
     void onParamBlockArrived();
     void onAttribTableArrived();
     void onRefreshPages();
@@ -291,7 +265,6 @@ class CTorvikPanelDlg : public QDialog, private FirmwareUpdHost {
     void setControlEnabled(int id, bool enabled);
     void setMenuEnabled(int id, bool enabled);
     void applyOuterSize();
-    void startRead(DataBlock& block, uint8_t code);
     void onDeviceNotification();
     void addStatusLogMenuItem();
     void refreshStatusLogWindow();
@@ -301,60 +274,57 @@ class CTorvikPanelDlg : public QDialog, private FirmwareUpdHost {
     void showAccessNotice();
     void fetchFirmwareDatabase();
     [[nodiscard]] std::string imageUrl(size_t row) const;
-    void doStartUpload(DataBlock& image);
+
+    // SessionView (panel_view.cpp): what the session shows.
+    void setDemoMenuEnabled(bool enabled) override;
+    void setDataLogMenuEnabled(bool enabled) override;
+    void destroyControls() override { DestroyControls(); }
+    void hideFirmwareDialog() override;
+    void blackBoxRead(const DataBlock& head, const DataBlock& data) override;
+    void ask(SessionBox box, unsigned connection, std::u16string_view detail) override;
+    void runLater(uint32_t ms, std::function<void()> then) override;
+    void stateChanged(ConnectionState state) override;
+    void showBox(SessionBox box, unsigned connection, const QString& detail);
 
     // Settings files and backups (settings_handlers.cpp).
-    enum class SettingsRead { Done, Failed, LinkLost };
-    using SettingsReadThen = std::function<void(SettingsRead)>;
     void buildSettingsMenu(QMenu& menu);
     void updateSettingsMenu();
-    void readSettingsBlocks(SettingsReadThen then);
-    void startQueuedSettingsRead();
-    void finishSettingsRead(SettingsRead result);
-    [[nodiscard]] bool settingsReadOwns(intptr_t code) const;
-    void onSettingsReadDone(uint8_t code);
-    void onSettingsReadFailed(uint8_t code);
-    void onSettingsReadTimeout(intptr_t argument);
     [[nodiscard]] bool pagesHoldFreshBlocks() const;
-    void saveSettingsFrom(uint8_t readCode, const std::vector<uint8_t>& params,
-                          const std::vector<uint8_t>& attribTable);
+    void saveSettingsFrom(const SettingsBlocks& blocks);
     void loadAndOffer(const QString& path, const QString& title);
     // The file at `path`, or none after a box saying why it cannot be loaded.
     std::optional<settings::SettingsFile> loadSettingsOrSay(const QString& path,
                                                             const QString& title);
-    // Reads the ESC's blocks and runs `then` when `file` fits them; otherwise a box says why,
-    // starting with `misfit`.
+    // Reads the ESC's blocks and runs `then` with them when `file` fits them; otherwise a box
+    // says why, starting with `misfit`.
     void readAndCheckFit(const settings::SettingsFile& file, const QString& title,
-                         const QString& misfit, std::function<void()> then);
+                         const QString& misfit, std::function<void(const SettingsBlocks&)> then);
     int runSettingsDialog(QDialog& dialog);
-    void offerBlockWrite(const settings::SettingsFile& file, const std::vector<uint8_t>& newBlock,
-                         uint8_t writeCode, const QString& title, const QString& question);
-    void writeSettingsBlock(const std::vector<uint8_t>& block, uint8_t writeCode);
-    void backUpSettingsThen(std::function<void()> write);
-    void firmwareWriteStarted();
-    void firmwareWriteEnded(bool completed);
+    void offerBlockWrite(const settings::SettingsFile& file, const SettingsBlocks& current,
+                         const std::vector<uint8_t>& newBlock, uint8_t writeCode,
+                         const QString& title, const QString& question);
     void offerRestore();
     void settingsBox(const QString& title, const QString& text, Prompter::Icon icon);
 
     // FirmwareUpdHost
-    [[nodiscard]] DeviceIdentity updateDevice() const override { return identity_; }
+    [[nodiscard]] DeviceIdentity updateDevice() const override { return session_->identity(); }
     [[nodiscard]] const FirmwareDb& updateDatabase() const override { return firmwareDb; }
     [[nodiscard]] bool firmwareRowReachable(size_t row) override;
-    [[nodiscard]] const DataBlock& upgradeFileImage() const override { return link_->fileImage; }
+    [[nodiscard]] const DataBlock& upgradeFileImage() const override {
+        return session_->link().fileImage;
+    }
     void postFirmwareChosen(intptr_t choice) override;
 
     Prompter& prompter_;
     Clock& clock_;
     float scaleFactor_;
     QIcon appIcon_;
-    WindowFlags flags_;
     StatusOutputs status_;
-    // Declared before the link: the link posts through it until the link is destroyed.
+    // Declared before the session: the link posts through it until the session is destroyed.
     QtEventSink sink_;
-    std::unique_ptr<TorvikLinkCore> link_;
+    std::unique_ptr<EscSession> session_;
     SettingsModel model_;
     std::optional<TcpAdapter> tcpAdapter_;
-    DeviceIdentity identity_;
     std::unique_ptr<HttpClient> http_;
     std::string firmwareDbUrl_;
     CFirmwareUpdDialog* firmwareDialog_ = nullptr;
@@ -384,19 +354,8 @@ class CTorvikPanelDlg : public QDialog, private FirmwareUpdHost {
     // only once the window is shown (and decorated), so the size is applied again then.
     QSize requestedOuter_;
     QSize appliedFrame_;
-    // A parameter write runs: the worker reads paramBlock until WriteDone or WriteFailed.
-    bool paramWriteRunning_ = false;
-    // A parameter read runs: the worker fills paramBlock until ReadDone or ReadFailed.
-    bool paramReadRunning_ = false;
-    bool linkHeld_ = false;
-    bool standInFirmwareAllowed_ = false;
-    // Counts identifications and link losses: a box shown during one can tell it is stale.
-    unsigned connectionSerial_ = 0;
-    // Offline resets after a link loss whose posted commands have not all run yet; an identity
-    // arriving meanwhile waits behind them.
-    unsigned offlineResetsPending_ = 0;
     BlackBoxSummaryHandler blackBoxSummaryHandler_;
-    // Watches the USB port's notification handle; declared after the link, so it goes first.
+    // Watches the USB port's notification handle; declared after the session, so it goes first.
     std::unique_ptr<QSocketNotifier> deviceNotifier_;
 
     StatusHistory statusHistory_;
@@ -408,37 +367,6 @@ class CTorvikPanelDlg : public QDialog, private FirmwareUpdHost {
     std::vector<std::string> udevRuleFolders_;
     // The adapter's /dev node, from its last arrival.
     std::string adapterNode_;
-
-    // Reads for settings files and backups fill blocks of their own, so the pages' blocks and
-    // state stay as they are; their events are routed by settingsReadThen_ being set.
-    DataBlock settingsParams_;
-    DataBlock settingsAttrib_;
-    uint8_t settingsParamsCode_ = 0;  // the read code that filled settingsParams_
-    SettingsReadThen settingsReadThen_;
-    // Waits for a pages transfer to end before it starts.
-    SettingsReadThen queuedSettingsRead_;
-    // The pages' attribute table read runs (the parameter read has its own mark).
-    bool attribReadRunning_ = false;
-    // From the start of a firmware write (0x81, 0x88) to its end or failure.
-    bool firmwareWriteRunning_ = false;
-    // A backup is being taken before a firmware write.
-    bool backupRunning_ = false;
-    // The automatic update's write that runs: its image and whether it is a stage-one image.
-    std::optional<EmbeddedWrite> embeddedWriteRunning_;
-    bool firstStageRunning_ = false;
-    // Kept across link losses. The embedded image the accepted update wrote whole, to which ESC;
-    // the second stage owed to the ESC that took a first stage (or reported 0xF0).
-    std::optional<EmbeddedWrite> acceptedUpdateWrite_;
-    std::optional<PendingSecondStage> pendingSecondStage_;
-    std::u16string modelName_;
-    std::optional<std::filesystem::path> backupFolderOverride_;
-    struct TakenBackup {
-        std::filesystem::path path;
-        settings::SettingsFile file;
-    };
-    // Taken before the running firmware write; offered for restore once it completed.
-    std::optional<TakenBackup> backupBeforeWrite_;
-    std::optional<TakenBackup> restoreOffer_;
     SettingsDialogRunner settingsDialogRunner_;
     // Until the adapter first comes or goes, a Closed port's open result is the worker's
     // attempt at start-up.

@@ -15,10 +15,8 @@
 #include <gtest/gtest.h>
 
 #include "firmware/model/embedded_catalogue.h"
-#include "platform/tcp/tcp_server.h"
 #include "sim/demo_device.h"
-#include "sim/esc_service.h"
-#include "tests/support/panel_fixture.h"
+#include "tests/support/panel_rig.h"
 
 namespace torvik::test {
 namespace {
@@ -65,86 +63,21 @@ void knowEmbeddedImages(sim::EscSimulator& esc) {
     }
 }
 
-// Records the link events and UI commands as the window receives them.
-class MessageSpy : public QObject {
+// The window with stand-in images allowed, the ESC behind the fake USB adapter. With
+// `unplugOnRestart` the adapter goes away when the ESC restarts, so a test can look at the window
+// between the stages; without it the ESC restarts behind the adapter, as a real one does, and
+// the link finds it again by itself.
+class UsbRig : public PanelRig {
   public:
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == PostedMessageEvent::eventType()) {
-            const auto* m = static_cast<PostedMessageEvent*>(event);
-            auto& list = m->message() == kLinkEventMessage ? linkEvents : uiCommands;
-            list.emplace_back(m->wParam(), m->lParam());
-        }
-        return false;
-    }
-    // lParams of every message `code` in `list`.
-    static std::vector<intptr_t> args(const std::vector<std::pair<uintptr_t, intptr_t>>& list,
-                                      uintptr_t code) {
-        std::vector<intptr_t> out;
-        for (const auto& [c, a] : list)
-            if (c == code)
-                out.push_back(a);
-        return out;
-    }
-    std::vector<std::pair<uintptr_t, intptr_t>> linkEvents;
-    std::vector<std::pair<uintptr_t, intptr_t>> uiCommands;
-};
-
-// The window with stand-in images allowed, the ESC behind the fake USB adapter.
-class UsbRig {
-  public:
-    // With `unplugOnRestart` the adapter goes away when the ESC restarts, so a test can look at
-    // the window between the stages; without it the ESC restarts behind the adapter, as a real
-    // one does, and the link finds it again by itself.
     explicit UsbRig(const sim::SimIdentity& identity, bool allowStandIns = true,
                     bool unplugOnRestart = true)
-        : adapter{esc, clock, {.unplugOnRestart = unplugOnRestart}} {
-        esc.setIdentity(identity);
-        knowEmbeddedImages(esc);
-        dlg = std::make_unique<CTorvikPanelDlg>(adapter, prompter, clock);
-        dlg->allowStandInFirmware(allowStandIns);
-        dlg->installEventFilter(&spy);
-        dlg->show();
-    }
-    ~UsbRig() { dlg.reset(); }
+        : PanelRig(
+              [&](sim::EscSimulator& esc) {
+                  esc.setIdentity(identity);
+                  knowEmbeddedImages(esc);
+              },
+              {.unplugOnRestart = unplugOnRestart, .allowStandInFirmware = allowStandIns}) {}
 
-    template <typename T>
-    T device(const std::function<T(sim::EscSimulator&)>& read) {
-        T value{};
-        adapter.withDevice([&](sim::EscSimulator& d) { value = read(d); });
-        return value;
-    }
-    Bytes uploaded() {
-        return device<Bytes>([](sim::EscSimulator& d) { return d.uploadedImage(); });
-    }
-    int updates() {
-        return device<int>([](sim::EscSimulator& d) { return d.completedUpdates(); });
-    }
-    [[nodiscard]] Lines log() const {
-        Lines lines;
-        for (const auto& line : dlg->statusOutputs().log())
-            lines.push_back(QString::fromStdU16String(line).toStdString());
-        return lines;
-    }
-    [[nodiscard]] bool logHas(const std::string& line) const {
-        const Lines lines = log();
-        return std::find(lines.begin(), lines.end(), line) != lines.end();
-    }
-    [[nodiscard]] std::string statusLine() const {
-        return QString::fromStdU16String(dlg->statusOutputs().statusLine()).toStdString();
-    }
-    [[nodiscard]] QWidget* control(int id) const { return dlg->control(id); }
-    [[nodiscard]] std::vector<std::string> boxTitles() const {
-        std::vector<std::string> titles;
-        for (const auto& q : prompter.questions())
-            titles.push_back(q.title.toStdString());
-        return titles;
-    }
-    [[nodiscard]] std::string text() const {
-        std::string all = "status line: " + statusLine() + "\n";
-        for (const auto& line : log())
-            all += line + "\n";
-        return all;
-    }
     // The ESC restarted after an upload and the adapter went away; the window saw the loss.
     void awaitRestart(int updatesSoFar) {
         ASSERT_TRUE(pumpUntil([&] { return updates() == updatesSoFar && !adapter.connected(); }))
@@ -152,13 +85,6 @@ class UsbRig {
         ASSERT_TRUE(pumpUntil([&] { return dlg->flags().deviceReady == 0; })) << text();
         PanelFixture::pump();
     }
-
-    SteadyClock& clock = SteadyClock::instance();
-    sim::EscSimulator esc;
-    sim::FakeHidAdapter adapter;
-    ScriptedPrompter prompter;
-    MessageSpy spy;
-    std::unique_ptr<CTorvikPanelDlg> dlg;
 };
 
 sim::SimIdentity identity(uint8_t model, uint8_t level, uint8_t number = 21) {
@@ -452,65 +378,29 @@ TEST(FirmwareSafety, TheRewriteSendsOnlyTheImageThisEscTook) {
     EXPECT_EQ(rig.statusLine(), "ESC Online Zentra Mini B3.1");
 }
 
-// The simulated ESC served as a Wi-Fi adapter on a loopback port, as torvik-esc-sim serves it.
-class SimulatorServer {
-  public:
-    explicit SimulatorServer(const sim::SimIdentity& identity) {
-        esc_.setIdentity(identity);
-        knowEmbeddedImages(esc_);
-        listening_ = server_.listen("127.0.0.1", 0);
-        if (listening_)
-            thread_ = std::thread([this] { (void)server_.run(service_); });
-    }
-    ~SimulatorServer() { stop(); }
-    // Ends the server's thread; the device may be read afterwards.
-    sim::EscSimulator& stop() {
-        server_.stop();
-        if (thread_.joinable())
-            thread_.join();
-        return esc_;
-    }
-    [[nodiscard]] bool listening() const { return listening_; }
-    [[nodiscard]] uint16_t port() const { return server_.port(); }
-    // After stop().
-    [[nodiscard]] int connections() const { return service_.connections(); }
-
-  private:
-    sim::EscSimulator esc_;
-    sim::EscService service_{esc_};
-    TcpServer server_;
-    bool listening_ = false;
-    std::thread thread_;
-};
-
 TEST(FirmwareFlow, OverTcpTheRestartedEscIsReachedAgain) {
-    SimulatorServer server(identity('X', 12));
-    ASSERT_TRUE(server.listening());
-    sim::EscSimulator unused;
-    sim::FakeHidAdapter usb(unused, SteadyClock::instance());
-    usb.unplug();
-    ScriptedPrompter prompter;
-    CTorvikPanelDlg dlg(usb, prompter, SteadyClock::instance(), 1.0f, nullptr,
-                        TcpAdapter{"127.0.0.1", server.port()});
-    dlg.allowStandInFirmware(true);
-    dlg.show();
-    prompter.answerNext(Prompter::Answer::Ok);
+    // The simulated ESC served as a Wi-Fi adapter on a loopback port, as torvik-esc-sim serves it.
+    PanelRig rig(
+        [](sim::EscSimulator& esc) {
+            esc.setIdentity(identity('X', 12));
+            knowEmbeddedImages(esc);
+        },
+        {.via = Via::Tcp, .allowStandInFirmware = true});
+    ASSERT_TRUE(rig.listening);
+    rig.prompter.answerNext(Prompter::Answer::Ok);
 
-    const auto statusLine = [&] {
-        return QString::fromStdU16String(dlg.statusOutputs().statusLine()).toStdString();
-    };
     // The ESC restarts after the upload behind the open connection; the link finds 'X' B3.1.
-    ASSERT_TRUE(pumpUntil([&] { return statusLine() == "ESC Online Zentra Mini B3.1"; }))
-        << statusLine();
+    ASSERT_TRUE(pumpUntil([&] { return rig.statusLine() == "ESC Online Zentra Mini B3.1"; }))
+        << rig.statusLine();
     PanelFixture::pump();
-    EXPECT_EQ(prompter.questions().size(), 2u);
-    EXPECT_EQ(prompter.questions().back().title.toStdString(), "UPDATE COMPLETED");
-    EXPECT_TRUE(dlg.control(kEscSetup)->isEnabled());
+    EXPECT_EQ(rig.prompter.questions().size(), 2u);
+    EXPECT_EQ(rig.prompter.questions().back().title.toStdString(), "UPDATE COMPLETED");
+    EXPECT_TRUE(rig.control(kEscSetup)->isEnabled());
 
-    const sim::EscSimulator& esc = server.stop();
+    const sim::EscSimulator& esc = rig.stopServer();
     EXPECT_EQ(esc.uploadedImage(), payload(164));
     EXPECT_EQ(esc.completedUpdates(), 1);
-    EXPECT_EQ(server.connections(), 1);
+    EXPECT_EQ(rig.service.connections(), 1);
 }
 
 }  // namespace

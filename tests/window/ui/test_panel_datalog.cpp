@@ -24,67 +24,43 @@
 #include "runs/ui/runs_window.h"
 #include "sim/blackbox_gen.h"
 #include "sim/demo_device.h"
-#include "tests/support/panel_fixture.h"
+#include "tests/support/panel_rig.h"
 
 namespace torvik::test {
 namespace {
 
 using namespace panel_id;
 
-// Records the link events the window receives.
-class LinkEventSpy : public QObject {
+class DataLogRig : public PanelRig {
   public:
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == PostedMessageEvent::eventType()) {
-            const auto* message = static_cast<PostedMessageEvent*>(event);
-            if (message->message() == kLinkEventMessage)
-                events.emplace_back(message->wParam(), message->lParam());
-        }
-        return false;
-    }
-    [[nodiscard]] bool seen(uintptr_t code, intptr_t argument) const {
-        return std::find(events.begin(), events.end(), std::pair(code, argument)) != events.end();
-    }
-    std::vector<std::pair<uintptr_t, intptr_t>> events;
-};
+    explicit DataLogRig(uint8_t featureLevel = 12) : DataLogRig(featureLevel, generated()) {}
 
-class DataLogRig {
-  public:
-    explicit DataLogRig(uint8_t featureLevel = 12) {
-        esc.setIdentity({.featureLevel = featureLevel});
-        sim::loadDemoBlocks(esc, demo::DemoModel::ZentraGT);
+    static sim::GeneratedBlackBox generated() {
         sim::BlackBoxGenOptions options;
         options.seed = 7;
-        blackBox = sim::generateBlackBox(options);
-        sim::installBlackBox(esc, blackBox);
-        dlg = std::make_unique<CTorvikPanelDlg>(adapter, prompter, clock);
-        dlg->installEventFilter(&spy);
-        dlg->show();
+        return sim::generateBlackBox(options);
     }
-    ~DataLogRig() { dlg.reset(); }
 
     [[nodiscard]] bool identified() {
         return pumpUntil([&] { return dlg->flags().deviceReady == 1; });
     }
     [[nodiscard]] CDataLogDialog& dataLog() const { return *dlg->dataLogDialog(); }
     [[nodiscard]] QString text() const { return dataLog().summaryText(); }
-    int readRequests(uint8_t code) {
-        int n = 0;
-        adapter.withDevice([&](sim::EscSimulator& d) { n = d.readRequests(code); });
-        return n;
-    }
     [[nodiscard]] QString expectedSummary() const {
         return QString::fromStdU16String(datalog::ShowBlackBoxSummary(
             blackBox.head, blackBox.data, static_cast<uint16_t>(blackBox.data.size())));
     }
 
-    SteadyClock& clock = SteadyClock::instance();
-    sim::EscSimulator esc;
-    sim::FakeHidAdapter adapter{esc, clock};
-    ScriptedPrompter prompter;
-    LinkEventSpy spy;
     sim::GeneratedBlackBox blackBox;
-    std::unique_ptr<CTorvikPanelDlg> dlg;
+
+  private:
+    DataLogRig(uint8_t featureLevel, const sim::GeneratedBlackBox& box)
+        : PanelRig([&](sim::EscSimulator& esc) {
+              esc.setIdentity({.featureLevel = featureLevel});
+              sim::loadDemoBlocks(esc, demo::DemoModel::ZentraGT);
+              sim::installBlackBox(esc, box);
+          }),
+          blackBox(box) {}
 };
 
 TEST(PanelDataLog, MenuShowsTheLatestRunAndResetDataShowsTheClearedLog) {

@@ -15,7 +15,7 @@
 
 #include "firmware/model/embedded_catalogue.h"
 #include "sim/demo_device.h"
-#include "tests/support/panel_fixture.h"
+#include "tests/support/panel_rig.h"
 
 namespace torvik::test {
 namespace {
@@ -52,86 +52,20 @@ class LinkEventSpy : public QObject {
 
 // The real window, link and USBDevice; the ESC behind the fake adapter is set up by the test
 // before the worker starts.
-class DeviceRig {
+class DeviceRig : public PanelRig {
   public:
-    explicit DeviceRig(const std::function<void(sim::EscSimulator&)>& setUp, bool plugged = true) {
-        setUp(esc);
-        if (!plugged)
-            adapter.unplug();
-        dlg = std::make_unique<CTorvikPanelDlg>(adapter, prompter, clock);
+    explicit DeviceRig(const std::function<void(sim::EscSimulator&)>& setUp, bool plugged = true)
+        : PanelRig(setUp, {.plugged = plugged}) {
         dlg->installEventFilter(&spy);
-        dlg->show();
-    }
-    ~DeviceRig() { dlg.reset(); }
-
-    [[nodiscard]] Lines log() const {
-        Lines lines;
-        for (const auto& line : dlg->statusOutputs().log())
-            lines.push_back(QString::fromStdU16String(line).toStdString());
-        return lines;
-    }
-    [[nodiscard]] size_t logCount(const std::string& line) const {
-        const Lines lines = log();
-        return static_cast<size_t>(std::count(lines.begin(), lines.end(), line));
-    }
-    [[nodiscard]] bool logHas(const std::string& line) const { return logCount(line) > 0; }
-    [[nodiscard]] std::string statusLine() const {
-        return QString::fromStdU16String(dlg->statusOutputs().statusLine()).toStdString();
-    }
-    [[nodiscard]] QWidget* control(int id) const { return dlg->control(id); }
-    void click(int id) const { static_cast<QAbstractButton*>(control(id))->click(); }
-
-    [[nodiscard]] const ParamControl& row(const QString& name) const {
-        for (size_t r = 0; r < dlg->pages().rowCount(); ++r)
-            if (dlg->pages().row(r).label->text() == name)
-                return dlg->pages().row(r);
-        ADD_FAILURE() << name.toStdString();
-        return dlg->pages().row(0);
-    }
-
-    template <typename T>
-    T device(const std::function<T(sim::EscSimulator&)>& read) {
-        T value{};
-        adapter.withDevice([&](sim::EscSimulator& d) { value = read(d); });
-        return value;
-    }
-    // The data of the next block of `code` the ESC accepts.
-    std::vector<uint8_t> awaitWrite(uint8_t code) {
-        std::vector<uint8_t> written;
-        EXPECT_TRUE(pumpUntil([&] {
-            written = device<std::vector<uint8_t>>([&](sim::EscSimulator& d) {
-                const auto* block = d.lastWrite(code);
-                return block ? *block : std::vector<uint8_t>{};
-            });
-            return !written.empty();
-        }));
-        return written;
-    }
-    int readRequests(uint8_t code) {
-        return device<int>([&](sim::EscSimulator& d) { return d.readRequests(code); });
     }
 
     // Identified, then ESC Setup has read both blocks and the pages are shown.
     void setUpPages() {
-        ASSERT_TRUE(pumpUntil([&] { return dlg->flags().deviceReady == 1; })) << text();
-        dlg->OnEscSetup();
-        ASSERT_TRUE(pumpUntil([&] { return logHas("Getting AttribTable... Done."); })) << text();
-        PanelFixture::pump();
+        PanelRig::setUpPages();
         ASSERT_TRUE(control(kSave)->isVisible());
     }
-    [[nodiscard]] std::string text() const {
-        std::string all = "status line: " + statusLine() + "\n";
-        for (const auto& line : log())
-            all += line + "\n";
-        return all;
-    }
 
-    SteadyClock& clock = SteadyClock::instance();
-    sim::EscSimulator esc;
-    sim::FakeHidAdapter adapter{esc, clock};
-    ScriptedPrompter prompter;
     LinkEventSpy spy;
-    std::unique_ptr<CTorvikPanelDlg> dlg;
 };
 
 void zentraXl(sim::EscSimulator& esc) {

@@ -10,20 +10,16 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/tcp/tcp_server.h"
 #include "sim/demo_device.h"
-#include "sim/esc_service.h"
 #include "tests/support/firmware_images.h"
 #include "tests/support/link_test_access.h"
-#include "tests/support/panel_fixture.h"
+#include "tests/support/panel_rig.h"
 
 namespace torvik::test {
 namespace {
 
 using namespace panel_id;
 using Lines = std::vector<std::string>;
-
-enum class Via { Usb, Tcp };
 
 struct Param {
     Via via;
@@ -32,97 +28,22 @@ struct Param {
 
 // The real window and link with the Zentra GT (level 12) behind either adapter. The ESC is set up
 // before any thread touches it.
-class RestartRig {
+class RestartRig : public PanelRig {
   public:
     RestartRig(Param param, const std::function<void(sim::EscSimulator&)>& setUp,
                std::optional<uint32_t> tcpRestartMs = std::nullopt)
-        : via_(param.via),
-          adapter_(esc_, clock_, sim::FakeHidAdapter::Options{.reannounceMs = param.announceMs}),
-          service_(esc_) {
-        sim::setUpDemoDevice(esc_, demo::DemoModel::ZentraGT);
-        setUp(esc_);
-        std::optional<TcpAdapter> tcp;
-        if (via_ == Via::Tcp) {
-            adapter_.unplug();
-            service_.setAnnounceInterval(std::chrono::milliseconds(param.announceMs));
-            if (tcpRestartMs)
-                service_.setRestartAfter(std::chrono::milliseconds(*tcpRestartMs));
-            EXPECT_TRUE(server_.listen("127.0.0.1", 0)) << server_.error();
-            serving_ = std::thread([this] { server_.run(service_); });
-            tcp = TcpAdapter{"127.0.0.1", server_.port()};
-        }
-        dlg = std::make_unique<CTorvikPanelDlg>(adapter_, prompter_, clock_, 1.0f, nullptr, tcp);
-        dlg->show();
+        : PanelRig(
+              [&](sim::EscSimulator& esc) {
+                  sim::setUpDemoDevice(esc, demo::DemoModel::ZentraGT);
+                  setUp(esc);
+              },
+              {.via = param.via, .announceMs = param.announceMs, .tcpRestartMs = tcpRestartMs}) {
+        EXPECT_TRUE(param.via == Via::Usb || listening) << server.error();
     }
-    ~RestartRig() {
-        dlg.reset();
-        if (serving_.joinable()) {
-            server_.stop();
-            serving_.join();
-        }
-    }
-
-    // Restarts the ESC now; over TCP the service restarts it at its set time instead.
-    void restartNow() {
-        if (via_ == Via::Usb)
-            adapter_.withDevice([](sim::EscSimulator& d) { d.restart(); });
-    }
-    [[nodiscard]] int opens() const { return via_ == Via::Usb ? adapter_.opens() : 1; }
-    [[nodiscard]] PortBase& port() const {
-        return via_ == Via::Usb ? static_cast<PortBase&>(dlg->link().usbPort)
-                                : static_cast<PortBase&>(dlg->link().wifiPort);
-    }
-
-    [[nodiscard]] Lines log() const {
-        Lines lines;
-        for (const auto& line : dlg->statusOutputs().log())
-            lines.push_back(QString::fromStdU16String(line).toStdString());
-        return lines;
-    }
-    // Lines appended after the first `from`.
-    [[nodiscard]] Lines logSince(size_t from) const {
-        const Lines all = log();
-        return from < all.size() ? Lines(all.begin() + static_cast<long>(from), all.end())
-                                 : Lines{};
-    }
-    [[nodiscard]] size_t logCount(const std::string& line) const {
-        const Lines lines = log();
-        return static_cast<size_t>(std::count(lines.begin(), lines.end(), line));
-    }
-    [[nodiscard]] std::string statusLine() const {
-        return QString::fromStdU16String(dlg->statusOutputs().statusLine()).toStdString();
-    }
-    [[nodiscard]] std::string text() const {
-        std::string all = "status line: " + statusLine() + "\n";
-        for (const auto& line : log())
-            all += line + "\n";
-        return all;
-    }
-    [[nodiscard]] QWidget* control(int id) const { return dlg->control(id); }
 
     void awaitIdentified(size_t times = 1) {
-        ASSERT_TRUE(pumpUntil([&] { return logCount("Zentra GT V2.1 connected.") >= times; }))
-            << text();
-        ASSERT_TRUE(pumpUntil([&] { return dlg->flags().deviceReady == 1; })) << text();
+        PanelRig::awaitIdentified("Zentra GT V2.1 connected.", times);
     }
-    void setUpPages(size_t times = 1) {
-        dlg->OnEscSetup();
-        ASSERT_TRUE(pumpUntil([&] { return logCount("Getting AttribTable... Done.") >= times; }))
-            << text();
-        PanelFixture::pump();
-    }
-
-    std::unique_ptr<CTorvikPanelDlg> dlg;
-
-  private:
-    Via via_;
-    SteadyClock& clock_ = SteadyClock::instance();
-    sim::EscSimulator esc_;
-    sim::FakeHidAdapter adapter_;
-    sim::EscService service_;
-    TcpServer server_;
-    std::thread serving_;
-    ScriptedPrompter prompter_;
 };
 
 std::string name(const ::testing::TestParamInfo<Param>& info) {

@@ -26,7 +26,7 @@
 #include "settings/ui/settings_compare_dialog.h"
 #include "sim/demo_device.h"
 #include "tests/support/firmware_images.h"
-#include "tests/support/panel_fixture.h"
+#include "tests/support/panel_rig.h"
 
 namespace torvik::test {
 namespace {
@@ -73,20 +73,15 @@ class Spy : public QObject {
 
 // The window and the simulated ESC; backups go to a temporary folder, the settings dialogs are
 // answered from a script and the comparisons recorded.
-class SettingsRig {
+class SettingsRig : public PanelRig {
   public:
     explicit SettingsRig(const std::function<void(sim::EscSimulator&)>& setUp,
                          bool unplugOnRestart = false)
-        : adapter{esc, clock, {.unplugOnRestart = unplugOnRestart}} {
-        setUp(esc);
-        dlg = std::make_unique<CTorvikPanelDlg>(adapter, prompter, clock);
+        : PanelRig(setUp, {.unplugOnRestart = unplugOnRestart, .allowStandInFirmware = true}) {
         dlg->setBackupFolder(backupDir());
-        dlg->allowStandInFirmware(true);
         dlg->setSettingsDialogRunner([this](QDialog& d) { return answer(d); });
         dlg->installEventFilter(&spy);
-        dlg->show();
     }
-    ~SettingsRig() { dlg.reset(); }
 
     [[nodiscard]] std::filesystem::path backupDir() const {
         return std::filesystem::path(temp.path().toStdString()) / "backups";
@@ -120,57 +115,7 @@ class SettingsRig {
         return a;
     }
 
-    template <typename T>
-    T device(const std::function<T(sim::EscSimulator&)>& read) {
-        T value{};
-        adapter.withDevice([&](sim::EscSimulator& d) { value = read(d); });
-        return value;
-    }
-    Bytes block(uint8_t code) {
-        return device<Bytes>([&](sim::EscSimulator& d) {
-            const auto* b = d.block(code);
-            return b ? *b : Bytes{};
-        });
-    }
-    void setBlock(uint8_t code, const Bytes& data) {
-        adapter.withDevice([&](sim::EscSimulator& d) { d.setBlock(code, data); });
-    }
-    Bytes lastWrite(uint8_t code) {
-        return device<Bytes>([&](sim::EscSimulator& d) {
-            const auto* b = d.lastWrite(code);
-            return b ? *b : Bytes{};
-        });
-    }
-    int acceptedBlocks() {
-        return device<int>([](sim::EscSimulator& d) { return d.acceptedBlocks(); });
-    }
-    [[nodiscard]] Lines log() const {
-        Lines lines;
-        for (const auto& line : dlg->statusOutputs().log())
-            lines.push_back(QString::fromStdU16String(line).toStdString());
-        return lines;
-    }
-    // Lines since the start, kept when an unplugged adapter clears the status log.
-    [[nodiscard]] Lines history() const {
-        Lines lines;
-        for (const auto& entry : dlg->statusHistory().entries())
-            lines.push_back(QString::fromStdU16String(entry.text).toStdString());
-        return lines;
-    }
-    [[nodiscard]] bool logHas(const std::string& start) const {
-        const Lines lines = history();
-        return std::any_of(lines.begin(), lines.end(),
-                           [&](const std::string& l) { return l.starts_with(start); });
-    }
-    [[nodiscard]] std::string text() const {
-        std::string all;
-        for (const auto& line : log())
-            all += line + "\n";
-        for (const auto& q : prompter.questions())
-            all += "box: " + q.title.toStdString() + ": " + q.text.toStdString() + "\n";
-        return all;
-    }
-    [[nodiscard]] QWidget* control(int id) const { return dlg->control(id); }
+    [[nodiscard]] bool logHas(const std::string& start) const { return historyHas(start); }
     [[nodiscard]] bool menuEnabled() const {
         bool all = true;
         bool any = false;
@@ -200,12 +145,7 @@ class SettingsRig {
     }
 
     QTemporaryDir temp;
-    SteadyClock& clock = SteadyClock::instance();
-    sim::EscSimulator esc;
-    sim::FakeHidAdapter adapter;
-    ScriptedPrompter prompter;
     Spy spy;
-    std::unique_ptr<CTorvikPanelDlg> dlg;
     std::deque<int> answers;
     std::vector<Shown> shown;
     int dialogs = 0;

@@ -1,4 +1,4 @@
-#include "window/model/identification.h"
+#include "session/identification.h"
 
 #include <optional>
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "window/model/identification.h"
+#include "session/identification.h"
 
 namespace torvik {
 namespace {

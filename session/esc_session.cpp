@@ -1,0 +1,258 @@
+// The session's set-up, its requests and its state; the link events, the identification and the
+// firmware writes live in session_events.cpp, session_identify.cpp and session_firmware.cpp.
+#include "session/esc_session.h"
+
+#include "firmware/model/embedded_catalogue.h"
+#include "settings/model/backup_store.h"
+
+namespace torvik {
+
+EscSession::EscSession(HidTransport& transport, Clock& clock, EventSink& events, SessionView& view,
+                       const FirmwareDb& firmwareDb)
+    : clock_(clock),
+      events_(events),
+      view_(view),
+      firmwareDb_(firmwareDb),
+      link_(std::make_unique<TorvikLinkCore>(transport, clock)),
+      jobs_(*link_, *this) {
+    link_->setOwnerWindow(&events_);
+}
+
+EscSession::~EscSession() {
+    // The worker stops before the jobs go (the queue drops them without their follow-ups).
+    link_->runWorker(false);
+}
+
+bool EscSession::useTcpAdapter(const TcpAdapter& adapter) {
+    if (!link_->useWifiPort(adapter.host, adapter.port))
+        return false;
+    // The worker connects, and keeps trying until the adapter answers; it polls as over USB,
+    // so a silent adapter is noticed.
+    link_->wifiPort.keepAliveEnabled = true;
+    link_->wifiPort.manualOpen = false;
+    link_->wifiPort.state = OpenPending;
+    return true;
+}
+
+void EscSession::start() {
+    link_->resetLink();
+    if (!link_->workerRunning())
+        link_->runWorker(true);
+    link_->setReportIdentity(true);
+    enter(StateInput::AdapterOpened);
+}
+
+bool EscSession::adapterArrived(const std::string& path) {
+    USBDevice& usb = link_->usbPort;
+    if (link_->activePort() != &usb || usb.state.load() != Closed)
+        return false;
+    // The worker reads the path when it retries an open.
+    link_->setDevicePath(path);
+    if (link_->openPort() && usb.state.load() == Open) {
+        view_.appendStatusLog(u"USB Interface detected.");
+        view_.appendStatusLog(u"Waiting ESC...");
+        enter(StateInput::AdapterOpened);
+    } else {
+        // The worker retries the open.
+        link_->reconnect();
+    }
+    return true;
+}
+
+void EscSession::adapterRemoved(const std::string& path) {
+    // The worker sees the closed port, resets the link and reports the loss.
+    if (link_->isUsbAdapterPath(path)) {
+        link_->usbPort.state = Closed;
+        link_->wakeWorker();
+        enter(StateInput::AdapterClosed);
+    }
+    view_.clearStatusLog();
+    view_.appendStatusLog(u"USB Interface removed.");
+}
+
+// ---- requests ------------------------------------------------------------------------------
+
+bool EscSession::admitted(Request request) {
+    const Admission admission = admit(state_, request);
+    if (admission.kind == Admission::Kind::Refuse) {
+        view_.appendStatusLog(admission.reason);
+        return false;
+    }
+    return true;
+}
+
+void EscSession::submit(std::unique_ptr<LinkJob> job, bool first) {
+    jobs_.submit(std::move(job), first);
+}
+
+void EscSession::escSetup() {
+    if (!admitted(Request::EscSetup))
+        return;
+    submit(std::make_unique<ReadSettingsJob>(*link_, ReadSettingsPlan{}));
+    flags_.setupActive = 1;
+    view_.postUiCommand(UiCommand::RefreshPages);
+}
+
+bool EscSession::writeSettings(std::vector<uint8_t> block, uint8_t writeCode) {
+    if (!admitted(Request::SaveSettings)) {
+        // The hold belongs to the write that was refused.
+        flags_.holdLinkAfterSave = 0;
+        return false;
+    }
+    auto job = std::make_unique<WriteSettingsJob>(std::move(block), writeCode);
+    job->onEnd = [this](LinkJob&, JobEnd end, const std::string&) { settingsWritten(end); };
+    submit(std::move(job));
+    return true;
+}
+
+void EscSession::settingsWritten(JobEnd end) {
+    if (end != JobEnd::Done)
+        return;
+    if (flags_.holdLinkAfterSave) {
+        // The ESC restarts after a profile reset; the worker neither sends nor receives.
+        flags_.holdLinkAfterSave = 0;
+        submit(std::make_unique<HoldLinkJob>(kResetHoldMs), true);
+        return;
+    }
+    // The pages show what the ESC now holds.
+    submit(std::make_unique<ReadSettingsJob>(
+               *link_, ReadSettingsPlan{flags_.extendedParams ? uint8_t{CmdReadParamsExt}
+                                                              : uint8_t{CmdReadParams}}),
+           true);
+    view_.postUiCommand(UiCommand::EnableResetProfile);
+}
+
+bool EscSession::readSettings(SettingsRead then) {
+    if (!admitted(Request::ReadSettings))
+        return false;
+    auto job = std::make_unique<ReadSettingsJob>();
+    const unsigned connection = serial_;
+    job->onEnd = [this, connection, then = std::move(then)](LinkJob& ended, JobEnd end,
+                                                            const std::string&) {
+        if (end == JobEnd::LinkLost || connection != serial_)
+            return;
+        // The owner gets the blocks after the event in progress: it may open a dialog.
+        view_.runLater(0, [this, connection, blocks = static_cast<ReadSettingsJob&>(ended).blocks(),
+                           then, end] {
+            if (connection == serial_)
+                then(blocks, end);
+        });
+    };
+    submit(std::move(job));
+    return true;
+}
+
+void EscSession::readBlackBox() {
+    if (admitted(Request::ReadBlackBox))
+        submit(std::make_unique<BlackBoxJob>(BlackBoxJob::Mode::Read));
+}
+
+void EscSession::resetBlackBox() {
+    if (admitted(Request::ResetBlackBox))
+        submit(std::make_unique<BlackBoxJob>(BlackBoxJob::Mode::Reset));
+}
+
+void EscSession::startDemo(std::u16string_view name, std::vector<uint8_t> paramBlock,
+                           std::vector<uint8_t> attribTable) {
+    if (!admitted(Request::Demo))
+        return;
+    const auto take = [](DataBlock& block, std::vector<uint8_t> bytes) {
+        block.length = static_cast<uint16_t>(bytes.size());
+        block.data = std::move(bytes);
+    };
+    take(link_->attribTableBlock, std::move(attribTable));
+    take(link_->paramBlock, std::move(paramBlock));
+    view_.postUiCommand(UiCommand::ParamBlockArrived);
+    view_.postUiCommand(UiCommand::AttribTableArrived);
+    flags_.demoMode = 1;
+    enter(StateInput::DemoStarted);
+    // No device answers: the read gives up after 500 ms and reports ReadDone, and the pages are
+    // built again from the blocks already held, as after a real read.
+    submit(std::make_unique<ReadSettingsJob>(*link_, ReadSettingsPlan{}));
+    flags_.setupActive = 1;
+    view_.postUiCommand(UiCommand::RefreshPages);
+    view_.setStatusLine(u"Demo Mode - " + std::u16string(name));
+}
+
+// ---- state ---------------------------------------------------------------------------------
+
+bool EscSession::linkHeld() const {
+    const LinkJob* job = jobs_.running();
+    return job && job->kind() == JobKind::HoldLink;
+}
+
+bool EscSession::firmwareJobQueued() const {
+    const auto isFlash = [](const LinkJob* job) {
+        return job && dynamic_cast<const FlashJob*>(job) != nullptr;
+    };
+    if (isFlash(jobs_.running()))
+        return true;
+    for (const auto& job : jobs_.waiting()) {
+        if (isFlash(job.get()))
+            return true;
+    }
+    return false;
+}
+
+std::optional<EscSession::TakenBackup> EscSession::takeRestoreOffer() {
+    return std::exchange(restoreOffer_, std::nullopt);
+}
+
+std::optional<std::filesystem::path> EscSession::lastBackup() const {
+    if (backupBeforeWrite_)
+        return backupBeforeWrite_->path;
+    if (restoreOffer_)
+        return restoreOffer_->path;
+    return std::nullopt;
+}
+
+bool EscSession::embeddedImagesUsable() const {
+    return !embeddedFirmwareIsStandIn() || standInAllowed_;
+}
+
+std::optional<std::filesystem::path> EscSession::backupFolder() const {
+    if (backupFolder_)
+        return backupFolder_;
+    return settings::BackupStore::defaultFolder();
+}
+
+StateFacts EscSession::facts() const {
+    StateFacts f;
+    const PortBase* port = link_->activePort();
+    f.portOpen = port && port->state.load() != Closed;
+    if (const LinkJob* job = jobs_.running())
+        f.job = job->kind();
+    f.secondStagePending = flags_.secondStage != 0 && pendingSecondStage_.has_value();
+    f.waitingForRestart = connection_.waitingForRestart || flags_.upgradeInProgress != 0;
+    f.demo = flags_.demoMode != 0;
+    f.deviceIdentified = flags_.deviceReady != 0;
+    return f;
+}
+
+void EscSession::enter(StateInput input) {
+    const ConnectionState next = nextState(state_, input, facts());
+    if (next == state_)
+        return;
+    state_ = next;
+    view_.stateChanged(state_);
+}
+
+// ---- JobQueue::Host ------------------------------------------------------------------------
+
+void EscSession::postSettle(intptr_t token) {
+    events_.post(kLinkEventMessage, kJobSettleEvent, token);
+}
+
+void EscSession::runAfter(uint32_t ms, std::function<void()> then) {
+    view_.runLater(ms, std::move(then));
+}
+
+void EscSession::jobsChanged() {
+    const ConnectionState before = state_;
+    enter(jobs_.running() ? StateInput::JobStarted : StateInput::JobEnded);
+    // What may run has changed even where the state has not (a job was queued).
+    if (state_ == before)
+        view_.stateChanged(state_);
+}
+
+}  // namespace torvik

@@ -1,0 +1,198 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "firmware/model/firmware_db.h"
+#include "firmware/model/firmware_guard.h"
+#include "link/tcp_adapter.h"
+#include "link/torvik_link_core.h"
+#include "pages/model/window_flags.h"
+#include "platform/clock.h"
+#include "platform/event_sink.h"
+#include "platform/hid_transport.h"
+#include "session/connection_state.h"
+#include "session/identification.h"
+#include "session/job_queue.h"
+#include "session/link_jobs.h"
+#include "session/session_view.h"
+
+namespace torvik {
+
+// One ESC connection, without Qt: it owns the link, takes the link's events, identifies the
+// device, decides the update and runs the link's operations as jobs, one at a time. The window
+// renders what it reports (SessionView) and forwards the user's requests.
+//
+// All of it runs on one thread (the window's): the link posts its events to `events`, whose
+// owner hands them back through onLinkEvent().
+class EscSession final : private JobQueue::Host {
+  public:
+    // How long the worker is held after a profile reset at feature level 254 or 255.
+    static constexpr uint32_t kResetHoldMs = 800;
+
+    // `firmwareDb` names the models of the online firmware database (row 0 is its header).
+    EscSession(HidTransport& transport, Clock& clock, EventSink& events, SessionView& view,
+               const FirmwareDb& firmwareDb);
+    ~EscSession() override;
+    EscSession(const EscSession&) = delete;
+    EscSession& operator=(const EscSession&) = delete;
+
+    // ---- start-up and the adapter ----
+    // The link reaches its adapter over TCP instead of USB; false for a host that is not IPv4.
+    [[nodiscard]] bool useTcpAdapter(const TcpAdapter& adapter);
+    // Resets the link, starts its worker and lets it announce the next identification.
+    void start();
+    // A HID interface arrived: the USB adapter is opened when its port is closed. False when
+    // nothing was tried (another port in use, or already open).
+    bool adapterArrived(const std::string& path);
+    // A HID interface went away; the worker notices a closed adapter port and reports the loss.
+    void adapterRemoved(const std::string& path);
+
+    // ---- the link's events ----
+    void onLinkEvent(uintptr_t code, intptr_t argument);
+    // The window ran the commands of an offline reset (UiCommand::OfflineResetDone).
+    void offlineResetDone();
+
+    // ---- requests ----
+    // ESC Setup: the settings for the pages.
+    void escSetup();
+    // Writes a parameter block (Save, Reset Profile, a settings file), then reads the pages
+    // anew. False (and the reason in the status log) when refused.
+    bool writeSettings(std::vector<uint8_t> block, uint8_t writeCode);
+    // Reads the settings into blocks of their own, for a file, a comparison or a restore; `then`
+    // runs after the link event in progress, unless the connection is lost first.
+    using SettingsRead = std::function<void(const SettingsBlocks&, JobEnd)>;
+    bool readSettings(SettingsRead then);
+    void readBlackBox();
+    void resetBlackBox();
+    // Writes the link's fileImage (a local upgrade file) after a backup; a file of another
+    // model is refused.
+    void writeFirmwareFile();
+    // Writes the link's downloadedImage after a backup.
+    void writeDownloadedFirmware();
+    // Demo mode with the demo model's blocks; the link's blocks take them.
+    void startDemo(std::u16string_view name, std::vector<uint8_t> paramBlock,
+                   std::vector<uint8_t> attribTable);
+    // The answer to a box, for the connection it was asked for; a stale answer changes nothing.
+    void answer(SessionBox box, unsigned connection, bool yes);
+
+    // ---- state ----
+    [[nodiscard]] ConnectionState state() const { return state_; }
+    [[nodiscard]] TorvikLinkCore& link() { return *link_; }
+    [[nodiscard]] WindowFlags& flags() { return flags_; }
+    [[nodiscard]] const WindowFlags& flags() const { return flags_; }
+    // The last identified device (featureLevel 17 after an accepted update).
+    [[nodiscard]] const DeviceIdentity& identity() const { return identity_; }
+    [[nodiscard]] const std::u16string& modelName() const { return connection_.modelName; }
+    // Counts identifications and losses: a box names the connection it was asked for.
+    [[nodiscard]] unsigned connection() const { return serial_; }
+    [[nodiscard]] bool linkHeld() const;
+    [[nodiscard]] const JobQueue& jobs() const { return jobs_; }
+    // A firmware write runs or waits.
+    [[nodiscard]] bool firmwareJobQueued() const;
+    // The offer of the backup taken before the last completed firmware write; taken once.
+    struct TakenBackup {
+        std::filesystem::path path;
+        settings::SettingsFile file;
+    };
+    [[nodiscard]] std::optional<TakenBackup> takeRestoreOffer();
+    [[nodiscard]] bool hasRestoreOffer() const { return restoreOffer_.has_value(); }
+    // The backup taken before the running (or last completed) firmware write.
+    [[nodiscard]] std::optional<std::filesystem::path> lastBackup() const;
+
+    // ---- settings ----
+    // Lets the automatic update write a build's stand-in images (the simulator only).
+    void allowStandInFirmware(bool allow) { standInAllowed_ = allow; }
+    [[nodiscard]] bool standInFirmwareAllowed() const { return standInAllowed_; }
+    [[nodiscard]] bool embeddedImagesUsable() const;
+    // Where backups go; BackupStore::defaultFolder() unless set.
+    void setBackupFolder(std::filesystem::path folder) { backupFolder_ = std::move(folder); }
+    [[nodiscard]] std::optional<std::filesystem::path> backupFolder() const;
+
+  private:
+    // What belongs to one connection; link loss replaces it with a fresh one.
+    struct Connection {
+        std::u16string modelName;
+        // The identification waits for the answer to the update notice.
+        std::optional<IdentifyOutcome> notice;
+        // The completion box is open; its answer runs the level test.
+        bool completionBoxOpen = false;
+        // A firmware write completed: the ESC restarts into it.
+        bool waitingForRestart = false;
+        // ... and the level test follows: until the ESC restarts, an identity is a poll of the
+        // firmware it ran before.
+        bool restartAwaited = false;
+        // The automatic update's write that runs: its image, and whether it is a first stage.
+        std::optional<EmbeddedWrite> embeddedWrite;
+        bool firstStage = false;
+    };
+
+    // JobQueue::Host
+    void postSettle(intptr_t token) override;
+    void runAfter(uint32_t ms, std::function<void()> then) override;
+    void jobsChanged() override;
+
+    // session_events.cpp: the link events as the panel reports them.
+    void reportEvent(uintptr_t code, intptr_t argument);
+    void linkLost();
+    void readCompleted(uint8_t code);
+    void writeCompleted(uint8_t code);
+    void firmwareCompleted();
+    void levelTest();
+
+    // session_identify.cpp: identification and the update decision.
+    // `waited`: the report waited behind an offline reset (kWaitedIdentity).
+    void identityReceived(bool waited);
+    void checkUpdateCarriedOver();
+    void finishIdentification(IdentifyOutcome outcome);
+
+    // session_firmware.cpp: the firmware writes.
+    void automaticUpdate();
+    void rewriteImage(const EmbeddedWrite& written);
+    void uploadImage(DataBlock& image);
+    bool submitFlash(FlashPlan plan, bool automatic);
+    void flashEnded(FlashJob& job, JobEnd end, const std::string& reason, bool automatic);
+    void settingsWritten(JobEnd end);
+
+    // Whether `request` may go to the link now; a refusal is logged.
+    bool admitted(Request request);
+    void submit(std::unique_ptr<LinkJob> job, bool first = false);
+    void enter(StateInput input);
+    [[nodiscard]] StateFacts facts() const;
+    void setStatusLog(std::u16string_view text) { view_.appendStatusLog(text); }
+
+    Clock& clock_;
+    EventSink& events_;
+    SessionView& view_;
+    const FirmwareDb& firmwareDb_;
+    std::unique_ptr<TorvikLinkCore> link_;
+    JobQueue jobs_;
+    WindowFlags flags_;
+    DeviceIdentity identity_;
+    ConnectionState state_ = ConnectionState::NoAdapter;
+    unsigned serial_ = 0;
+    Connection connection_;
+    // Offline resets after a link loss whose posted commands have not all run yet; an identity
+    // arriving meanwhile waits behind them.
+    unsigned offlineResetsPending_ = 0;
+    // An identity waits behind them (posted again with kWaitedIdentity).
+    static constexpr intptr_t kWaitedIdentity = 1;
+    bool identityWaiting_ = false;
+    bool standInAllowed_ = false;
+    std::optional<std::filesystem::path> backupFolder_;
+
+    // Kept across link losses: the embedded image the accepted update wrote whole (and to
+    // which ESC), the second stage owed to the ESC that took a first stage, and the backup
+    // taken before the last completed firmware write, offered for restore once.
+    std::optional<EmbeddedWrite> acceptedUpdateWrite_;
+    std::optional<PendingSecondStage> pendingSecondStage_;
+    std::optional<TakenBackup> backupBeforeWrite_;
+    std::optional<TakenBackup> restoreOffer_;
+};
+
+}  // namespace torvik

@@ -1,0 +1,180 @@
+// The session's firmware writes: the automatic update, its 0x88 rewrite, a local file and a
+// downloaded image; each a flash job (backup, check, write) and what its end leaves behind.
+#include "firmware/model/firmware_selection.h"
+#include "firmware/model/firmware_update.h"
+#include "platform/utf8_text.h"
+#include "session/esc_session.h"
+
+namespace torvik {
+
+namespace {
+
+std::u16string widen(const std::string& text) {
+    return utf8ToUtf16(text);
+}
+
+}  // namespace
+
+void EscSession::automaticUpdate() {
+    FlashPlan plan;
+    plan.image = &link_->embeddedImage;
+    // The second stage restores nothing the first stage's backup lacks; an ESC without readable
+    // settings (recovery mode, an adapter) has none to back up.
+    plan.backUp =
+        !flags_.secondStage && flags_.deviceReady && !flags_.settingsBlocked && !flags_.demoMode;
+    plan.prepare = [this](TorvikLinkCore& link, FirmwareRule& rule) {
+        const bool secondStage = flags_.secondStage != 0;
+        rule = {FirmwareRule::Kind::EmbeddedRow, secondStage, nullptr};
+        const uint16_t id = LoadEmbeddedFirmware(link, identity_.modelCode, identity_.featureLevel,
+                                                 flags_.secondStage);
+        link.embeddedImage.code = CmdWriteFirmware;
+        link.setBlocksTotal(link.embeddedImage.count);
+        connection_.embeddedWrite = EmbeddedWrite{
+            id, identity_.modelCode, imageModelCode(link.embeddedImage), link.adapterName()};
+        connection_.firstStage = !secondStage && flags_.secondStage != 0;
+    };
+    (void)submitFlash(std::move(plan), true);
+}
+
+void EscSession::rewriteImage(const EmbeddedWrite& written) {
+    FlashPlan plan;
+    plan.image = &link_->embeddedImage;
+    plan.rule.kind = FirmwareRule::Kind::Rewrite;
+    plan.written = written;
+    plan.prepare = [id = written.imageId](TorvikLinkCore& link, FirmwareRule&) {
+        // The image it took, from the catalogue: never whatever the block holds now.
+        if (!LoadEmbeddedImage(link, id))
+            link.embeddedImage = DataBlock{};
+        link.embeddedImage.code = CmdWriteFirmwareAlt;
+        link.setBlocksTotal(1);
+    };
+    (void)submitFlash(std::move(plan), false);
+}
+
+void EscSession::writeFirmwareFile() {
+    DataBlock& file = link_->fileImage;
+    // Only a loaded file of the connected model is ever written.
+    if (file.data.empty())
+        return;
+    if (imageModelCode(file) != identity_.modelCode) {
+        view_.appendStatusLog(
+            u"The selected firmware file is for another ESC model; nothing was written to the "
+            u"ESC.");
+        return;
+    }
+    uploadImage(file);
+}
+
+void EscSession::writeDownloadedFirmware() {
+    uploadImage(link_->downloadedImage);
+}
+
+void EscSession::uploadImage(DataBlock& image) {
+    FlashPlan plan;
+    plan.image = &image;
+    plan.rule.kind = FirmwareRule::Kind::DeviceModel;
+    plan.backUp = flags_.deviceReady && !flags_.settingsBlocked && !flags_.demoMode;
+    plan.prepare = [block = &image](TorvikLinkCore& link, FirmwareRule&) {
+        block->code = CmdWriteFirmware;
+        link.setBlocksTotal(block->count);
+    };
+    (void)submitFlash(std::move(plan), false);
+}
+
+bool EscSession::submitFlash(FlashPlan plan, bool automatic) {
+    if (firmwareJobQueued()) {
+        view_.appendStatusLog(u"A firmware update is already waiting; nothing else was started.");
+        return false;
+    }
+    if (!admitted(Request::WriteFirmware)) {
+        if (automatic)
+            flags_.updateAccepted = 0;
+        return false;
+    }
+    plan.device = identity_;
+    plan.adapter = link_->adapterName();
+    plan.modelName = utf16ToUtf8(connection_.modelName);
+    plan.backupFolder = backupFolder();
+    auto job = std::make_unique<FlashJob>(std::move(plan));
+    job->onBackedUp = [this](FlashJob& flash) {
+        backupBeforeWrite_ = TakenBackup{flash.backup()->path, flash.backup()->file};
+        view_.appendStatusLog(u"Settings backed up to " + widen(flash.backup()->path.string()) +
+                              u".");
+    };
+    job->onBackupFailed = [this](FlashJob&, const std::string& reason) {
+        view_.appendStatusLog(u"Settings backup failed: " + widen(reason) + u".");
+        view_.ask(SessionBox::BackupFailed, serial_, widen(reason));
+    };
+    job->onWriteStarted = [this, automatic](FlashJob& flash) {
+        using C = UiCommand;
+        const DataBlock& image = *flash.plan().image;
+        if (flash.plan().rule.kind == FirmwareRule::Kind::Rewrite) {
+            view_.postUiCommand(C::DisableFirmwareButton);
+            return;
+        }
+        view_.postUiCommand(C::StartProgress, intptr_t{image.count} - 1);
+        view_.postUiCommand(C::DisableFirmwareButton);
+        if (automatic)
+            return;
+        view_.postUiCommand(C::DisableSetupButton);
+        view_.postUiCommand(C::DisableSave);
+        view_.setDataLogMenuEnabled(false);
+    };
+    job->onEnd = [this, automatic](LinkJob& ended, JobEnd end, const std::string& reason) {
+        flashEnded(static_cast<FlashJob&>(ended), end, reason, automatic);
+    };
+    submit(std::move(job));
+    return true;
+}
+
+void EscSession::flashEnded(FlashJob& job, JobEnd end, const std::string& reason, bool automatic) {
+    const std::optional<EmbeddedWrite> written = std::exchange(connection_.embeddedWrite, {});
+    const bool firstStage = std::exchange(connection_.firstStage, false);
+    if (end == JobEnd::Done) {
+        if (automatic && written) {
+            if (flags_.updateAccepted)
+                acceptedUpdateWrite_ = *written;
+            // A first stage leaves the ESC owed its second; any other image ends what was owed.
+            if (firstStage)
+                pendingSecondStage_ = pendingAfter(*written, identity_.featureLevel);
+            else
+                pendingSecondStage_.reset();
+        }
+        // The backup of a completed write is offered when the ESC is back.
+        if (job.backup())
+            restoreOffer_ = TakenBackup{job.backup()->path, job.backup()->file};
+        backupBeforeWrite_.reset();
+        return;
+    }
+    // A failed or interrupted write leaves the settings as they were (the file stays for
+    // Restore Backup), and a first stage that did not complete leaves no second stage.
+    backupBeforeWrite_.reset();
+    if (firstStage)
+        flags_.secondStage = 0;
+    switch (end) {
+        case JobEnd::LinkLost:
+            if (job.phase() != FlashJob::Phase::Writing)
+                view_.appendStatusLog(
+                    u"The ESC went away before its settings were backed up; no firmware was "
+                    u"written.");
+            // The next identification asks again.
+            if (automatic)
+                flags_.updateAccepted = 0;
+            break;
+        case JobEnd::Cancelled:
+            if (job.phase() == FlashJob::Phase::Writing) {
+                view_.appendStatusLog(u"No firmware was written: " + widen(reason) + u".");
+                if (automatic)
+                    flags_.updateAccepted = 0;
+            } else {
+                // Nothing was written: the next identification offers the update again.
+                flags_.updateAccepted = 0;
+                view_.appendStatusLog(u"Firmware update cancelled; nothing was written.");
+            }
+            break;
+        default:
+            break;
+    }
+}
+
+}  // namespace torvik

@@ -1,0 +1,478 @@
+// The connection's state machine, walked without Qt or threads on the manual clock: every state
+// against every link event and user request, the next state and what the session did; and what
+// a lost link resets in every state.
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "demo/demo_tables.h"
+#include "tests/support/firmware_images.h"
+#include "tests/support/session_harness.h"
+
+namespace torvik::test {
+namespace {
+
+using S = ConnectionState;
+
+enum class In {
+    Announced,   // the handshake ended (DeviceAnnounced)
+    Identified,  // IdentityReceived: a Zentra GT at level 17
+    Lost,        // LinkLost
+    Done,        // the running transfer ended well (ReadDone / WriteDone of its code)
+    Failed,      // it arrived damaged or the device refused it (ReadFailed / WriteFailed)
+    Stalled,     // the running read stalls (ReadTimeout with its code)
+    Polled,      // a keep-alive poll (IdentifyStarted, KeepAliveAnswered)
+    EscSetup,
+    Save,
+    ReadSettings,
+    DataLog,
+    ResetData,
+    Flash,  // a local firmware file of the ESC's model
+    Demo,
+};
+
+constexpr In kInputs[] = {In::Announced, In::Identified, In::Lost,     In::Done, In::Failed,
+                          In::Stalled,   In::Polled,     In::EscSetup, In::Save, In::ReadSettings,
+                          In::DataLog,   In::ResetData,  In::Flash,    In::Demo};
+
+const char* name(In in) {
+    constexpr const char* kNames[] = {"Announced", "Identified", "Lost",     "Done", "Failed",
+                                      "Stalled",   "Polled",     "EscSetup", "Save", "Read",
+                                      "DataLog",   "ResetData",  "Flash",    "Demo"};
+    return kNames[static_cast<int>(in)];
+}
+
+void loadFile(SessionHarness& h, uint8_t model) {
+    TorvikLinkCore& link = h.session.link();
+    ASSERT_GT(link.loadImage(testing::makeContainer(1028, 9, 3 * 1028, -1, model), link.fileImage),
+              0u);
+}
+
+void startDemo(SessionHarness& h) {
+    h.session.startDemo(u"Zentra GT", demo::demoParamBlock(demo::DemoModel::ZentraGT),
+                        demo::demoAttribTable(demo::DemoModel::ZentraGT));
+    h.drain();
+}
+
+// Brings a fresh session into `state` the way the link and the user would.
+void reach(SessionHarness& h, S state) {
+    switch (state) {
+        case S::NoAdapter:
+            return;
+        case S::WaitingForEsc:
+            h.event(DeviceAnnounced);
+            return;
+        case S::Demo:
+            startDemo(h);
+            // No device answers: the reads end as the link ends them for a busy link.
+            h.idle();
+            h.event(ReadDone, CmdReadParamsExt);
+            h.idle();
+            h.event(ReadDone, CmdReadAttribTable);
+            return;
+        case S::WritingFirmware:
+        case S::WaitingAfterWrite:
+        case S::PendingSecondStage:
+            // Left between two stages: the second stage goes out at once.
+            h.identify('Z', 0xF0);
+            if (state == S::WaitingAfterWrite) {
+                h.idle();
+                h.event(WriteDone, CmdWriteFirmware);
+            } else if (state == S::PendingSecondStage) {
+                h.event(LinkLost);
+            }
+            return;
+        default:
+            break;
+    }
+    h.identify('Z', 17);
+    switch (state) {
+        case S::ReadingSettings:
+            h.session.escSetup();
+            break;
+        case S::WritingSettings:
+            (void)h.session.writeSettings(demo::demoParamBlock(demo::DemoModel::ZentraGT),
+                                          CmdWriteParamsExt);
+            break;
+        case S::ReadingBlackBox:
+            h.session.readBlackBox();
+            break;
+        case S::BackingUp:
+            loadFile(h, 'Z');
+            h.session.writeFirmwareFile();
+            break;
+        default:
+            break;
+    }
+    h.drain();
+}
+
+// Applies one input and says what the session did: the link transfer it started ("read 0x86"),
+// "waits" (queued behind the running job), "refused" (a reason in the status log), "box"
+// (a question to the user), or "-".
+std::string apply(SessionHarness& h, In in) {
+    const size_t logBefore = h.view.log.size();
+    const size_t boxesBefore = h.view.boxes.size();
+    const size_t waitingBefore = h.session.jobs().waiting().size();
+    const std::string before = h.transfer();
+    const uint8_t code = h.runningCode();
+    const bool reading = before.starts_with("read");
+    switch (in) {
+        case In::Announced:
+            h.event(DeviceAnnounced);
+            break;
+        case In::Identified:
+            h.identify('Z', 17);
+            break;
+        case In::Lost:
+            h.event(LinkLost);
+            break;
+        case In::Done:
+        case In::Failed:
+            if (before.empty()) {
+                h.event(in == In::Done ? ReadDone : ReadFailed, CmdReadParamsExt);
+            } else {
+                // The answer as the link stores it in the read block.
+                DataBlock* block = h.in.readBlock.load();
+                if (reading && in == In::Done && block) {
+                    block->data.assign(64, 1);
+                    block->length = 64;
+                }
+                h.idle();
+                h.event(reading ? (in == In::Done ? ReadDone : ReadFailed)
+                                : (in == In::Done ? WriteDone : WriteFailed),
+                        code);
+            }
+            break;
+        case In::Stalled:
+            h.event(ReadTimeout, before.empty() ? intptr_t{CmdReadParamsExt} : intptr_t{code});
+            break;
+        case In::Polled:
+            h.event(IdentifyStarted);
+            h.event(KeepAliveAnswered);
+            break;
+        case In::EscSetup:
+            h.session.escSetup();
+            break;
+        case In::Save:
+            (void)h.session.writeSettings(demo::demoParamBlock(demo::DemoModel::ZentraGT),
+                                          CmdWriteParamsExt);
+            break;
+        case In::ReadSettings:
+            (void)h.session.readSettings([](const SettingsBlocks&, JobEnd) {});
+            break;
+        case In::DataLog:
+            h.session.readBlackBox();
+            break;
+        case In::ResetData:
+            h.session.resetBlackBox();
+            break;
+        case In::Flash:
+            loadFile(h, h.session.identity().modelCode);
+            h.session.writeFirmwareFile();
+            break;
+        case In::Demo:
+            startDemo(h);
+            break;
+    }
+    h.drain();
+    if (h.view.boxes.size() > boxesBefore)
+        return "box";
+    if (h.session.jobs().waiting().size() > waitingBefore)
+        return "waits";
+    const std::string after = h.transfer();
+    if (after != before && !after.empty())
+        return after;
+    if (in >= In::EscSetup && h.view.log.size() > logBefore)
+        return "refused";
+    return "-";
+}
+
+struct Cell {
+    S next;
+    const char* effect;
+};
+
+// The table: for each state, what each input (in the order of kInputs) leads to.
+const std::map<S, std::vector<Cell>> kTable = {
+    {S::NoAdapter,
+     {{S::WaitingForEsc, "-"},
+      {S::Identified, "-"},
+      {S::NoAdapter, "-"},
+      {S::NoAdapter, "-"},
+      {S::NoAdapter, "-"},
+      {S::NoAdapter, "-"},
+      {S::NoAdapter, "-"},
+      {S::ReadingSettings, "read 0x83"},
+      {S::WritingSettings, "write 0xA2"},
+      {S::ReadingSettings, "read 0x83"},
+      {S::ReadingBlackBox, "read 0x91"},
+      {S::ReadingBlackBox, "read 0x93"},
+      {S::WritingFirmware, "write 0x81"},
+      {S::ReadingSettings, "read 0x83"}}},
+    {S::WaitingForEsc,
+     {{S::WaitingForEsc, "-"},
+      {S::Identified, "-"},
+      {S::NoAdapter, "-"},
+      {S::WaitingForEsc, "-"},
+      {S::WaitingForEsc, "-"},
+      {S::WaitingForEsc, "-"},
+      {S::WaitingForEsc, "-"},
+      {S::ReadingSettings, "read 0x83"},
+      {S::WritingSettings, "write 0xA2"},
+      {S::ReadingSettings, "read 0x83"},
+      {S::ReadingBlackBox, "read 0x91"},
+      {S::ReadingBlackBox, "read 0x93"},
+      {S::WritingFirmware, "write 0x81"},
+      {S::ReadingSettings, "read 0x83"}}},
+    {S::Identified,
+     {{S::Identified, "-"},
+      {S::Identified, "-"},
+      {S::NoAdapter, "-"},
+      {S::Identified, "-"},
+      {S::Identified, "-"},
+      {S::Identified, "-"},
+      {S::Identified, "-"},
+      {S::ReadingSettings, "read 0x83"},
+      {S::WritingSettings, "write 0xA2"},
+      {S::ReadingSettings, "read 0x83"},
+      {S::ReadingBlackBox, "read 0x91"},
+      {S::ReadingBlackBox, "read 0x93"},
+      {S::BackingUp, "read 0x83"},
+      {S::Identified, "refused"}}},
+    {S::ReadingSettings,
+     {{S::ReadingSettings, "-"},
+      {S::ReadingSettings, "-"},
+      {S::NoAdapter, "-"},
+      {S::ReadingSettings, "read 0x86"},
+      {S::Identified, "-"},
+      {S::ReadingSettings, "read 0x82"},
+      {S::ReadingSettings, "-"},
+      {S::ReadingSettings, "waits"},
+      {S::ReadingSettings, "waits"},
+      {S::ReadingSettings, "waits"},
+      {S::ReadingSettings, "waits"},
+      {S::ReadingSettings, "waits"},
+      {S::ReadingSettings, "waits"},
+      {S::ReadingSettings, "waits"}}},
+    {S::WritingSettings,
+     {{S::WritingSettings, "-"},
+      {S::WritingSettings, "-"},
+      {S::NoAdapter, "-"},
+      {S::ReadingSettings, "read 0x82"},
+      {S::Identified, "-"},
+      {S::WritingSettings, "-"},
+      {S::WritingSettings, "-"},
+      {S::WritingSettings, "waits"},
+      {S::WritingSettings, "waits"},
+      {S::WritingSettings, "waits"},
+      {S::WritingSettings, "waits"},
+      {S::WritingSettings, "waits"},
+      {S::WritingSettings, "waits"},
+      {S::WritingSettings, "waits"}}},
+    {S::ReadingBlackBox,
+     {{S::ReadingBlackBox, "-"},
+      {S::ReadingBlackBox, "-"},
+      {S::NoAdapter, "-"},
+      {S::ReadingBlackBox, "read 0x95"},
+      {S::Identified, "-"},
+      {S::Identified, "-"},
+      {S::ReadingBlackBox, "-"},
+      {S::ReadingBlackBox, "waits"},
+      {S::ReadingBlackBox, "waits"},
+      {S::ReadingBlackBox, "waits"},
+      {S::ReadingBlackBox, "waits"},
+      {S::ReadingBlackBox, "waits"},
+      {S::ReadingBlackBox, "waits"},
+      {S::ReadingBlackBox, "waits"}}},
+    {S::BackingUp,
+     {{S::BackingUp, "-"},
+      {S::BackingUp, "-"},
+      {S::NoAdapter, "-"},
+      {S::BackingUp, "read 0x86"},
+      {S::BackingUp, "box"},
+      {S::BackingUp, "read 0x82"},
+      {S::BackingUp, "-"},
+      {S::BackingUp, "refused"},
+      {S::BackingUp, "refused"},
+      {S::BackingUp, "refused"},
+      {S::BackingUp, "refused"},
+      {S::BackingUp, "refused"},
+      {S::BackingUp, "refused"},
+      {S::BackingUp, "refused"}}},
+    {S::WritingFirmware,
+     {{S::WritingFirmware, "-"},
+      {S::WritingFirmware, "-"},
+      {S::PendingSecondStage, "-"},
+      {S::WaitingAfterWrite, "box"},
+      {S::Identified, "-"},
+      {S::WritingFirmware, "-"},
+      {S::WritingFirmware, "-"},
+      {S::WritingFirmware, "refused"},
+      {S::WritingFirmware, "refused"},
+      {S::WritingFirmware, "refused"},
+      {S::WritingFirmware, "refused"},
+      {S::WritingFirmware, "refused"},
+      {S::WritingFirmware, "refused"},
+      {S::WritingFirmware, "refused"}}},
+    {S::WaitingAfterWrite,
+     {{S::WaitingAfterWrite, "-"},
+      {S::Identified, "-"},
+      {S::NoAdapter, "-"},
+      {S::WaitingAfterWrite, "-"},
+      {S::WaitingAfterWrite, "-"},
+      {S::WaitingAfterWrite, "-"},
+      {S::WaitingAfterWrite, "-"},
+      {S::ReadingSettings, "read 0x83"},
+      {S::WritingSettings, "write 0xA2"},
+      {S::ReadingSettings, "read 0x83"},
+      {S::ReadingBlackBox, "read 0x91"},
+      {S::ReadingBlackBox, "read 0x93"},
+      {S::WaitingAfterWrite, "refused"},
+      {S::WaitingAfterWrite, "refused"}}},
+    {S::PendingSecondStage,
+     {{S::WaitingForEsc, "-"},
+      {S::WritingFirmware, "write 0x81"},
+      {S::PendingSecondStage, "-"},
+      {S::PendingSecondStage, "-"},
+      {S::PendingSecondStage, "-"},
+      {S::PendingSecondStage, "-"},
+      {S::PendingSecondStage, "-"},
+      {S::ReadingSettings, "read 0x83"},
+      {S::WritingSettings, "write 0xA2"},
+      {S::ReadingSettings, "read 0x83"},
+      {S::ReadingBlackBox, "read 0x91"},
+      {S::ReadingBlackBox, "read 0x93"},
+      {S::WritingFirmware, "write 0x81"},
+      {S::ReadingSettings, "read 0x83"}}},
+    {S::Demo,
+     {{S::Demo, "-"},
+      {S::Identified, "-"},
+      {S::NoAdapter, "-"},
+      {S::Demo, "-"},
+      {S::Demo, "-"},
+      {S::Demo, "-"},
+      {S::Demo, "-"},
+      {S::ReadingSettings, "read 0x83"},
+      {S::WritingSettings, "write 0xA2"},
+      {S::Demo, "refused"},
+      {S::Demo, "refused"},
+      {S::Demo, "refused"},
+      {S::Demo, "refused"},
+      {S::ReadingSettings, "read 0x83"}}},
+};
+
+TEST(ConnectionStates, EveryStateAgainstEveryEventAndRequest) {
+    ASSERT_EQ(kTable.size(), kConnectionStates.size());
+    for (const S state : kConnectionStates) {
+        const std::vector<Cell>& row = kTable.at(state);
+        ASSERT_EQ(row.size(), std::size(kInputs));
+        for (size_t i = 0; i < std::size(kInputs); ++i) {
+            SessionHarness h;
+            reach(h, state);
+            ASSERT_EQ(stateName(h.session.state()), stateName(state));
+            const std::string effect = apply(h, kInputs[i]);
+            EXPECT_EQ(stateName(h.session.state()), stateName(row[i].next))
+                << stateName(state) << " + " << name(kInputs[i]);
+            EXPECT_EQ(effect, row[i].effect) << stateName(state) << " + " << name(kInputs[i]);
+        }
+    }
+}
+
+// A lost link ends every job and replaces the connection; what outlives it is named: the
+// pending second stage, the restore offer, the update flags the next identification judges.
+TEST(ConnectionStates, LinkLossResetsExactlyThePerConnectionState) {
+    for (const S state : kConnectionStates) {
+        SCOPED_TRACE(stateName(state));
+        SessionHarness h;
+        reach(h, state);
+        const unsigned connection = h.session.connection();
+        const WindowFlags before = h.session.flags();
+        h.event(LinkLost);
+        const WindowFlags& after = h.session.flags();
+        EXPECT_TRUE(h.session.jobs().idle());
+        EXPECT_EQ(after.deviceReady, 0u);
+        EXPECT_EQ(after.setupActive, 0u);
+        EXPECT_NE(h.session.connection(), connection);
+        // Kept as they were: the second stage owed, the demo's and the update's flags.
+        EXPECT_EQ(after.secondStage, before.secondStage);
+        EXPECT_EQ(after.upgradeInProgress, before.upgradeInProgress);
+        EXPECT_EQ(after.demoMode, before.demoMode);
+        EXPECT_EQ(h.session.state() == S::PendingSecondStage, before.secondStage != 0);
+        // A box asked before the loss acts for nobody.
+        const size_t logged = h.view.log.size();
+        h.session.answer(SessionBox::BackupFailed, connection, true);
+        h.session.answer(SessionBox::UpdateCompleted, connection, true);
+        h.drain();
+        EXPECT_EQ(h.view.log.size(), logged);
+        EXPECT_TRUE(h.transfer().empty()) << h.transfer();
+    }
+}
+
+// A job asked for while another runs waits, in order, and never touches the running transfer.
+TEST(SessionJobs, RequestsWaitTheirTurnInOrder) {
+    SessionHarness h;
+    h.identify('Z', 17);
+    h.session.escSetup();
+    ASSERT_EQ(h.transfer(), "read 0x83");
+    DataBlock* pages = h.in.readBlock.load();
+    h.session.readBlackBox();
+    (void)h.session.readSettings([](const SettingsBlocks&, JobEnd) {});
+    EXPECT_EQ(h.transfer(), "read 0x83");
+    EXPECT_EQ(h.in.readBlock.load(), pages);
+    EXPECT_EQ(h.session.jobs().waiting().size(), 2u);
+
+    const auto answer = [&](uint8_t code) {
+        DataBlock* block = h.in.readBlock.load();
+        block->data.assign(64, 1);
+        block->length = 64;
+        h.idle();
+        h.event(ReadDone, code);
+    };
+    answer(CmdReadParamsExt);
+    EXPECT_EQ(h.transfer(), "read 0x86");
+    answer(CmdReadAttribTable);
+    EXPECT_EQ(h.transfer(), "read 0x91");
+    answer(CmdReadBlackBoxHead);
+    EXPECT_EQ(h.transfer(), "read 0x95");
+    answer(CmdReadBlackBoxData);
+    EXPECT_EQ(h.view.summaries, 1);
+    EXPECT_EQ(h.transfer(), "read 0x83");
+    EXPECT_NE(h.in.readBlock.load(), pages);
+}
+
+// Without an announcement in between, an identity is a keep-alive poll of the ESC already
+// identified: while its update notice is open, or its firmware is backed up or written, it
+// starts nothing and asks nothing again.
+TEST(SessionIdentity, PollsOfTheSameEscChangeNothingWhileItsUpdateIsDecidedOrWritten) {
+    struct Case {
+        const char* what;
+        uint8_t level;
+        S state;
+    };
+    for (const Case c :
+         {Case{"notice open", 12, S::Identified}, Case{"backing up", 12, S::BackingUp},
+          Case{"writing", 0xF0, S::WritingFirmware}}) {
+        SCOPED_TRACE(c.what);
+        SessionHarness h;
+        h.session.allowStandInFirmware(true);
+        h.identify('Z', c.level);
+        if (c.state == S::BackingUp) {
+            ASSERT_EQ(h.view.boxes.size(), 1u);
+            h.session.answer(SessionBox::UpdateNotice, h.view.boxes[0].second, true);
+            h.drain();
+        }
+        ASSERT_EQ(stateName(h.session.state()), stateName(c.state));
+        const unsigned connection = h.session.connection();
+        const size_t boxes = h.view.boxes.size();
+        const std::string transfer = h.transfer();
+        h.identify('Z', c.level);
+        EXPECT_EQ(h.session.connection(), connection);
+        EXPECT_EQ(h.view.boxes.size(), boxes);
+        EXPECT_EQ(h.transfer(), transfer);
+        EXPECT_EQ(stateName(h.session.state()), stateName(c.state));
+    }
+}
+
+}  // namespace
+}  // namespace torvik::test

@@ -1,0 +1,92 @@
+// How the main window shows what the session reports: menu items, the firmware dialog, the
+// BlackBox summary, the session's boxes and its delayed work. A box is opened after the event
+// that asked for it, never inside a link event's handler, stays open until answered, and its
+// answer names the connection it was asked for.
+#include <QAction>
+#include <QTimer>
+
+#include "datalog/ui/datalog_dialog.h"
+#include "window/ui/torvik_panel_dlg.h"
+
+namespace torvik {
+
+using namespace panel_id;
+
+namespace {
+
+const QString kUpdateNoticeText = QStringLiteral(
+    "Your ESC needs an update to enable all features within the Torvik Panel software.\n\nClick "
+    "OK to install the update or click Cancel to exit without installing the update.\n\n\n"
+    "WARNING:\nFlashing the firmware in your Torvik ESC will reset all settings to default and "
+    "require recalibration.");
+const QString kCompletionText = QStringLiteral(
+    "Congratulations!\n\nYour Torvik ESC is ready for use with the new Torvik Panel "
+    "Software.\n\nPlease note that you need to update your Cordex firmware to version V2.1 in "
+    "order to connect Cordex properly with the Torvik ESC.\n\nYou can use this Torvik Panel "
+    "Software to perform the Cordex firmware update.");
+const QString kBackupText = QStringLiteral(
+    "The ESC's settings could not be backed up before the firmware update (%1).\n\nFlashing the "
+    "firmware resets all settings to default. Flash anyway?");
+
+}  // namespace
+
+void CTorvikPanelDlg::setDataLogMenuEnabled(bool enabled) {
+    setMenuEnabled(kMenuDataLog, enabled);
+}
+
+void CTorvikPanelDlg::hideFirmwareDialog() {
+    firmwareDialog_->hide();
+}
+
+void CTorvikPanelDlg::blackBoxRead(const DataBlock& head, const DataBlock& data) {
+    if (blackBoxSummaryHandler_)
+        blackBoxSummaryHandler_(head, data);
+}
+
+void CTorvikPanelDlg::ask(SessionBox box, unsigned connection, std::u16string_view detail) {
+    QMetaObject::invokeMethod(
+        this,
+        [this, box, connection, text = QString::fromStdU16String(std::u16string(detail))] {
+            showBox(box, connection, text);
+        },
+        Qt::QueuedConnection);
+}
+
+void CTorvikPanelDlg::showBox(SessionBox box, unsigned connection, const QString& detail) {
+    using A = Prompter::Answer;
+    switch (box) {
+        case SessionBox::UpdateNotice: {
+            const A answer =
+                prompter_.ask(this, QStringLiteral("UPDATE NOTICE"), kUpdateNoticeText,
+                              Prompter::Buttons::OkCancel, Prompter::Icon::Information);
+            session_->answer(box, connection, answer == A::Ok);
+            break;
+        }
+        case SessionBox::UpdateCompleted:
+            (void)prompter_.ask(this, QStringLiteral("UPDATE COMPLETED"), kCompletionText,
+                                Prompter::Buttons::Ok, Prompter::Icon::Information);
+            session_->answer(box, connection, true);
+            break;
+        case SessionBox::BackupFailed: {
+            const A answer =
+                prompter_.ask(this, QStringLiteral("SETTINGS BACKUP"), kBackupText.arg(detail),
+                              Prompter::Buttons::YesNo, Prompter::Icon::Warning);
+            session_->answer(box, connection, answer == A::Yes);
+            break;
+        }
+    }
+}
+
+void CTorvikPanelDlg::runLater(uint32_t ms, std::function<void()> then) {
+    if (ms == 0) {
+        QMetaObject::invokeMethod(this, std::move(then), Qt::QueuedConnection);
+        return;
+    }
+    QTimer::singleShot(static_cast<int>(ms), Qt::PreciseTimer, this, std::move(then));
+}
+
+void CTorvikPanelDlg::stateChanged(ConnectionState) {
+    updateSettingsMenu();
+}
+
+}  // namespace torvik
