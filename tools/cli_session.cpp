@@ -421,8 +421,8 @@ int CliSession::readAndCheck(SettingsBlocks& current) {
     if (const std::string why =
             settings::checkAgainstDevice(*file_, identity_, current.params, current.attribTable);
         !why.empty()) {
-        env_.err << "torvik-cli: " << command_.file << " does not fit the connected ESC: "
-                 << terminalText(why) << "\n";
+        env_.err << "torvik-cli: " << command_.file
+                 << " does not fit the connected ESC: " << terminalText(why) << "\n";
         return Failure;
     }
     return Ok;

@@ -125,8 +125,8 @@ void CTorvikPanelDlg::FirmwareChosen(intptr_t choice) {
                 restore();
                 return;
             }
-            const DownloadCheck check = takeDownloadedImage(link(), response, identity().modelCode,
-                                                            link().downloadedImage);
+            const DownloadCheck check =
+                takeDownloadedImage(link(), response, identity().modelCode, link().downloadedImage);
             if (!check.ok) {
                 restore();
                 appendStatusLog(check.logLine);
