@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 
 namespace torvik {
 
@@ -201,6 +202,21 @@ std::string sizeError(const std::string& path, uint64_t size, size_t maxBytes) {
 
 std::string systemError(const std::string& path, const char* call, int err) {
     return path + ": " + call + ": " + std::strerror(err);
+}
+
+std::string makePrivateFolder(const std::string& folder) {
+    std::filesystem::path partial;
+    for (const std::filesystem::path& part : std::filesystem::path(folder)) {
+        partial /= part;
+        if (::mkdir(partial.c_str(), 0700) != 0 && errno != EEXIST)
+            return systemError(partial.string(), "mkdir", errno);
+    }
+    struct stat st {};
+    if (::stat(folder.c_str(), &st) != 0)
+        return systemError(folder, "stat", errno);
+    if (!S_ISDIR(st.st_mode))
+        return folder + ": not a folder";
+    return {};
 }
 
 std::string writeFileAtomically(const std::string& path, std::string_view content,

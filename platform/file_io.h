@@ -36,6 +36,10 @@ enum class Replace { Allowed, Never };
                                           std::string& bytes, bool* tooLarge = nullptr);
 
 // "path: call: errno text".
+// Creates `folder` and its missing parents, each 0700; folders that exist stay as they are. An
+// empty result when `folder` is then a folder, else why not.
+[[nodiscard]] std::string makePrivateFolder(const std::string& folder);
+
 [[nodiscard]] std::string systemError(const std::string& path, const char* call, int err);
 
 }  // namespace torvik

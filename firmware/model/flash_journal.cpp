@@ -31,7 +31,6 @@ using Json = nlohmann::json;
 constexpr std::string_view kFormatMarker = "torvik-panel flash journal";
 constexpr unsigned kFormatVersion = 1;
 constexpr unsigned kFilePermissions = 0600;
-constexpr unsigned kFolderPermissions = 0700;
 constexpr int kMaxDepth = 8;
 constexpr size_t kMaxEntries = 1000;
 constexpr size_t kMaxText = 4096;
@@ -273,23 +272,6 @@ FlashEntry readEntry(const Json& object, size_t index, std::string& error) {
     return e;
 }
 
-// Creates the folder and any missing parents, each 0700; folders that exist stay as they are.
-std::string makeFolder(const fs::path& folder) {
-    fs::path partial;
-    for (const fs::path& part : folder) {
-        partial /= part;
-        if (::mkdir(partial.c_str(), kFolderPermissions) == 0 || errno == EEXIST)
-            continue;
-        return systemError(partial.string(), "mkdir", errno);
-    }
-    struct stat st {};
-    if (::stat(folder.c_str(), &st) != 0)
-        return systemError(folder.string(), "stat", errno);
-    if (!S_ISDIR(st.st_mode))
-        return folder.string() + ": not a folder";
-    return {};
-}
-
 struct FileRead {
     enum Kind { Missing, Read, Untrusted, Failed } kind = Missing;
     std::string content;
@@ -473,7 +455,7 @@ std::string serializeFlashJournal(const std::vector<FlashEntry>& entries) {
 class FlashJournal::Lock {
   public:
     explicit Lock(const fs::path& folder) {
-        error = makeFolder(folder);
+        error = makePrivateFolder(folder.string());
         if (!error.empty())
             return;
         const fs::path path = folder / kLockName;
@@ -638,7 +620,7 @@ bool FlashJournal::begin(FlashEntry& entry, std::span<const uint8_t> container,
             }
             if (entry.image.source != ImageSource::Embedded) {
                 const fs::path copy = imageCopyPath(folder_, entry.image.sha256);
-                why = makeFolder(copy.parent_path());
+                why = makePrivateFolder(copy.parent_path().string());
                 if (why.empty())
                     why = writeFileAtomically(
                         copy.string(),

@@ -16,7 +16,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr unsigned kFilePermissions = 0600;
-constexpr unsigned kFolderPermissions = 0700;
 // Different runs sharing an id take -2, -3, ...; past this something else is wrong.
 constexpr int kMaxSequence = 100;
 constexpr size_t kMinPrefix = 4;
@@ -26,22 +25,6 @@ std::optional<fs::path> absoluteFromEnv(const char* name) {
     if (value == nullptr || value[0] != '/')
         return std::nullopt;
     return fs::path(value);
-}
-
-// Creates the folder and its missing parents, each 0700; existing folders stay as they are.
-std::string makeFolder(const fs::path& folder) {
-    fs::path partial;
-    for (const fs::path& part : folder) {
-        partial /= part;
-        if (::mkdir(partial.c_str(), kFolderPermissions) != 0 && errno != EEXIST)
-            return systemError(partial.string(), "mkdir", errno);
-    }
-    struct stat st {};
-    if (::stat(folder.c_str(), &st) != 0)
-        return systemError(folder.string(), "stat", errno);
-    if (!S_ISDIR(st.st_mode))
-        return folder.string() + ": not a folder";
-    return {};
 }
 
 // The id a file name stands for; none for files that are not named as runs.
@@ -113,7 +96,7 @@ StoreResult RunLibrary::store(const std::vector<StoredRun>& runs) {
     StoreResult result;
     if (runs.empty())
         return result;
-    if (std::string error = makeFolder(folder_); !error.empty()) {
+    if (std::string error = makePrivateFolder(folder_.string()); !error.empty()) {
         result.error = std::move(error);
         return result;
     }

@@ -21,7 +21,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr unsigned kFilePermissions = 0600;
-constexpr unsigned kFolderPermissions = 0700;
 // Two writers in the same second get -2, -3, ...; past this something else is wrong.
 constexpr int kMaxSameSecond = 100;
 constexpr size_t kMaxNameChars = 40;
@@ -105,19 +104,6 @@ bool newerFirst(const BackupEntry& a, const BackupEntry& b) {
     return a.path.filename() > b.path.filename();
 }
 
-// Creates the folder and any missing parents, each 0700; folders that exist are left as they
-// are.
-std::string makeFolder(const fs::path& folder) {
-    fs::path partial;
-    for (const fs::path& part : folder) {
-        partial /= part;
-        if (::mkdir(partial.c_str(), kFolderPermissions) == 0 || errno == EEXIST)
-            continue;
-        return systemError(partial.string(), "mkdir", errno);
-    }
-    return {};
-}
-
 // Removes what a write interrupted long ago left behind: temporaries of backup names only,
 // regular files only.
 void removeStaleTemporaries(const fs::path& folder) {
@@ -176,7 +162,7 @@ std::string BackupStore::checkFolder() const {
 
 std::optional<std::filesystem::path> BackupStore::save(const SettingsFile& file,
                                                        std::string& error) {
-    error = makeFolder(folder_);
+    error = makePrivateFolder(folder_.string());
     if (error.empty())
         error = checkFolder();
     if (!error.empty())
