@@ -15,6 +15,7 @@
 
 #include "runs/model/run_library.h"
 #include "sim/blackbox_gen.h"
+#include "tests/support/environment_guard.h"
 
 namespace torvik::runs {
 namespace {
@@ -198,29 +199,9 @@ TEST_F(RunLibraryTest, AFolderThatCannotBeMadeIsAnErrorNotACrash) {
     EXPECT_TRUE(library.list().runs.empty());
 }
 
-class EnvironmentGuard {
-  public:
-    explicit EnvironmentGuard(const char* name) : name_(name) {
-        if (const char* v = std::getenv(name))
-            saved_ = v;
-    }
-    ~EnvironmentGuard() {
-        if (saved_)
-            ::setenv(name_, saved_->c_str(), 1);
-        else
-            ::unsetenv(name_);
-    }
-    EnvironmentGuard(const EnvironmentGuard&) = delete;
-    EnvironmentGuard& operator=(const EnvironmentGuard&) = delete;
-
-  private:
-    const char* name_;
-    std::optional<std::string> saved_;
-};
-
 TEST(RunLibraryFolder, FollowsXdgDataHomeThenHome) {
-    const EnvironmentGuard data("XDG_DATA_HOME");
-    const EnvironmentGuard home("HOME");
+    const torvik::test::EnvironmentGuard data("XDG_DATA_HOME");
+    const torvik::test::EnvironmentGuard home("HOME");
     struct Case {
         const char* data;  // nullptr: unset
         const char* home;

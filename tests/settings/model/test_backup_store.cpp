@@ -16,6 +16,7 @@
 
 #include "settings/model/backup_store.h"
 #include "settings_fixtures.h"
+#include "tests/support/environment_guard.h"
 
 namespace torvik::settings {
 namespace {
@@ -250,29 +251,9 @@ TEST_F(BackupStoreTest, RefusesFoldersOthersControl) {
     EXPECT_NE(error.find("mode 0770"), std::string::npos) << error;
 }
 
-class EnvironmentGuard {
-  public:
-    explicit EnvironmentGuard(const char* name) : name_(name) {
-        if (const char* v = std::getenv(name))
-            saved_ = v;
-    }
-    ~EnvironmentGuard() {
-        if (saved_)
-            ::setenv(name_, saved_->c_str(), 1);
-        else
-            ::unsetenv(name_);
-    }
-    EnvironmentGuard(const EnvironmentGuard&) = delete;
-    EnvironmentGuard& operator=(const EnvironmentGuard&) = delete;
-
-  private:
-    const char* name_;
-    std::optional<std::string> saved_;
-};
-
 TEST(BackupFolder, FollowsXdgDataHomeThenHome) {
-    const EnvironmentGuard data("XDG_DATA_HOME");
-    const EnvironmentGuard home("HOME");
+    const torvik::test::EnvironmentGuard data("XDG_DATA_HOME");
+    const torvik::test::EnvironmentGuard home("HOME");
     struct Case {
         const char* data;  // nullptr: unset
         const char* home;
