@@ -5,11 +5,13 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "firmware/model/firmware_db.h"
 #include "firmware/model/firmware_guard.h"
+#include "firmware/model/flash_journal.h"
 #include "link/tcp_adapter.h"
 #include "link/torvik_link_core.h"
 #include "pages/model/window_flags.h"
@@ -75,6 +77,9 @@ class EscSession final : private JobQueue::Host {
     void writeFirmwareFile();
     // Writes the link's downloadedImage after a backup.
     void writeDownloadedFirmware();
+    // What the link's fileImage (LocalFile) or downloadedImage (Database) was loaded from: its
+    // path or address and its container, which the flash journal keeps before it is written.
+    void imageLoaded(ImageSource source, std::string origin, std::vector<uint8_t> container);
     // Demo mode with the demo model's blocks; the link's blocks take them.
     void startDemo(std::u16string_view name, std::vector<uint8_t> paramBlock,
                    std::vector<uint8_t> attribTable);
@@ -113,6 +118,9 @@ class EscSession final : private JobQueue::Host {
     // Where backups go; BackupStore::defaultFolder() unless set.
     void setBackupFolder(std::filesystem::path folder) { backupFolder_ = std::move(folder); }
     [[nodiscard]] std::optional<std::filesystem::path> backupFolder() const;
+    // Where the flash journal is kept; FlashJournal::defaultFolder() unless set.
+    void setJournalFolder(std::filesystem::path folder) { journalFolder_ = std::move(folder); }
+    [[nodiscard]] std::optional<std::filesystem::path> journalFolder() const;
 
   private:
     // What belongs to one connection; link loss replaces it with a fresh one.
@@ -130,6 +138,19 @@ class EscSession final : private JobQueue::Host {
         // The automatic update's write that runs: its image, and whether it is a first stage.
         std::optional<EmbeddedWrite> embeddedWrite;
         bool firstStage = false;
+        // What the ESC reported when it was identified (the window keeps level 17 after an
+        // accepted update).
+        DeviceIdentity reported;
+        // An unfinished write of the flash journal this ESC may take again, while offered.
+        std::optional<FlashEntry> resumable;
+        // ... and its box is open: as with the update notice, an identity until its answer is
+        // a poll of the same ESC.
+        bool resumeAsked = false;
+    };
+    // A local file or a download as loaded.
+    struct LoadedImage {
+        std::string origin;
+        std::vector<uint8_t> container;
     };
 
     // JobQueue::Host
@@ -155,10 +176,29 @@ class EscSession final : private JobQueue::Host {
     void automaticUpdate();
     void rewriteImage(const EmbeddedWrite& written);
     void uploadImage(DataBlock& image);
-    bool submitFlash(FlashPlan plan, bool automatic);
+    bool submitFlash(FlashPlan plan, bool automatic,
+                     std::function<std::string(FlashJob&)> record = {});
     void flashEnded(FlashJob& job, JobEnd end, const std::string& reason, bool automatic);
     void settingsWritten(JobEnd end);
 
+    // session_journal.cpp: the flash journal of every firmware write, the check once the ESC
+    // is back and the offer to finish a write that was cut off.
+    [[nodiscard]] std::optional<FlashJournal> journal(std::string& why);
+    void journalNotices(FlashJournal& journal);
+    void journalError(const std::string& error);
+    // Records the write `job` is about to start: the image's source and its container. A
+    // reason when it cannot be recorded (nothing is written then).
+    [[nodiscard]] std::string recordWrite(const FlashJob& job, FlashImage image,
+                                          std::span<const uint8_t> container);
+    [[nodiscard]] std::string recordLoaded(const FlashJob& job, ImageSource source,
+                                           const std::optional<LoadedImage>& loaded);
+    void journalProgress(intptr_t blocksLeft);
+    void journalWriteEnded(const FlashJob& job, JobEnd end);
+    // At identification: checks the writes that went through, and finds an unfinished one.
+    void followJournal();
+    // After identification, unless the automatic update writes: offers the unfinished write.
+    void offerResume();
+    void resumeWrite(FlashEntry entry);
     // Whether `request` may go to the link now; a refusal is logged.
     bool admitted(Request request);
     void submit(std::unique_ptr<LinkJob> job, bool first = false);
@@ -185,6 +225,17 @@ class EscSession final : private JobQueue::Host {
     bool identityWaiting_ = false;
     bool standInAllowed_ = false;
     std::optional<std::filesystem::path> backupFolder_;
+    std::optional<std::filesystem::path> journalFolder_;
+    std::optional<LoadedImage> fileLoaded_;
+    std::optional<LoadedImage> downloadLoaded_;
+    // The journal entry of the firmware write that runs, from just before its first block.
+    std::optional<FlashEntry> writing_;
+    // ... and it writes an unfinished entry's image again.
+    bool writingResumed_ = false;
+    bool journalFailed_ = false;
+    // A write went through and the ESC has not announced itself since: an identity until then
+    // is the firmware it ran before, not the one to check.
+    bool awaitingRestartForCheck_ = false;
 
     // Kept across link losses: the embedded image the accepted update wrote whole (and to
     // which ESC), the second stage owed to the ESC that took a first stage, and the backup

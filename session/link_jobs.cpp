@@ -331,6 +331,12 @@ void FlashJob::write(JobControl& control) {
         control.finish(JobEnd::Cancelled, why);
         return;
     }
+    if (beforeWrite) {
+        if (std::string refused = beforeWrite(*this); !refused.empty()) {
+            control.finish(JobEnd::Cancelled, std::move(refused));
+            return;
+        }
+    }
     writeStarted_ = true;
     // A link that stays busy for 500 ms reports WriteFailed itself.
     (void)link.beginWrite(*plan_.image);

@@ -233,6 +233,8 @@ class FlashJob final : public LinkJob {
     std::function<void(FlashJob&, const std::string& reason)> onBackupFailed;
     // The backup was saved (before the write starts).
     std::function<void(FlashJob&)> onBackedUp;
+    // The image passed the check and is about to go out: a reason cancels the write.
+    std::function<std::string(FlashJob&)> beforeWrite;
     // The write went out to the link.
     std::function<void(FlashJob&)> onWriteStarted;
 

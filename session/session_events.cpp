@@ -78,6 +78,7 @@ void EscSession::reportEvent(uintptr_t code, intptr_t argument) {
             }
             break;
         case DeviceAnnounced:
+            awaitingRestartForCheck_ = false;
             view_.postUiCommand(C::ActivityLightOrange);
             flags_.setupActive = 0;
             link_->setReportIdentity(true);
@@ -119,6 +120,7 @@ void EscSession::reportEvent(uintptr_t code, intptr_t argument) {
             break;
         case WriteProgress:
             view_.postUiCommand(C::SetProgress, intptr_t{link_->blocksTotal()} - argument);
+            journalProgress(argument);
             break;
         default:
             break;
@@ -205,6 +207,7 @@ void EscSession::levelTest() {
 
 void EscSession::linkLost() {
     ++serial_;
+    awaitingRestartForCheck_ = false;
     view_.hideFirmwareDialog();
     view_.setDemoMenuEnabled(true);
     view_.setDataLogMenuEnabled(false);

@@ -1,5 +1,6 @@
 // The session's firmware writes: the automatic update, its 0x88 rewrite, a local file and a
 // downloaded image; each a flash job (backup, check, write) and what its end leaves behind.
+#include "firmware/model/embedded_catalogue.h"
 #include "firmware/model/firmware_selection.h"
 #include "firmware/model/firmware_update.h"
 #include "platform/utf8_text.h"
@@ -33,7 +34,14 @@ void EscSession::automaticUpdate() {
             id, identity_.modelCode, imageModelCode(link.embeddedImage), link.adapterName()};
         connection_.firstStage = !secondStage && flags_.secondStage != 0;
     };
-    (void)submitFlash(std::move(plan), true);
+    (void)submitFlash(std::move(plan), true, [this](FlashJob& job) -> std::string {
+        if (!connection_.embeddedWrite)
+            return "no embedded image is chosen";
+        FlashImage image;
+        image.source = ImageSource::Embedded;
+        image.embeddedId = connection_.embeddedWrite->imageId;
+        return recordWrite(job, std::move(image), embeddedFirmware(image.embeddedId));
+    });
 }
 
 void EscSession::rewriteImage(const EmbeddedWrite& written) {
@@ -70,6 +78,8 @@ void EscSession::writeDownloadedFirmware() {
 }
 
 void EscSession::uploadImage(DataBlock& image) {
+    const ImageSource source =
+        &image == &link_->downloadedImage ? ImageSource::Database : ImageSource::LocalFile;
     FlashPlan plan;
     plan.image = &image;
     plan.rule.kind = FirmwareRule::Kind::DeviceModel;
@@ -78,10 +88,14 @@ void EscSession::uploadImage(DataBlock& image) {
         block->code = CmdWriteFirmware;
         link.setBlocksTotal(block->count);
     };
-    (void)submitFlash(std::move(plan), false);
+    (void)submitFlash(std::move(plan), false, [this, source](FlashJob& job) {
+        return recordLoaded(job, source,
+                            source == ImageSource::Database ? downloadLoaded_ : fileLoaded_);
+    });
 }
 
-bool EscSession::submitFlash(FlashPlan plan, bool automatic) {
+bool EscSession::submitFlash(FlashPlan plan, bool automatic,
+                             std::function<std::string(FlashJob&)> record) {
     if (firmwareJobQueued()) {
         view_.appendStatusLog(u"A firmware update is already waiting; nothing else was started.");
         return false;
@@ -96,6 +110,8 @@ bool EscSession::submitFlash(FlashPlan plan, bool automatic) {
     plan.modelName = utf16ToUtf8(connection_.modelName);
     plan.backupFolder = backupFolder();
     auto job = std::make_unique<FlashJob>(std::move(plan));
+    // The flash journal records the write before its first block.
+    job->beforeWrite = std::move(record);
     job->onBackedUp = [this](FlashJob& flash) {
         backupBeforeWrite_ = TakenBackup{flash.backup()->path, flash.backup()->file};
         view_.appendStatusLog(u"Settings backed up to " + widen(flash.backup()->path.string()) +
@@ -128,6 +144,7 @@ bool EscSession::submitFlash(FlashPlan plan, bool automatic) {
 }
 
 void EscSession::flashEnded(FlashJob& job, JobEnd end, const std::string& reason, bool automatic) {
+    journalWriteEnded(job, end);
     const std::optional<EmbeddedWrite> written = std::exchange(connection_.embeddedWrite, {});
     const bool firstStage = std::exchange(connection_.firstStage, false);
     if (end == JobEnd::Done) {

@@ -34,7 +34,7 @@ void EscSession::identityReceived(bool waited) {
     // connection. Until then an identity is the keep-alive poll of the ESC already identified:
     // it changes nothing while its update notice is open or its firmware is backed up and
     // written.
-    if (connection_.notice || state_ == ConnectionState::BackingUp ||
+    if (connection_.notice || connection_.resumeAsked || state_ == ConnectionState::BackingUp ||
         state_ == ConnectionState::WritingFirmware)
         return;
     // After a write whose level test follows, the ESC has not restarted yet; a poll that began
@@ -47,6 +47,7 @@ void EscSession::identityReceived(bool waited) {
     }
     // With an unsupported device the worker writes the identity words again at every poll.
     identity_ = link_->identity();
+    connection_.reported = identity_;
     ++serial_;
     connection_.modelName.clear();
     connection_.notice.reset();
@@ -96,6 +97,10 @@ void EscSession::identityReceived(bool waited) {
         pendingSecondStage_ = pendingAfter(here, identity_.featureLevel);
     }
     enter(StateInput::Identified);
+    // What the flash journal asks for: the check of a write that went through, before anything
+    // else is written; an unfinished write is offered after the identification.
+    if (outcome.kind != IdentifyOutcome::Kind::Unsupported && !awaitingRestartForCheck_)
+        followJournal();
 
     // Back after an accepted update.
     switch (outcome.continuation) {
@@ -147,6 +152,9 @@ void EscSession::finishIdentification(IdentifyOutcome outcome) {
         automaticUpdate();
     else if (outcome.write == Write::NoImages)
         view_.appendStatusLog(kNoImagesText);
+    // The automatic update goes first: its write closes an unfinished one of this ESC.
+    if (outcome.write != Write::Embedded)
+        offerResume();
 
     view_.postUiCommand(C::DisableSetupButton);
     if (outcome.settingsOffered) {
@@ -187,6 +195,21 @@ void EscSession::answer(SessionBox box, unsigned connection, bool yes) {
             auto* job = dynamic_cast<FlashJob*>(jobs_.running());
             if (job && job->phase() == FlashJob::Phase::Deciding)
                 job->proceed(jobs_.control(), yes);
+            return;
+        }
+        case SessionBox::FirmwareCheckFailed:
+            return;
+        case SessionBox::ResumeFlash: {
+            connection_.resumeAsked = false;
+            std::optional<FlashEntry> entry = std::exchange(connection_.resumable, std::nullopt);
+            if (!entry)
+                return;
+            if (yes)
+                resumeWrite(std::move(*entry));
+            else
+                view_.appendStatusLog(
+                    u"The unfinished firmware update stays in the flash journal; it is offered "
+                    u"again when this ESC is connected.");
             return;
         }
     }

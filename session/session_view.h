@@ -14,9 +14,11 @@ namespace torvik {
 // The boxes the session asks the user. Each is answered with EscSession::answer(), naming the
 // connection it was asked for.
 enum class SessionBox : uint8_t {
-    UpdateNotice,     // OK or Cancel: install the update
-    UpdateCompleted,  // OK
-    BackupFailed,     // Yes or No: flash without a settings backup (text: the reason)
+    UpdateNotice,         // OK or Cancel: install the update
+    UpdateCompleted,      // OK
+    BackupFailed,         // Yes or No: flash without a settings backup (text: the reason)
+    FirmwareCheckFailed,  // OK: the ESC does not run what was written (text: the check)
+    ResumeFlash,          // Yes or No: write an unfinished update's image again (text: which)
 };
 
 // What the session shows through the window: the status outputs, the window's own UI

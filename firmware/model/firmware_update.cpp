@@ -30,7 +30,8 @@ std::vector<size_t> listedFirmwareRows(const std::vector<size_t>& rows,
     return listed;
 }
 
-UpgradeFileResult loadUpgradeFile(TorvikLinkCore& link, const std::string& path, DataBlock& block) {
+UpgradeFileResult loadUpgradeFile(TorvikLinkCore& link, const std::string& path, DataBlock& block,
+                                  std::vector<uint8_t>* container) {
     if (path.empty())
         return UpgradeFileResult::NotOpened;
     std::string bytes;
@@ -45,6 +46,8 @@ UpgradeFileResult loadUpgradeFile(TorvikLinkCore& link, const std::string& path,
         return UpgradeFileResult::Rejected;
     }
     block.code = CmdWriteFirmware;
+    if (container != nullptr)
+        container->assign(bytes.begin(), bytes.end());
     return UpgradeFileResult::Loaded;
 }
 

@@ -47,8 +47,10 @@ enum class UpgradeFileResult {
     Loaded,     // the block holds the image, code 0x81
 };
 
-// Loads a local upgrade file into `block`.
-UpgradeFileResult loadUpgradeFile(TorvikLinkCore& link, const std::string& path, DataBlock& block);
+// Loads a local upgrade file into `block`; `container` (when given) receives the file's bytes
+// when it is Loaded.
+UpgradeFileResult loadUpgradeFile(TorvikLinkCore& link, const std::string& path, DataBlock& block,
+                                  std::vector<uint8_t>* container = nullptr);
 
 struct DownloadCheck {
     bool ok = false;

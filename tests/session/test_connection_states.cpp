@@ -44,8 +44,9 @@ const char* name(In in) {
 
 void loadFile(SessionHarness& h, uint8_t model) {
     TorvikLinkCore& link = h.session.link();
-    ASSERT_GT(link.loadImage(testing::makeContainer(1028, 9, 3 * 1028, -1, model), link.fileImage),
-              0u);
+    std::vector<uint8_t> container = testing::makeContainer(1028, 9, 3 * 1028, -1, model);
+    ASSERT_GT(link.loadImage(container, link.fileImage), 0u);
+    h.session.imageLoaded(ImageSource::LocalFile, "/tmp/upgrade.fwu", std::move(container));
 }
 
 void startDemo(SessionHarness& h) {

@@ -61,6 +61,7 @@ class SessionHarness {
         adapter.unplug();
         session.allowStandInFirmware(true);
         session.setBackupFolder(backups);
+        session.setJournalFolder(backups / "journal");
         in.linkState = Idle;
     }
     ~SessionHarness() { std::filesystem::remove_all(backups); }

@@ -75,7 +75,13 @@ void CTorvikPanelDlg::OnFirmwareUpdate() {
 
 void CTorvikPanelDlg::OnSelectUpgradeFile() {
     const QString path = prompter_.openFile(this, kOpenCaption, kUpgradeFilter, kUpgradeSuffix);
-    (void)loadUpgradeFile(link(), QFile::encodeName(path).toStdString(), link().fileImage);
+    const std::string local = QFile::encodeName(path).toStdString();
+    std::vector<uint8_t> container;
+    // The flash journal keeps the file's bytes as they were loaded.
+    if (loadUpgradeFile(link(), local, link().fileImage, &container) == UpgradeFileResult::Loaded)
+        session_->imageLoaded(ImageSource::LocalFile, local, std::move(container));
+    else if (link().fileImage.data.empty())
+        session_->imageLoaded(ImageSource::LocalFile, {}, {});
 }
 
 void CTorvikPanelDlg::OnStartLocalUpgrade() {
@@ -115,7 +121,8 @@ void CTorvikPanelDlg::FirmwareChosen(intptr_t choice) {
             progress_->setRange(0, static_cast<int>(whole));
             progress_->setValue(static_cast<int>(std::min(received, whole)));
         },
-        [this, minimum, maximum, value, shown](const HttpResponse& response) {
+        [this, minimum, maximum, value, shown,
+         url = imageUrl(static_cast<size_t>(choice))](const HttpResponse& response) {
             const auto restore = [&] {
                 progress_->setRange(minimum, maximum);
                 progress_->setValue(value);
@@ -133,6 +140,9 @@ void CTorvikPanelDlg::FirmwareChosen(intptr_t choice) {
                 return;
             }
             restore();
+            const auto* body = reinterpret_cast<const uint8_t*>(response.body.data());
+            session_->imageLoaded(ImageSource::Database, url,
+                                  std::vector<uint8_t>(body, body + response.body.size()));
             session_->writeDownloadedFirmware();
         });
 }

@@ -27,6 +27,16 @@ const QString kCompletionText = QStringLiteral(
 const QString kBackupText = QStringLiteral(
     "The ESC's settings could not be backed up before the firmware update (%1).\n\nFlashing the "
     "firmware resets all settings to default. Flash anyway?");
+const QString kCheckFailedText = QStringLiteral(
+    "%1\n\nThe ESC does not run the firmware that was written. Keep the ESC connected and "
+    "powered, and write the firmware again with Firmware Update. If the ESC does not start, "
+    "connect it in recovery mode and write it again.\n\nThe settings backup taken before the "
+    "update stays in the backup folder (Settings > Restore Backup).");
+const QString kResumeText = QStringLiteral(
+    "%1\n\nThe ESC may not work until it has the whole image. Write the same image again "
+    "now?\n\nKeep the ESC connected and powered until the write is done. The settings backup "
+    "taken before that update is offered for restore afterwards. If you answer No, the panel "
+    "offers it again the next time this ESC is connected.");
 
 }  // namespace
 
@@ -71,6 +81,19 @@ void CTorvikPanelDlg::showBox(SessionBox box, unsigned connection, const QString
             const A answer =
                 prompter_.ask(this, QStringLiteral("SETTINGS BACKUP"), kBackupText.arg(detail),
                               Prompter::Buttons::YesNo, Prompter::Icon::Warning);
+            session_->answer(box, connection, answer == A::Yes);
+            break;
+        }
+        case SessionBox::FirmwareCheckFailed:
+            (void)prompter_.ask(this, QStringLiteral("FIRMWARE CHECK FAILED"),
+                                kCheckFailedText.arg(detail), Prompter::Buttons::Ok,
+                                Prompter::Icon::Warning);
+            session_->answer(box, connection, true);
+            break;
+        case SessionBox::ResumeFlash: {
+            const A answer = prompter_.ask(this, QStringLiteral("FIRMWARE UPDATE NOT FINISHED"),
+                                           kResumeText.arg(detail), Prompter::Buttons::YesNo,
+                                           Prompter::Icon::Warning);
             session_->answer(box, connection, answer == A::Yes);
             break;
         }

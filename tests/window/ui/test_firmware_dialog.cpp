@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include "firmware/model/flash_journal.h"
 #include "sim/demo_device.h"
 #include "tests/support/firmware_images.h"
 #include "tests/support/https_test_server.h"
@@ -231,6 +232,30 @@ TEST_F(FirmwareDialog, ListsTheModelsReachableRowsAndWritesTheChosenImage) {
     EXPECT_FALSE(dlg->menuItem(kMenuDataLog)->isEnabled());
     EXPECT_EQ(static_cast<QProgressBar*>(dlg->control(kProgress))->maximum(), 1);
     EXPECT_EQ(awaitUpload(), payload(kGt32));
+}
+
+// A database image the ESC takes: once it is back, what it runs is checked against the image.
+TEST_F(FirmwareDialog, DatabaseImageIsCheckedOnceTheEscIsBack) {
+    ASSERT_TRUE(esc.addKnownFirmware(kGt32));
+    start(kGtAt17, database());
+    open();
+    choose(static_cast<int>(items().indexOf(QStringLiteral("Zentra GT Version A3.2"))));
+    prompter.answerNext(Prompter::Answer::Ok);
+    update();
+    ASSERT_TRUE(pumpUntil([&] {
+        return logHas("Firmware check: the ESC reports V3.2, as written.");
+    })) << text();
+    EXPECT_EQ(uploaded(), payload(kGt32));
+    const auto folder = FlashJournal::defaultFolder();
+    ASSERT_TRUE(folder);
+    FlashJournal journal(*folder, "test");
+    std::string error;
+    const std::vector<FlashEntry> entries = journal.entries(error);
+    ASSERT_EQ(entries.size(), 1u) << error;
+    EXPECT_EQ(entries[0].image.source, ImageSource::Database);
+    EXPECT_EQ(entries[0].image.origin, url("gt32.fwu"));
+    EXPECT_EQ(entries[0].image.sha256, sha256Hex(kGt32));
+    EXPECT_EQ(entries[0].state, FlashState::Checked);
 }
 
 TEST_F(FirmwareDialog, RecoveryDeviceIsOfferedEveryReachableRow) {

@@ -256,8 +256,9 @@ TEST(UiCommands, FirmwareChosenWritesOnlyALocalFileOfTheDeviceModel) {
     run(f, C::FirmwareChosen, 3);
     EXPECT_EQ(f.log().size(), 1u);
 
-    ASSERT_GT(link.loadImage(testing::makeContainer(1028, 9, 4 * 1028, -1, 0xFF), link.fileImage),
-              0u);
+    std::vector<uint8_t> file = testing::makeContainer(1028, 9, 4 * 1028, -1, 0xFF);
+    ASSERT_GT(link.loadImage(file, link.fileImage), 0u);
+    f.dlg->session().imageLoaded(ImageSource::LocalFile, "/tmp/upgrade.fwu", std::move(file));
     run(f, C::FirmwareChosen, kLocalFirmwareChoice);
     EXPECT_EQ(link.fileImage.code, CmdWriteFirmware);
     EXPECT_EQ(link.blocksTotal(), 4);
