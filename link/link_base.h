@@ -3,6 +3,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -118,9 +119,21 @@ class LinkBase {
     [[nodiscard]] PortBase* activePort() const { return port_; }
     void setOwnerWindow(EventSink* window) { ownerWindow_ = window; }
 
-    // Requests (caller's thread). They wait up to 500 ms for the idle link and claim it.
+    // Requests (caller's thread). They wait up to 500 ms for the idle link and claim it; a link
+    // that stays busy is reported as giveUpRead() and giveUpWrite() do.
     bool beginRead(DataBlock& block);
     bool beginWrite(DataBlock& block);
+
+    // The same requests without the wait, for a caller that must not block (the window's
+    // session): the idle link is claimed at once, or nothing changes and Busy says to try again.
+    enum class Begin : uint8_t { Started, Busy, Refused };
+    [[nodiscard]] Begin tryBeginRead(DataBlock& block);
+    // Refused: a block without data (nothing is posted).
+    [[nodiscard]] Begin tryBeginWrite(DataBlock& block);
+    // What a request reports when the link stayed busy for kClaimWaitMs: ReadDone (the block as
+    // it was) or WriteFailed, with the block's code.
+    void giveUpRead(const DataBlock& block) { post(ReadDone, block.code); }
+    void giveUpWrite(const DataBlock& block) { post(WriteFailed, block.code); }
 
     // While set, a completed identification is announced (IdentityReceived); while clear, a
     // keep-alive poll is cut short.
@@ -172,9 +185,12 @@ class LinkBase {
     friend struct LinkBaseTestAccess;
 
     // ---- worker (link_worker.cpp) ----
-    enum class Claim { Claimed, AlreadyThere, TimedOut };
-    // Waits for the idle link and moves it to `wanted`; on success the state lock stays held.
+    enum class Claim { Claimed, AlreadyThere, Busy };
+    // Moves an idle link to `wanted` (or finds it there already); on success the state lock
+    // stays held. Never waits.
     Claim claimLink(uint32_t wanted, uint8_t code, std::unique_lock<std::mutex>& lock);
+    // Repeats `attempt` every kClaimPollMs until it succeeds or kClaimWaitMs have passed.
+    bool retryClaim(const std::function<Begin()>& attempt);
     void workerStart();
     void workerPass();
     // Back to Reset, with the transmit queue and every transaction dropped; the port is closed

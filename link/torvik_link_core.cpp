@@ -55,16 +55,19 @@ bool TorvikLinkCore::requestParamBlock(uint8_t code) {
 }
 
 bool TorvikLinkCore::requestBlackBox(uint8_t code) {
+    return beginRead(blackBoxBlock(code));
+}
+
+DataBlock& TorvikLinkCore::blackBoxBlock(uint8_t code) {
     blackBoxData.code = CmdReadBlackBoxData;
     if (code == CmdResetBlackBox) {
         blackBoxData.code = CmdResetBlackBox;
-        return beginRead(blackBoxData);
+        return blackBoxData;
     }
-    if (code == CmdReadBlackBoxData) {
-        return beginRead(blackBoxData);
-    }
+    if (code == CmdReadBlackBoxData)
+        return blackBoxData;
     blackBoxHead.code = CmdReadBlackBoxHead;
-    return beginRead(blackBoxHead);
+    return blackBoxHead;
 }
 
 bool TorvikLinkCore::useWifiPort(const std::string& address, uint16_t tcpPort) {
