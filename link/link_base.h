@@ -156,6 +156,9 @@ class LinkBase {
 
     // The active port's device path, set under the port lock (the worker reads it to open).
     void setDevicePath(const std::string& path);
+    // The active port's device path as its last open or setDevicePath() left it: read without
+    // the port lock, which the worker holds through its port I/O.
+    [[nodiscard]] std::string devicePathSeen() const;
     // Opens the port from the window's thread (adapter arrival); step <- 0 when it opened.
     bool openPort();
     // Leaves the open to the worker: the port becomes OpenPending and the worker wakes.
@@ -196,6 +199,8 @@ class LinkBase {
     // Back to Reset, with the transmit queue and every transaction dropped; the port is closed
     // too unless `closePort` is false.
     void resetLinkLocked(bool closePort = true);
+    // Copies the port's device path for devicePathSeen(); port lock held.
+    void notePortPath();
     void handshake(uint8_t byte, bool& discardRest);
     void dispatchBytes(int n);
     // One received byte in the current link state; true when the rest of the read is dropped.
@@ -287,6 +292,8 @@ class LinkBase {
 
     mutable std::mutex stateMutex_;
     mutable std::mutex portMutex_;
+    mutable std::mutex pathMutex_;
+    std::string pathSeen_;
     Clock& clock_;
     WakeSignal wake_;
     WorkerThread worker_;

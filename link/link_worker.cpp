@@ -47,6 +47,7 @@ void LinkBase::workerStart() {
     std::scoped_lock lock(portMutex_, stateMutex_);
     if (port_) {
         (void)port_->open();
+        notePortPath();
         if (port_->hasHandle())
             step_ = steps::AwaitAnnounce;
     }
@@ -100,6 +101,7 @@ void LinkBase::workerPass() {
             if (!port_->manualOpen) {
                 std::scoped_lock lock(portMutex_, stateMutex_);
                 (void)port_->open();
+                notePortPath();
                 if (port_->hasHandle())
                     step_ = steps::AwaitAnnounce;
             }

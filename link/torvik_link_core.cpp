@@ -38,15 +38,15 @@ DeviceIdentity TorvikLinkCore::identity() const {
 }
 
 bool TorvikLinkCore::isUsbAdapterPath(const std::string& path) const {
-    const std::lock_guard lock(portLock());
-    return usbPort.state.load() != Closed && usbPort.isDevicePath(path);
+    if (usesWifiPort() || usbPort.state.load() == Closed)
+        return false;
+    return USBDevice::samePath(path, devicePathSeen());
 }
 
 std::string TorvikLinkCore::adapterName() const {
     if (usesWifiPort())
         return "tcp:" + wifiPort.peerText();
-    const std::lock_guard lock(portLock());
-    return "usb:" + usbPort.devicePath;
+    return "usb:" + devicePathSeen();
 }
 
 bool TorvikLinkCore::requestParamBlock(uint8_t code) {
