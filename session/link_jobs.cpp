@@ -20,16 +20,22 @@ struct PendingClaim {
 };
 
 void claimOrWait(JobControl& control, const std::shared_ptr<PendingClaim>& claim) {
-    if (claim->attempt() == LinkBase::Begin::Busy) {
-        const uint32_t now = control.link().clock().now();
+    Clock& clock = control.link().clock();
+    while (claim->attempt() == LinkBase::Begin::Busy) {
+        const uint32_t now = clock.now();
         const auto waited = ticksSince(claim->start, now);
         if (!waited)
             claim->start = now;  // the tick count wrapped: the wait starts again
-        if (!waited || *waited <= kClaimWaitMs) {
+        if (waited && *waited > kClaimWaitMs) {
+            claim->giveUp();
+            break;
+        }
+        // A test's clock moves when slept on; any other is waited for on the job's timer.
+        if (!clock.sleepsAtOnce()) {
             control.after(kClaimPollMs, [&control, claim] { claimOrWait(control, claim); });
             return;
         }
-        claim->giveUp();
+        clock.sleep(kClaimPollMs);
     }
     if (claim->then)
         claim->then();

@@ -11,6 +11,11 @@
 namespace torvik::test {
 namespace {
 
+// The session on the manual clock, its timers run by the test rather than slept through.
+struct ClaimHarness : SessionHarness {
+    ClaimHarness() { clock.setSleepsAtOnce(false); }
+};
+
 // Lets `ms` pass in steps of the session's timers, running those due at each step.
 void pass(SessionHarness& h, uint32_t ms, const std::function<void(uint32_t)>& atStep = {}) {
     for (uint32_t t = kClaimPollMs; t <= ms; t += kClaimPollMs) {
@@ -59,7 +64,7 @@ TEST(LinkClaims, BusyLinkIsClaimedWhenIdleOrGivenUpAfterHalfASecond) {
         for (const Wait& w : waits) {
             SCOPED_TRACE(std::string(r.what) + ", idle after " +
                          (w.idleAfter ? std::to_string(*w.idleAfter) : "never") + " ms");
-            SessionHarness h;
+            ClaimHarness h;
             h.identify('Z', 17);
             if (w.idleAfter != 0u)
                 h.in.linkState = w.busyState;
@@ -106,7 +111,7 @@ TEST(LinkClaims, BusyLinkIsClaimedWhenIdleOrGivenUpAfterHalfASecond) {
 TEST(LinkClaims, GivenUpRequestsEndTheirJobs) {
     for (const bool write : {false, true}) {
         SCOPED_TRACE(write ? "write" : "read");
-        SessionHarness h;
+        ClaimHarness h;
         h.identify('Z', 17);
         h.in.linkState = KeepAlive;
         if (write)
@@ -126,7 +131,7 @@ TEST(LinkClaims, GivenUpRequestsEndTheirJobs) {
 // A request that waits ends with its job when the link is lost: the link that becomes idle
 // afterwards is not claimed for it, and the next connection's request goes out at once.
 TEST(LinkClaims, WaitEndsWithTheLostLink) {
-    SessionHarness h;
+    ClaimHarness h;
     h.identify('Z', 17);
     h.in.linkState = KeepAlive;
     h.session.escSetup();
@@ -147,7 +152,7 @@ TEST(LinkClaims, WaitEndsWithTheLostLink) {
 
 // The wait is measured on the session's clock: a tick count that wraps restarts it.
 TEST(LinkClaims, TickWrapRestartsTheWait) {
-    SessionHarness h;
+    ClaimHarness h;
     h.identify('Z', 17);
     h.in.linkState = KeepAlive;
     h.clock.set(0xFFFFFFFFu - 195);
@@ -157,6 +162,19 @@ TEST(LinkClaims, TickWrapRestartsTheWait) {
     EXPECT_EQ(h.sink.count(ReadDone), 0);
     pass(h, 2 * kClaimPollMs);
     EXPECT_EQ(h.sink.count(ReadDone), 1);
+}
+
+// On a clock that moves when slept on (the tests' windows), the wait is slept through at once,
+// without timers: the request is given up before the call returns.
+TEST(LinkClaims, ClockThatMovesWhenSleptOnIsSleptThrough) {
+    SessionHarness h;
+    h.identify('Z', 17);
+    h.in.linkState = KeepAlive;
+    const uint32_t start = h.clock.now();
+    h.session.escSetup();
+    EXPECT_EQ(h.sink.count(ReadDone), 1);
+    EXPECT_GT(h.clock.now() - start, kClaimWaitMs);
+    EXPECT_TRUE(h.view.timers.empty());
 }
 
 }  // namespace
