@@ -59,11 +59,26 @@ void LinkBase::setDevicePath(const std::string& path) {
     std::lock_guard lock(portMutex_);
     if (port_)
         port_->devicePath = path;
+    notePortPath();
+}
+
+std::string LinkBase::devicePathSeen() const {
+    std::lock_guard lock(pathMutex_);
+    return pathSeen_;
+}
+
+void LinkBase::notePortPath() {
+    std::lock_guard lock(pathMutex_);
+    pathSeen_ = port_ ? port_->devicePath : std::string();
 }
 
 bool LinkBase::openPort() {
     std::scoped_lock lock(portMutex_, stateMutex_);
-    if (!port_ || !port_->open())
+    if (!port_)
+        return false;
+    const bool opened = port_->open();
+    notePortPath();
+    if (!opened)
         return false;
     step_ = steps::AwaitAnnounce;
     wakeWorker();

@@ -3,6 +3,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -118,9 +119,21 @@ class LinkBase {
     [[nodiscard]] PortBase* activePort() const { return port_; }
     void setOwnerWindow(EventSink* window) { ownerWindow_ = window; }
 
-    // Requests (caller's thread). They wait up to 500 ms for the idle link and claim it.
+    // Requests (caller's thread). They wait up to 500 ms for the idle link and claim it; a link
+    // that stays busy is reported as giveUpRead() and giveUpWrite() do.
     bool beginRead(DataBlock& block);
     bool beginWrite(DataBlock& block);
+
+    // The same requests without the wait, for a caller that must not block (the window's
+    // session): the idle link is claimed at once, or nothing changes and Busy says to try again.
+    enum class Begin : uint8_t { Started, Busy, Refused };
+    [[nodiscard]] Begin tryBeginRead(DataBlock& block);
+    // Refused: a block without data (nothing is posted).
+    [[nodiscard]] Begin tryBeginWrite(DataBlock& block);
+    // What a request reports when the link stayed busy for kClaimWaitMs: ReadDone (the block as
+    // it was) or WriteFailed, with the block's code.
+    void giveUpRead(const DataBlock& block) { post(ReadDone, block.code); }
+    void giveUpWrite(const DataBlock& block) { post(WriteFailed, block.code); }
 
     // While set, a completed identification is announced (IdentityReceived); while clear, a
     // keep-alive poll is cut short.
@@ -143,6 +156,9 @@ class LinkBase {
 
     // The active port's device path, set under the port lock (the worker reads it to open).
     void setDevicePath(const std::string& path);
+    // The active port's device path as its last open or setDevicePath() left it: read without
+    // the port lock, which the worker holds through its port I/O.
+    [[nodiscard]] std::string devicePathSeen() const;
     // Opens the port from the window's thread (adapter arrival); step <- 0 when it opened.
     bool openPort();
     // Leaves the open to the worker: the port becomes OpenPending and the worker wakes.
@@ -172,14 +188,19 @@ class LinkBase {
     friend struct LinkBaseTestAccess;
 
     // ---- worker (link_worker.cpp) ----
-    enum class Claim { Claimed, AlreadyThere, TimedOut };
-    // Waits for the idle link and moves it to `wanted`; on success the state lock stays held.
+    enum class Claim { Claimed, AlreadyThere, Busy };
+    // Moves an idle link to `wanted` (or finds it there already); on success the state lock
+    // stays held. Never waits.
     Claim claimLink(uint32_t wanted, uint8_t code, std::unique_lock<std::mutex>& lock);
+    // Repeats `attempt` every kClaimPollMs until it succeeds or kClaimWaitMs have passed.
+    bool retryClaim(const std::function<Begin()>& attempt);
     void workerStart();
     void workerPass();
     // Back to Reset, with the transmit queue and every transaction dropped; the port is closed
     // too unless `closePort` is false.
     void resetLinkLocked(bool closePort = true);
+    // Copies the port's device path for devicePathSeen(); port lock held.
+    void notePortPath();
     void handshake(uint8_t byte, bool& discardRest);
     void dispatchBytes(int n);
     // One received byte in the current link state; true when the rest of the read is dropped.
@@ -271,6 +292,8 @@ class LinkBase {
 
     mutable std::mutex stateMutex_;
     mutable std::mutex portMutex_;
+    mutable std::mutex pathMutex_;
+    std::string pathSeen_;
     Clock& clock_;
     WakeSignal wake_;
     WorkerThread worker_;

@@ -4,16 +4,21 @@
 namespace torvik {
 
 bool LinkBase::beginRead(DataBlock& block) {
+    if (retryClaim([&] { return tryBeginRead(block); }))
+        return true;
+    giveUpRead(block);
+    return false;
+}
+
+LinkBase::Begin LinkBase::tryBeginRead(DataBlock& block) {
     std::unique_lock<std::mutex> lock;
-    if (claimLink(Reading, block.code, lock) == Claim::TimedOut) {
-        post(ReadDone, block.code);
-        return false;
-    }
+    if (claimLink(Reading, block.code, lock) == Claim::Busy)
+        return Begin::Busy;
     // Taken only once the link is ours: a request that gives up never redirects a running read.
     read_.block = &block;
     step_ = steps::ReadStart;
     readStep();
-    return true;
+    return Begin::Started;
 }
 
 void LinkBase::readStep(std::optional<uint8_t> byte) {

@@ -47,6 +47,7 @@ void LinkBase::workerStart() {
     std::scoped_lock lock(portMutex_, stateMutex_);
     if (port_) {
         (void)port_->open();
+        notePortPath();
         if (port_->hasHandle())
             step_ = steps::AwaitAnnounce;
     }
@@ -100,6 +101,7 @@ void LinkBase::workerPass() {
             if (!port_->manualOpen) {
                 std::scoped_lock lock(portMutex_, stateMutex_);
                 (void)port_->open();
+                notePortPath();
                 if (port_->hasHandle())
                     step_ = steps::AwaitAnnounce;
             }
@@ -449,25 +451,28 @@ LinkBase::Claim LinkBase::claimLink(uint32_t wanted, uint8_t code,
         currentCode_ = code;
         return Claim::AlreadyThere;
     }
+    if (linkState_.load() == Idle) {
+        currentCode_ = code;
+        linkState_ = wanted;
+        return Claim::Claimed;
+    }
+    lock.unlock();
+    return Claim::Busy;
+}
+
+bool LinkBase::retryClaim(const std::function<Begin()>& attempt) {
     uint32_t start = now();
     for (;;) {
         // An idle link is taken even when it became idle just as the wait ran out.
-        if (linkState_.load() == Idle) {
-            currentCode_ = code;
-            linkState_ = wanted;
-            return Claim::Claimed;
-        }
+        if (attempt() == Begin::Started)
+            return true;
         const uint32_t t = now();
         const auto waited = ticksSince(start, t);
-        if (!waited) {
+        if (!waited)
             start = t;
-        } else if (*waited > kClaimWaitMs) {
-            lock.unlock();
-            return Claim::TimedOut;
-        }
-        lock.unlock();
+        else if (*waited > kClaimWaitMs)
+            return false;
         clock_.sleep(kClaimPollMs);
-        lock.lock();
     }
 }
 

@@ -34,11 +34,18 @@ std::optional<std::vector<uint8_t>> blockFrame(uint8_t code, const DataBlock& im
 bool LinkBase::beginWrite(DataBlock& block) {
     if (block.data.empty())
         return false;
+    if (retryClaim([&] { return tryBeginWrite(block); }))
+        return true;
+    giveUpWrite(block);
+    return false;
+}
+
+LinkBase::Begin LinkBase::tryBeginWrite(DataBlock& block) {
+    if (block.data.empty())
+        return Begin::Refused;
     std::unique_lock<std::mutex> lock;
-    if (claimLink(Writing, block.code, lock) == Claim::TimedOut) {
-        post(WriteFailed, block.code);
-        return false;
-    }
+    if (claimLink(Writing, block.code, lock) == Claim::Busy)
+        return Begin::Busy;
     // Taken only once the link is ours, so a write in progress never sees another block.
     write_.block = &block;
     write_.retriesLeft = kBlockRetries;
@@ -46,7 +53,7 @@ bool LinkBase::beginWrite(DataBlock& block) {
     write_.source = 0;
     currentCode_ = block.code;
     linkState_ = Idle;
-    return true;
+    return Begin::Started;
 }
 
 void LinkBase::takeNextBlock() {

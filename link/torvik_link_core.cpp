@@ -38,15 +38,15 @@ DeviceIdentity TorvikLinkCore::identity() const {
 }
 
 bool TorvikLinkCore::isUsbAdapterPath(const std::string& path) const {
-    const std::lock_guard lock(portLock());
-    return usbPort.state.load() != Closed && usbPort.isDevicePath(path);
+    if (usesWifiPort() || usbPort.state.load() == Closed)
+        return false;
+    return USBDevice::samePath(path, devicePathSeen());
 }
 
 std::string TorvikLinkCore::adapterName() const {
     if (usesWifiPort())
         return "tcp:" + wifiPort.peerText();
-    const std::lock_guard lock(portLock());
-    return "usb:" + usbPort.devicePath;
+    return "usb:" + devicePathSeen();
 }
 
 bool TorvikLinkCore::requestParamBlock(uint8_t code) {
@@ -55,16 +55,19 @@ bool TorvikLinkCore::requestParamBlock(uint8_t code) {
 }
 
 bool TorvikLinkCore::requestBlackBox(uint8_t code) {
+    return beginRead(blackBoxBlock(code));
+}
+
+DataBlock& TorvikLinkCore::blackBoxBlock(uint8_t code) {
     blackBoxData.code = CmdReadBlackBoxData;
     if (code == CmdResetBlackBox) {
         blackBoxData.code = CmdResetBlackBox;
-        return beginRead(blackBoxData);
+        return blackBoxData;
     }
-    if (code == CmdReadBlackBoxData) {
-        return beginRead(blackBoxData);
-    }
+    if (code == CmdReadBlackBoxData)
+        return blackBoxData;
     blackBoxHead.code = CmdReadBlackBoxHead;
-    return beginRead(blackBoxHead);
+    return blackBoxHead;
 }
 
 bool TorvikLinkCore::useWifiPort(const std::string& address, uint16_t tcpPort) {

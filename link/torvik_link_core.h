@@ -48,6 +48,8 @@ class TorvikLinkCore final : public LinkBase {
 
     bool requestParamBlock(uint8_t code);
     bool requestBlackBox(uint8_t code);
+    // The block a BlackBox request of `code` (head, data or reset) reads into, its code set.
+    [[nodiscard]] DataBlock& blackBoxBlock(uint8_t code);
 
     // Reads a firmware container from `memory` (when not null) or from `file`, `size` bytes in
     // all, into `block`. Returns the image bytes loaded, 0 when the container is rejected; a

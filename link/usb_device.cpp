@@ -202,8 +202,12 @@ bool USBDevice::registerNotifications() {
     return notifyHandle != nullptr;
 }
 
+bool USBDevice::samePath(const std::string& path, const std::string& known) {
+    return !known.empty() && lowerCase(path) == lowerCase(known);
+}
+
 bool USBDevice::isDevicePath(const std::string& path) const {
-    return !devicePath.empty() && lowerCase(path) == lowerCase(devicePath);
+    return samePath(path, devicePath);
 }
 
 }  // namespace torvik

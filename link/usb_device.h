@@ -51,6 +51,8 @@ class USBDevice final : public PortBase {
 
     // Registers for interface arrival and removal (kept in notifyHandle); false on failure.
     [[nodiscard]] bool registerNotifications();
+    // Whether `path` names the interface `known` (letter case is ignored); never an empty one.
+    [[nodiscard]] static bool samePath(const std::string& path, const std::string& known);
     // Whether `path` names this port's interface (letter case is ignored).
     [[nodiscard]] bool isDevicePath(const std::string& path) const;
     // The last failure, with the system call's name and errno text.

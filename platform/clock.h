@@ -23,6 +23,9 @@ class Clock {
         (void)signal;
         sleep(ms);
     }
+    // Whether sleep() returns at once, its time moving by being slept on: a thread that must not
+    // block may then sleep on it instead of waiting for its owner's timers.
+    [[nodiscard]] virtual bool sleepsAtOnce() const { return false; }
 };
 
 // Real time from std::chrono::steady_clock.
@@ -47,10 +50,14 @@ class ManualClock final : public Clock {
     // microseconds, so that no thread runs through another's time limit before that one runs at
     // all (a starved worker would otherwise see a request give up on it in no real time).
     void setRealPace(uint32_t microsPerMs) { realPace_.store(microsPerMs); }
+    // On unless turned off by a test that runs its owner's timers itself.
+    [[nodiscard]] bool sleepsAtOnce() const override { return sleepsAtOnce_.load(); }
+    void setSleepsAtOnce(bool atOnce) { sleepsAtOnce_.store(atOnce); }
 
   private:
     std::atomic<uint32_t> ticks_;
     std::atomic<uint32_t> realPace_{0};
+    std::atomic<bool> sleepsAtOnce_{true};
 };
 
 // Milliseconds from `start` to `now`, or nothing when the tick count went back (it wrapped):

@@ -8,6 +8,60 @@ bool readStillRunning(const TorvikLinkCore& link, uint8_t code) {
     return link.transferRunning(code);
 }
 
+// ---- requests that wait for the idle link ---------------------------------------------------
+
+namespace {
+
+struct PendingClaim {
+    std::function<LinkBase::Begin()> attempt;
+    std::function<void()> giveUp;
+    std::function<void()> then;
+    uint32_t start = 0;
+};
+
+void claimOrWait(JobControl& control, const std::shared_ptr<PendingClaim>& claim) {
+    Clock& clock = control.link().clock();
+    while (claim->attempt() == LinkBase::Begin::Busy) {
+        const uint32_t now = clock.now();
+        const auto waited = ticksSince(claim->start, now);
+        if (!waited)
+            claim->start = now;  // the tick count wrapped: the wait starts again
+        if (waited && *waited > kClaimWaitMs) {
+            claim->giveUp();
+            break;
+        }
+        // A test's clock moves when slept on; any other is waited for on the job's timer.
+        if (!clock.sleepsAtOnce()) {
+            control.after(kClaimPollMs, [&control, claim] { claimOrWait(control, claim); });
+            return;
+        }
+        clock.sleep(kClaimPollMs);
+    }
+    if (claim->then)
+        claim->then();
+}
+
+}  // namespace
+
+void JobControl::requestRead(DataBlock& block, std::function<void()> then) {
+    TorvikLinkCore& l = link();
+    claimOrWait(*this,
+                std::make_shared<PendingClaim>(PendingClaim{
+                    [&l, &block] { return l.tryBeginRead(block); },
+                    [&l, &block] { l.giveUpRead(block); }, std::move(then), l.clock().now()}));
+}
+
+bool JobControl::requestWrite(DataBlock& block, std::function<void()> then) {
+    if (block.data.empty())
+        return false;
+    TorvikLinkCore& l = link();
+    claimOrWait(*this,
+                std::make_shared<PendingClaim>(PendingClaim{
+                    [&l, &block] { return l.tryBeginWrite(block); },
+                    [&l, &block] { l.giveUpWrite(block); }, std::move(then), l.clock().now()}));
+    return true;
+}
+
 // ---- ReadSettingsJob -----------------------------------------------------------------------
 
 ReadSettingsJob::ReadSettingsJob(TorvikLinkCore& link, ReadSettingsPlan plan)
@@ -29,8 +83,9 @@ void ReadSettingsJob::readParams(JobControl& control, uint8_t code) {
     // The blocks of its own start empty, so an answer that never came is seen as none.
     if (quiet())
         params_->data.clear();
-    // A busy link reports ReadDone without a transfer: the pages then use what they hold.
-    (void)control.link().beginRead(*params_);
+    // A link busy for too long reports ReadDone without a transfer: the pages then use what
+    // they hold.
+    control.requestRead(*params_);
 }
 
 void ReadSettingsJob::onLinkEvent(JobControl& control, uint32_t code, intptr_t argument) {
@@ -51,7 +106,7 @@ void ReadSettingsJob::onLinkEvent(JobControl& control, uint32_t code, intptr_t a
                 attrib_->code = CmdReadAttribTable;
                 if (quiet())
                     attrib_->data.clear();
-                (void)link.beginRead(*attrib_);
+                control.requestRead(*attrib_);
             } else if (attribStep_ && argument == CmdReadAttribTable) {
                 if (attrib_->data.empty())
                     control.finish(JobEnd::Failed, "the attribute table arrived empty");
@@ -118,7 +173,7 @@ void WriteSettingsJob::start(JobControl& control) {
     params.count = 1;
     params.code = code_;
     // A link that stays busy reports WriteFailed; a block without bytes is refused silently.
-    if (!control.link().beginWrite(params) && block_.empty())
+    if (!control.requestWrite(params))
         control.finish(JobEnd::Failed, "there is no parameter block to write");
 }
 
@@ -150,8 +205,9 @@ std::unique_ptr<BlackBoxJob> BlackBoxJob::adopt(uint32_t code, intptr_t argument
 void BlackBoxJob::start(JobControl& control) {
     if (adopted_)
         return;
-    (void)control.link().requestBlackBox(mode_ == Mode::Reset ? CmdResetBlackBox
-                                                              : CmdReadBlackBoxHead);
+    TorvikLinkCore& link = control.link();
+    control.requestRead(
+        link.blackBoxBlock(mode_ == Mode::Reset ? CmdResetBlackBox : CmdReadBlackBoxHead));
 }
 
 void BlackBoxJob::onLinkEvent(JobControl& control, uint32_t code, intptr_t argument) {
@@ -159,7 +215,7 @@ void BlackBoxJob::onLinkEvent(JobControl& control, uint32_t code, intptr_t argum
     switch (code) {
         case ReadDone:
             if (argument == CmdReadBlackBoxHead)
-                (void)link.requestBlackBox(CmdReadBlackBoxData);  // the data follows the head
+                control.requestRead(link.blackBoxBlock(CmdReadBlackBoxData));  // after the head
             else if (argument == CmdReadBlackBoxData || argument == CmdResetBlackBox)
                 control.finish(JobEnd::Done);
             return;
@@ -168,7 +224,7 @@ void BlackBoxJob::onLinkEvent(JobControl& control, uint32_t code, intptr_t argum
                 control.finish(JobEnd::Stalled, "the ESC did not answer the BlackBox read");
             } else if (argument == CmdResetBlackBox && link.abandonReadIf(CmdResetBlackBox)) {
                 // An ESC erasing its log does not answer: its data is read instead.
-                (void)link.requestBlackBox(CmdReadBlackBoxData);
+                control.requestRead(link.blackBoxBlock(CmdReadBlackBoxData));
             }
             return;
         case ReadFailed:
@@ -338,10 +394,14 @@ void FlashJob::write(JobControl& control) {
         }
     }
     writeStarted_ = true;
-    // A link that stays busy for 500 ms reports WriteFailed itself.
-    (void)link.beginWrite(*plan_.image);
-    if (onWriteStarted)
-        onWriteStarted(*this);
+    // A link that stays busy for 500 ms reports WriteFailed; the owner hears of the write once
+    // it went out or was given up.
+    const auto started = [this] {
+        if (onWriteStarted)
+            onWriteStarted(*this);
+    };
+    if (!control.requestWrite(*plan_.image, started))
+        started();
 }
 
 }  // namespace torvik

@@ -36,6 +36,14 @@ class JobControl {
     virtual void afterPosted(std::function<void()> then) = 0;
     // Runs `then` after `ms` milliseconds, unless the job ended meanwhile.
     virtual void after(uint32_t ms, std::function<void()> then) = 0;
+
+    // Start a read or write of `block` on the link without waiting for it: a busy link is tried
+    // again every kClaimPollMs on the job's timer and, still busy after kClaimWaitMs (by the
+    // link's clock), given up as the link reports it (ReadDone, WriteFailed). `then` runs once
+    // the request went out or was given up, unless the job ended meanwhile.
+    void requestRead(DataBlock& block, std::function<void()> then = {});
+    // False, with nothing posted, for a block without data.
+    bool requestWrite(DataBlock& block, std::function<void()> then = {});
 };
 
 // One operation on the link: it owns or names its blocks, runs on the link's events and ends

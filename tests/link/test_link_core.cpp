@@ -2,6 +2,8 @@
 // simulator, on a manual clock.
 #include <gtest/gtest.h>
 
+#include <future>
+
 #include "link/torvik_link_core.h"
 #include "sim/esc_simulator.h"
 #include "sim/fake_hid_adapter.h"
@@ -211,6 +213,27 @@ TEST(LinkCore, RequestsWithoutAnIdleLinkAndIdentityWhileNotReporting) {
     link.onIdentity();
     EXPECT_EQ(link.paramBlock.info, (std::array<uint16_t, 4>{1, 2, 3, 4}));
     EXPECT_EQ(sink.events().size(), 2u);
+}
+
+// The window asks for the adapter's name while the worker holds the port through its I/O: the
+// answer never waits for the port.
+TEST(LinkCore, AdapterIsNamedWithoutWaitingForThePort) {
+    Connected c;
+    c.start();
+    const std::string path = sim::FakeHidAdapter::kAdapterPath;
+    std::future<std::string> answer;
+    {
+        const std::lock_guard held(LinkBaseTestAccess(c.link).portMutex);
+        answer = std::async(std::launch::async, [&] {
+            std::string text = c.link.adapterName();
+            for (const std::string& p : {path, std::string("/dev/other"), std::string()})
+                text += c.link.isUsbAdapterPath(p) ? " yes" : " no";
+            return text;
+        });
+        // A guard against a hang, not a time limit: the answer comes at once.
+        ASSERT_EQ(answer.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    }
+    EXPECT_EQ(answer.get(), "usb:" + path + " yes no no");
 }
 
 }  // namespace
