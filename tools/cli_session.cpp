@@ -11,7 +11,6 @@
 #include "link/device_identity.h"
 #include "link/torvik_link_core.h"
 #include "pages/model/param_block.h"
-#include "platform/event_sink.h"
 #include "platform/file_io.h"
 #include "platform/utf8_text.h"
 #include "runs/model/run_library.h"
@@ -19,6 +18,7 @@
 #include "session/link_jobs.h"
 #include "settings/model/backup_store.h"
 #include "settings/model/settings_file.h"
+#include "tools/cli_events.h"
 #include "tools/cli_flash.h"
 #include "tools/cli_runs.h"
 #include "tools/cli_settings.h"
@@ -68,7 +68,7 @@ class CliSession final : private JobQueue::Host, public FlashConnection {
   private:
     // JobQueue::Host
     void postSettle(intptr_t token) override {
-        sink_.post(kLinkEventMessage, kJobSettleEvent, token);
+        events_.post(kLinkEventMessage, kJobSettleEvent, token);
     }
     void runAfter(uint32_t ms, std::function<void()> then) override {
         timers_.emplace_back(std::chrono::steady_clock::now() + std::chrono::milliseconds(ms),
@@ -110,10 +110,9 @@ class CliSession final : private JobQueue::Host, public FlashConnection {
 
     const Environment& env_;
     const DeviceCommand& command_;
-    RecordingSink sink_;
+    EventQueue events_;
     TorvikLinkCore link_;
     JobQueue jobs_;
-    size_t delivered_ = 0;
     std::vector<std::pair<std::chrono::steady_clock::time_point, std::function<void()>>> timers_;
     DeviceIdentity identity_;
     std::optional<settings::SettingsFile> file_;
@@ -154,7 +153,7 @@ int CliSession::run() {
 
 // Waits for the device's identity; the port is opened again while it is not connected.
 int CliSession::connect() {
-    link_.setOwnerWindow(&sink_);
+    link_.setOwnerWindow(&events_);
     link_.resetLink();
     link_.runWorker(true);
     link_.setReportIdentity(true);
@@ -162,10 +161,10 @@ int CliSession::connect() {
         std::chrono::steady_clock::now() + std::chrono::seconds(command_.timeoutSeconds);
     bool everOpen = false;
     while (std::chrono::steady_clock::now() < deadline) {
-        if (sink_.waitFor(IdentityReceived, 1, static_cast<int>(kReopenIntervalMs))) {
+        if (events_.skipTo(IdentityReceived, static_cast<int>(kReopenIntervalMs))) {
             // The jobs follow one another directly; idle polls would only compete.
             link_.activePort()->keepAliveEnabled = false;
-            delivered_ = sink_.events().size();
+            events_.clear();
             return Ok;
         }
         everOpen = everOpen || link_.activePort()->hasHandle();
@@ -210,27 +209,21 @@ Outcome CliSession::runJob(std::unique_ptr<LinkJob> job,
         }
         if (ran)
             continue;
-        const size_t seen = delivered_;
-        const int wait = timers_.empty() ? kEventGuardMs : 1;
-        if (!sink_.waitUntil([seen](const std::vector<PostedEvent>& e) { return e.size() > seen; },
-                             wait)) {
+        const auto e = events_.next(timers_.empty() ? kEventGuardMs : 1);
+        if (!e) {
             if (!timers_.empty())
                 continue;
             jobs_.endAll(JobEnd::Cancelled, "no outcome");
             return Outcome{JobEnd::Cancelled, "no outcome", true};
         }
-        const std::vector<PostedEvent> events = sink_.events();
-        for (; delivered_ < events.size() && !outcome; ++delivered_) {
-            const PostedEvent& e = events[delivered_];
-            if (e.message != kLinkEventMessage)
-                continue;
-            if (onEvent)
-                onEvent(e);
-            if (e.wParam == LinkLost)
-                jobs_.endAll(JobEnd::LinkLost, "the device was lost");
-            else
-                (void)jobs_.onLinkEvent(static_cast<uint32_t>(e.wParam), e.lParam);
-        }
+        if (e->message != kLinkEventMessage)
+            continue;
+        if (onEvent)
+            onEvent(*e);
+        if (e->wParam == LinkLost)
+            jobs_.endAll(JobEnd::LinkLost, "the device was lost");
+        else
+            (void)jobs_.onLinkEvent(static_cast<uint32_t>(e->wParam), e->lParam);
     }
     return *outcome;
 }
@@ -443,7 +436,7 @@ bool CliSession::confirmed() {
     std::getline(env_.in, answer);
     link_.activePort()->keepAliveEnabled = false;
     // The polls' events are not a job's.
-    delivered_ = sink_.events().size();
+    events_.clear();
     if (answer != kConfirmWord) {
         env_.err << "torvik-cli: not written\n";
         return false;
@@ -638,28 +631,10 @@ std::optional<DeviceIdentity> CliSession::waitForEsc() {
 // Skips link events up to the next one of `code` (or `other`), waiting up to `guardMs`;
 // lastEvent_ names it.
 bool CliSession::nextEvent(uint32_t code, int guardMs, std::optional<uint32_t> other) {
-    const auto matches = [&](const PostedEvent& e) {
-        return e.message == kLinkEventMessage && (e.wParam == code || e.wParam == other);
-    };
-    size_t found = 0;
-    const bool seen = sink_.waitUntil(
-        [&](const std::vector<PostedEvent>& events) {
-            for (size_t i = delivered_; i < events.size(); ++i) {
-                if (matches(events[i])) {
-                    found = i;
-                    return true;
-                }
-            }
-            return false;
-        },
-        guardMs);
-    if (!seen) {
-        delivered_ = sink_.events().size();
-        return false;
-    }
-    lastEvent_ = static_cast<uint32_t>(sink_.events()[found].wParam);
-    delivered_ = found + 1;
-    return true;
+    const auto found = events_.skipTo(code, guardMs, other);
+    if (found)
+        lastEvent_ = *found;
+    return found.has_value();
 }
 
 int CliSession::flash() {

@@ -6,10 +6,10 @@
 
 #include "link/link_base.h"
 #include "platform/clock.h"
-#include "platform/event_sink.h"
 #include "sim/esc_simulator.h"
 #include "sim/memory_port.h"
 #include "tests/support/link_test_access.h"
+#include "tests/support/recording_sink.h"
 
 namespace torvik::testing {
 
