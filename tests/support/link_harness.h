@@ -52,6 +52,13 @@ struct LinkHarness {
         in.workerStart();
         link.setReportIdentity(true);
     }
+    // Started without a thread until identified and idle with nothing left to send; false when
+    // it did not get there.
+    [[nodiscard]] bool startIdentified() {
+        startWithoutThread();
+        return runUntil([&] { return sink.count(IdentityReceived) >= 1; }) &&
+               runUntil([&] { return state() == Idle && in.txCount == 0; });
+    }
     void startThread() {
         clock.setRealPace(kThreadedPace);
         link.runWorker(true);
