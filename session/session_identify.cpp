@@ -30,6 +30,14 @@ void EscSession::identityReceived(bool waited) {
         return;
     }
     identityWaiting_ = false;
+    // The worker may identify the device again (its keep-alive poll) before the first report is
+    // handled, and the report stays on: a device already identified and announced on this
+    // connection is not announced twice.
+    const bool onThisConnection =
+        state_ == ConnectionState::Identified || state_ == ConnectionState::ReadingSettings ||
+        state_ == ConnectionState::WritingSettings || state_ == ConnectionState::ReadingBlackBox;
+    if (onThisConnection && flags_.deviceReady && !link_->reportsIdentity())
+        return;
     // Another ESC, or one restarting into a new image, announces itself first, which ends the
     // connection. Until then an identity is the keep-alive poll of the ESC already identified:
     // it changes nothing while its update notice is open or its firmware is backed up and

@@ -442,8 +442,9 @@ TEST(SessionJobs, RequestsWaitTheirTurnInOrder) {
 }
 
 // Without an announcement in between, an identity is a keep-alive poll of the ESC already
-// identified: while its update notice is open, or its firmware is backed up or written, it
-// starts nothing and asks nothing again.
+// identified (or a second report the worker posted before the first was handled): it starts
+// nothing, logs nothing and asks nothing again, also while its update notice is open or its
+// firmware is backed up or written.
 TEST(SessionIdentity, PollsOfTheSameEscChangeNothingWhileItsUpdateIsDecidedOrWritten) {
     struct Case {
         const char* what;
@@ -451,8 +452,8 @@ TEST(SessionIdentity, PollsOfTheSameEscChangeNothingWhileItsUpdateIsDecidedOrWri
         S state;
     };
     for (const Case c :
-         {Case{"notice open", 12, S::Identified}, Case{"backing up", 12, S::BackingUp},
-          Case{"writing", 0xF0, S::WritingFirmware}}) {
+         {Case{"identified", 17, S::Identified}, Case{"notice open", 12, S::Identified},
+          Case{"backing up", 12, S::BackingUp}, Case{"writing", 0xF0, S::WritingFirmware}}) {
         SCOPED_TRACE(c.what);
         SessionHarness h;
         h.session.allowStandInFirmware(true);
@@ -466,7 +467,9 @@ TEST(SessionIdentity, PollsOfTheSameEscChangeNothingWhileItsUpdateIsDecidedOrWri
         const unsigned connection = h.session.connection();
         const size_t boxes = h.view.boxes.size();
         const std::string transfer = h.transfer();
+        const size_t log = h.view.log.size();
         h.identify('Z', c.level);
+        EXPECT_EQ(h.view.log.size(), log);
         EXPECT_EQ(h.session.connection(), connection);
         EXPECT_EQ(h.view.boxes.size(), boxes);
         EXPECT_EQ(h.transfer(), transfer);
