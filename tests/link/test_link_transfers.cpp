@@ -14,10 +14,6 @@ namespace {
 using testing::LinkHarness;
 using Codes = std::vector<uint32_t>;
 
-void identified(LinkHarness& h) {
-    EXPECT_TRUE(h.startIdentified());
-}
-
 TEST(LinkEngine, ReadsPassByCrcOrAdditiveValueAndFailOtherwise) {
     struct Case {
         const char* name;
@@ -50,7 +46,7 @@ TEST(LinkEngine, ReadsPassByCrcOrAdditiveValueAndFailOtherwise) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         LinkHarness h;
-        identified(h);
+        EXPECT_TRUE(h.startIdentified());
         h.port.withDevice([&](sim::EscSimulator& d) {
             d.setBlock(c.code, c.data);
             d.setCheckKind(c.check);
@@ -74,7 +70,7 @@ TEST(LinkEngine, ReadsPassByCrcOrAdditiveValueAndFailOtherwise) {
 
 TEST(LinkEngine, ReadOfUnknownBlockPostsReadFailed) {
     LinkHarness h;
-    identified(h);
+    EXPECT_TRUE(h.startIdentified());
     DataBlock block;
     block.code = 0x99;
     block.count = 1;
@@ -93,7 +89,7 @@ std::vector<uint8_t> imageOf(size_t blocks, size_t size) {
 
 TEST(LinkEngine, MultiBlockWriteResendsARejectedBlock) {
     LinkHarness h;
-    identified(h);
+    EXPECT_TRUE(h.startIdentified());
     h.port.withDevice([](sim::EscSimulator& d) { d.faults().rejectFirstBlocks = 2; });
     DataBlock image;
     image.data = imageOf(3, sim::EscSimulator::kFirmwareBlockSize);
@@ -122,7 +118,7 @@ TEST(LinkEngine, MultiBlockWriteResendsARejectedBlock) {
 
 TEST(LinkEngine, WriteFailsAfterFourRejectionsAndNextByteRestartsHandshake) {
     LinkHarness h;
-    identified(h);
+    EXPECT_TRUE(h.startIdentified());
     h.port.keepAliveEnabled = false;
     h.port.withDevice([](sim::EscSimulator& d) { d.faults().rejectAll = true; });
     DataBlock params;
@@ -148,7 +144,7 @@ TEST(LinkEngine, WriteFailsAfterFourRejectionsAndNextByteRestartsHandshake) {
 TEST(LinkEngine, ParameterWriteCarriesCrcAndExactLength) {
     for (uint8_t code : {CmdWriteParams, CmdWriteParamsExt}) {
         LinkHarness h;
-        identified(h);
+        EXPECT_TRUE(h.startIdentified());
         DataBlock params;
         params.data = imageOf(1, 300);
         params.length = 300;
@@ -167,7 +163,7 @@ TEST(LinkEngine, ParameterWriteCarriesCrcAndExactLength) {
 
 TEST(LinkEngine, UnknownWriteCodeSendsNothing) {
     LinkHarness h;
-    identified(h);
+    EXPECT_TRUE(h.startIdentified());
     DataBlock block;
     block.data = {1, 2, 3, 4};
     block.length = 2;
@@ -196,7 +192,7 @@ TEST(LinkEngine, BlockOutsideTheImageOrTooLongIsNotSent) {
     };
     for (const auto& c : cases) {
         LinkHarness h;
-        identified(h);
+        EXPECT_TRUE(h.startIdentified());
         DataBlock block;
         block.data.assign(c.dataSize, 0x55);
         block.length = c.length;
@@ -213,7 +209,7 @@ TEST(LinkEngine, BlockOutsideTheImageOrTooLongIsNotSent) {
 
 TEST(LinkEngine, SilentWriteTimesOut) {
     LinkHarness h;
-    identified(h);
+    EXPECT_TRUE(h.startIdentified());
     h.port.withDevice(
         [](sim::EscSimulator& d) { d.faults().silentAfterBytes = d.bytesSent() + 1; });
     DataBlock image;
@@ -233,7 +229,7 @@ TEST(LinkEngine, SilentWriteTimesOut) {
 // with the new block; the stalled block keeps what it held.
 TEST(LinkEngine, ReadRequestedDuringAReadRestartsWithTheNewBlock) {
     LinkHarness h;
-    identified(h);
+    EXPECT_TRUE(h.startIdentified());
     h.port.keepAliveEnabled = false;
     const std::vector<uint8_t> table = {5, 6, 7};
     h.port.withDevice([&](sim::EscSimulator& d) {
