@@ -1,8 +1,10 @@
 #include "app/command_line.h"
 
+#include <CLI/CLI.hpp>
+
 #include <string>
 
-#include "diagnose/build_report.h"
+#include "app/build_report.h"
 #include "platform/http/http_client.h"
 #include "torvik/build_config.h"
 
@@ -34,6 +36,27 @@ std::string PanelVersion() {
     return versionReport("torvik-panel");
 }
 
+namespace {
+
+// CLI11's errors in this command line's own words.
+std::string errorText(const CLI::Error& e, const CLI::App& app) {
+    const std::string what = e.what();
+    if (dynamic_cast<const CLI::ExtrasError*>(&e)) {
+        const auto remaining = app.remaining();
+        return "unknown argument: " + (remaining.empty() ? what : remaining.front());
+    }
+    const size_t colon = what.find(": ");
+    // "--adapter: 1 required TEXT missing"
+    if (dynamic_cast<const CLI::ArgumentMismatch*>(&e) && colon != std::string::npos)
+        return what.substr(0, colon) + " needs a value";
+    // "--adapter: bad --adapter value: ..." from the check below
+    if (dynamic_cast<const CLI::ValidationError*>(&e) && colon != std::string::npos)
+        return what.substr(colon + 2);
+    return what;
+}
+
+}  // namespace
+
 std::optional<std::string> PanelOptionsConflict(const PanelOptions& options) {
     if (options.help || options.version)
         return std::nullopt;
@@ -45,59 +68,42 @@ std::optional<std::string> PanelOptionsConflict(const PanelOptions& options) {
 
 std::optional<PanelOptions> ParsePanelArguments(const std::vector<std::string>& args,
                                                 std::string& error) {
-    constexpr std::string_view kAdapter = "--adapter";
-    constexpr std::string_view kFirmwareDb = "--firmware-db";
     PanelOptions options;
-    for (size_t i = 0; i < args.size(); ++i) {
-        const std::string_view arg = args[i];
-        if (arg == "--help" || arg == "-h") {
-            options.help = true;
-            continue;
-        }
-        if (arg == "--version") {
-            options.version = true;
-            continue;
-        }
-        if (arg == "--quit-after-start") {
-            options.quitAfterStart = true;
-            continue;
-        }
-        if (arg == "--allow-stand-in-firmware") {
-            options.allowStandInFirmware = true;
-            continue;
-        }
-        if (arg == kFirmwareDb || arg.starts_with(std::string(kFirmwareDb) + "=")) {
-            if (arg == kFirmwareDb && i + 1 >= args.size()) {
-                error = "--firmware-db needs a value";
-                return std::nullopt;
-            }
-            options.firmwareDbUrl =
-                arg == kFirmwareDb ? args[++i] : std::string(arg.substr(kFirmwareDb.size() + 1));
-            continue;
-        }
-        std::optional<std::string_view> value;
-        if (arg == kAdapter) {
-            if (i + 1 >= args.size()) {
-                error = "--adapter needs a value";
-                return std::nullopt;
-            }
-            value = args[++i];
-        } else if (arg.starts_with(kAdapter) && arg.size() > kAdapter.size() &&
-                   arg[kAdapter.size()] == '=') {
-            value = arg.substr(kAdapter.size() + 1);
-        } else {
-            error = "unknown argument: " + std::string(arg);
+    std::string adapter;
+    std::string firmwareDb;
+    CLI::App app{"", "torvik-panel"};
+    app.set_help_flag();  // --help is an option like the others; it answers only a valid line
+    app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+    app.add_option("--adapter", adapter)
+        ->check(CLI::Validator(
+            [](std::string& value) {
+                return value == "usb" || parseTcpAdapter(value) ? std::string()
+                                                                : "bad --adapter value: " + value;
+            },
+            ""));
+    const CLI::Option* db = app.add_option("--firmware-db", firmwareDb);
+    app.add_flag("-h,--help", options.help);
+    app.add_flag("--version", options.version);
+    app.add_flag("--quit-after-start", options.quitAfterStart);
+    app.add_flag("--allow-stand-in-firmware", options.allowStandInFirmware);
+    // CLI11 takes "--" as the end of the options; this command line has no other arguments.
+    for (const std::string& arg : args)
+        if (arg == "--") {
+            error = "unknown argument: --";
             return std::nullopt;
         }
-        if (*value == "usb") {
-            options.tcpAdapter.reset();
-        } else if (auto tcp = parseTcpAdapter(*value)) {
-            options.tcpAdapter = std::move(tcp);
-        } else {
-            error = "bad --adapter value: " + std::string(*value);
-            return std::nullopt;
-        }
+    // CLI11 takes the arguments last first.
+    std::vector<std::string> reversed(args.rbegin(), args.rend());
+    try {
+        app.parse(reversed);
+    } catch (const CLI::Error& e) {
+        error = errorText(e, app);
+        return std::nullopt;
     }
+    if (!adapter.empty() && adapter != "usb")
+        options.tcpAdapter = parseTcpAdapter(adapter);
+    if (db->count() > 0)
+        options.firmwareDbUrl = firmwareDb;
     return options;
 }
 

@@ -22,11 +22,11 @@
 #include "link/usb_device.h"
 #include "link/wifi_device.h"
 #include "platform/clock.h"
-#include "platform/event_sink.h"
 #include "platform/tcp/tcp_server.h"
 #include "sim/esc_service.h"
 #include "sim/esc_simulator.h"
 #include "sim/fake_hid_adapter.h"
+#include "tests/support/recording_sink.h"
 
 namespace {
 

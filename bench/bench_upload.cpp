@@ -14,10 +14,10 @@
 #include <cstring>
 
 #include "link/torvik_link_core.h"
-#include "platform/event_sink.h"
 #include "platform/hid/hid_hidraw.h"
 #include "sim/esc_simulator.h"
 #include "sim/fake_hid_adapter.h"
+#include "tests/support/recording_sink.h"
 
 using namespace torvik;
 

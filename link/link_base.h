@@ -234,7 +234,6 @@ class LinkBase {
     std::atomic<uint32_t> linkState_{Reset};
     std::atomic<uint32_t> step_{0};
     std::atomic<uint8_t> currentCode_{0};
-    uint8_t rxByte_ = 0;
 
     // The worker's queues and timers.
     uint16_t txCount_ = 0;

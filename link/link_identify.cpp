@@ -45,7 +45,6 @@ void LinkBase::identifyStep(std::optional<uint8_t> byte) {
             port_->keepAliveEnabled = true;
         return;
     }
-    rxByte_ = *byte;
     const uint8_t b = *byte;
     switch (step_.load()) {
         case steps::RecordTag:

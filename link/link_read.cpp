@@ -40,7 +40,6 @@ void LinkBase::readStep(std::optional<uint8_t> byte) {
         queue(proto::ReadRequest);
         return;
     }
-    rxByte_ = *byte;
     const uint8_t b = *byte;
     const uint8_t code = block ? block->code : 0;
     if (step_.load() == steps::AnswerPrompt) {

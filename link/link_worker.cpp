@@ -350,7 +350,6 @@ void LinkBase::deviceRestarted() {
 
 void LinkBase::handshake(uint8_t byte, bool& discardRest) {
     restartSilenceTimer();
-    rxByte_ = byte;
     if (step_.load() == steps::AwaitAnnounce) {
         if (byte == proto::Next) {
             queue(proto::Reject);

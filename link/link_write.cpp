@@ -116,7 +116,6 @@ void LinkBase::writeStep(std::optional<uint8_t> byte) {
             queue(proto::WriteRequest);
         return;
     }
-    rxByte_ = *byte;
     const uint8_t b = *byte;
     if (step_.load() == steps::HeaderBytes) {
         if (write_.frame.empty())

@@ -25,7 +25,6 @@ class PortBase {
     // Largest number of bytes read() may place in its buffer (the engine's receive buffer).
     static constexpr int kReadBufferSize = 2048;
     static constexpr int kNoHandle = -1;
-    static constexpr size_t kMaxPathLength = 260;
 
     PortBase() = default;
     PortBase(const PortBase&) = delete;

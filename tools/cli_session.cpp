@@ -1,127 +1,29 @@
 // The commands of torvik-cli that talk to the ESC: the link, the identity, and the session's
-// jobs (reading and writing settings, the BlackBox, the backup and the firmware write), each run
-// to its end with the link's events.
-#include "tools/cli_session.h"
-
-#include <chrono>
+// jobs (reading and writing settings, the BlackBox), each run to its end with the link's events.
 #include <cstdio>
-#include <functional>
-#include <iostream>
 
-#include "link/device_identity.h"
-#include "link/torvik_link_core.h"
 #include "pages/model/param_block.h"
-#include "platform/event_sink.h"
 #include "platform/file_io.h"
 #include "platform/utf8_text.h"
 #include "runs/model/run_library.h"
-#include "session/job_queue.h"
-#include "session/link_jobs.h"
-#include "settings/model/backup_store.h"
-#include "settings/model/settings_file.h"
-#include "tools/cli_flash.h"
+#include "tools/cli_device_session.h"
 #include "tools/cli_runs.h"
-#include "tools/cli_settings.h"
 
 namespace torvik::cli {
 
 namespace {
 
-constexpr uint32_t kReopenIntervalMs = 250;
 // Longest wait for the next event of a job (the link's own limits end every transfer sooner;
 // this only guards against a link that posts nothing).
 constexpr int kEventGuardMs = 60000;
-// How long a failed write is watched for the loss that follows a restart of the device.
-constexpr int kRestartProbeMs = 50;
-// The word a person types to confirm a write of settings.
-constexpr std::string_view kConfirmWord = "yes";
+
+}  // namespace
 
 std::string hexByte(unsigned value) {
     char text[8];
     std::snprintf(text, sizeof text, "0x%02X", value & 0xFF);
     return text;
 }
-
-uint8_t writeCodeFor(uint8_t readCode) {
-    return readCode == CmdReadParams ? CmdWriteParams : CmdWriteParamsExt;
-}
-
-uint8_t readCodeFor(uint8_t writeCode) {
-    return writeCode == CmdWriteParams ? CmdReadParams : CmdReadParamsExt;
-}
-
-// How a job ended, with the reason it gave.
-struct Outcome {
-    JobEnd end = JobEnd::Cancelled;
-    std::string reason;
-    bool guardExpired = false;
-};
-
-class CliSession final : private JobQueue::Host, public FlashConnection {
-  public:
-    CliSession(const Environment& env, const DeviceCommand& command)
-        : env_(env), command_(command), link_(env.transport, env.clock), jobs_(link_, *this) {}
-    ~CliSession() override { link_.runWorker(false); }
-
-    int run();
-
-  private:
-    // JobQueue::Host
-    void postSettle(intptr_t token) override {
-        sink_.post(kLinkEventMessage, kJobSettleEvent, token);
-    }
-    void runAfter(uint32_t ms, std::function<void()> then) override {
-        timers_.emplace_back(std::chrono::steady_clock::now() + std::chrono::milliseconds(ms),
-                             std::move(then));
-    }
-    void jobsChanged() override {}
-
-    int connect();
-    // Runs `job` to its end, handing it the link's events; `onEvent` sees every link event.
-    Outcome runJob(std::unique_ptr<LinkJob> job,
-                   const std::function<void(const PostedEvent&)>& onEvent = {});
-    int readSettings(SettingsBlocks& blocks, const char* what, ReadSettingsPlan plan = {});
-    int readFailed(const Outcome& outcome, const char* what);
-    int writeParamBlock(const std::vector<uint8_t>& bytes, uint8_t code, const char* what);
-    int loadInput();
-    int identify();
-    int readParams(bool attribTable);
-    int writeParams();
-    int blackBox();
-    int saveSettings();
-    int readAndCheck(SettingsBlocks& current);
-    bool confirmed();
-    int loadSettings();
-    int verify(const std::vector<uint8_t>& written, uint8_t readCode);
-    int diffWithDevice();
-    int flash();
-    // FlashConnection
-    [[nodiscard]] DeviceIdentity identity() const override { return identity_; }
-    [[nodiscard]] std::string adapterName() const override { return link_.adapterName(); }
-    [[nodiscard]] bool overTcp() const override { return link_.usesWifiPort(); }
-    std::optional<std::string> backUp(std::string& why) override;
-    const DataBlock* loadImage(const std::vector<uint8_t>& container) override;
-    WriteEnd writeImage(const FirmwareRule& rule,
-                        const std::function<void(unsigned)>& accepted) override;
-    std::optional<DeviceIdentity> waitForEsc() override;
-    bool nextEvent(uint32_t code, int guardMs, std::optional<uint32_t> other = {});
-    void progress(int done, int total);
-    [[nodiscard]] settings::SettingsFile settingsFile(const SettingsBlocks& blocks) const;
-
-    const Environment& env_;
-    const DeviceCommand& command_;
-    RecordingSink sink_;
-    TorvikLinkCore link_;
-    JobQueue jobs_;
-    size_t delivered_ = 0;
-    std::vector<std::pair<std::chrono::steady_clock::time_point, std::function<void()>>> timers_;
-    DeviceIdentity identity_;
-    std::optional<settings::SettingsFile> file_;
-    std::vector<uint8_t> params_;                    // write-params: the block to write
-    std::optional<std::vector<uint8_t>> container_;  // flash: the container file's bytes
-    // The code of the event nextEvent() found.
-    uint32_t lastEvent_ = 0;
-};
 
 int CliSession::run() {
     const std::string& command = command_.command;
@@ -154,7 +56,7 @@ int CliSession::run() {
 
 // Waits for the device's identity; the port is opened again while it is not connected.
 int CliSession::connect() {
-    link_.setOwnerWindow(&sink_);
+    link_.setOwnerWindow(&events_);
     link_.resetLink();
     link_.runWorker(true);
     link_.setReportIdentity(true);
@@ -162,10 +64,10 @@ int CliSession::connect() {
         std::chrono::steady_clock::now() + std::chrono::seconds(command_.timeoutSeconds);
     bool everOpen = false;
     while (std::chrono::steady_clock::now() < deadline) {
-        if (sink_.waitFor(IdentityReceived, 1, static_cast<int>(kReopenIntervalMs))) {
+        if (events_.skipTo(IdentityReceived, static_cast<int>(kReopenIntervalMs))) {
             // The jobs follow one another directly; idle polls would only compete.
             link_.activePort()->keepAliveEnabled = false;
-            delivered_ = sink_.events().size();
+            events_.clear();
             return Ok;
         }
         everOpen = everOpen || link_.activePort()->hasHandle();
@@ -210,27 +112,21 @@ Outcome CliSession::runJob(std::unique_ptr<LinkJob> job,
         }
         if (ran)
             continue;
-        const size_t seen = delivered_;
-        const int wait = timers_.empty() ? kEventGuardMs : 1;
-        if (!sink_.waitUntil([seen](const std::vector<PostedEvent>& e) { return e.size() > seen; },
-                             wait)) {
+        const auto e = events_.next(timers_.empty() ? kEventGuardMs : 1);
+        if (!e) {
             if (!timers_.empty())
                 continue;
             jobs_.endAll(JobEnd::Cancelled, "no outcome");
             return Outcome{JobEnd::Cancelled, "no outcome", true};
         }
-        const std::vector<PostedEvent> events = sink_.events();
-        for (; delivered_ < events.size() && !outcome; ++delivered_) {
-            const PostedEvent& e = events[delivered_];
-            if (e.message != kLinkEventMessage)
-                continue;
-            if (onEvent)
-                onEvent(e);
-            if (e.wParam == LinkLost)
-                jobs_.endAll(JobEnd::LinkLost, "the device was lost");
-            else
-                (void)jobs_.onLinkEvent(static_cast<uint32_t>(e.wParam), e.lParam);
-        }
+        if (e->message != kLinkEventMessage)
+            continue;
+        if (onEvent)
+            onEvent(*e);
+        if (e->wParam == LinkLost)
+            jobs_.endAll(JobEnd::LinkLost, "the device was lost");
+        else
+            (void)jobs_.onLinkEvent(static_cast<uint32_t>(e->wParam), e->lParam);
     }
     return *outcome;
 }
@@ -393,287 +289,14 @@ int CliSession::blackBox() {
     return status != Ok ? status : stored;
 }
 
-settings::SettingsFile CliSession::settingsFile(const SettingsBlocks& blocks) const {
-    return settings::makeSettingsFile(identity_, settings::defaultModelName(identity_.modelCode),
-                                      blocks.readCode, blocks.params, blocks.attribTable,
-                                      settings::utcTimestampNow());
-}
-
-int CliSession::saveSettings() {
-    SettingsBlocks current;
-    if (const int status = readSettings(current, "settings"); status != Ok)
-        return status;
-    const settings::SettingsFile file = settingsFile(current);
-    if (const std::string error = settings::saveSettingsFile(file, command_.file); !error.empty()) {
-        env_.err << "torvik-cli: " << terminalText(error) << "\n";
-        return Failure;
-    }
-    env_.out << "settings of " << describeSource(file.source) << ": " << file.block.size()
-             << " bytes (code " << hexByte(file.source.readCode) << "), " << file.profiles.size()
-             << " profiles, saved to " << command_.file << "\n";
-    return Ok;
-}
-
-// Reads the ESC's settings and checks that the loaded file fits them.
-int CliSession::readAndCheck(SettingsBlocks& current) {
-    if (const int status = readSettings(current, "settings"); status != Ok)
-        return status;
-    if (const std::string why =
-            settings::checkAgainstDevice(*file_, identity_, current.params, current.attribTable);
-        !why.empty()) {
-        env_.err << "torvik-cli: " << command_.file
-                 << " does not fit the connected ESC: " << terminalText(why) << "\n";
-        return Failure;
-    }
-    return Ok;
-}
-
-// --yes, or "yes" typed at a terminal; idle polls keep the link while the person reads.
-bool CliSession::confirmed() {
-    if (command_.yes)
-        return true;
-    if (!env_.terminal || !env_.inputTerminal) {
-        env_.err << "torvik-cli: not written (use --yes)\n";
-        return false;
-    }
-    env_.out << "Write these settings to the ESC? Type " << kConfirmWord
-             << " to confirm: " << std::flush;
-    link_.activePort()->keepAliveEnabled = true;
-    std::string answer;
-    std::getline(env_.in, answer);
-    link_.activePort()->keepAliveEnabled = false;
-    // The polls' events are not a job's.
-    delivered_ = sink_.events().size();
-    if (answer != kConfirmWord) {
-        env_.err << "torvik-cli: not written\n";
-        return false;
-    }
-    return true;
-}
-
-int CliSession::loadSettings() {
-    const settings::SettingsFile& file = *file_;
-    SettingsBlocks current;
-    if (const int status = readAndCheck(current); status != Ok)
-        return status;
-    std::vector<uint8_t> wanted = file.block;
-    uint8_t code = file.writeCode();
-    if (command_.profile) {
-        const auto copied = settings::copyProfile(current.params, file.block,
-                                                  command_.profile->from, command_.profile->to);
-        if (!copied) {
-            env_.err << "torvik-cli: --profile " << command_.profile->from + 1 << ":"
-                     << command_.profile->to + 1 << ": the file has "
-                     << ParamBlock(file.block).profileCount() << " profiles, the ESC "
-                     << ParamBlock(current.params).profileCount() << "; nothing written\n";
-            return Failure;
-        }
-        wanted = std::move(*copied);
-        // The ESC's own block with one profile replaced goes back the way it was read.
-        code = writeCodeFor(current.readCode);
-    }
-    const settings::Comparison comparison =
-        settings::compareBlocks(current.params, wanted, current.attribTable);
-    env_.out << terminalText(settings::formatComparison(comparison));
-    if (comparison.empty()) {
-        env_.out << "The ESC already has these settings; nothing written.\n";
-        return Ok;
-    }
-    if (!confirmed())
-        return Failure;
-    if (const int status = writeParamBlock(wanted, code, "settings write"); status != Ok)
-        return status;
-    return verify(wanted, readCodeFor(code));
-}
-
-// Reads the block back the way it was written and compares it with what was sent.
-int CliSession::verify(const std::vector<uint8_t>& written, uint8_t readCode) {
-    SettingsBlocks readBack;
-    if (const int status =
-            readSettings(readBack, "parameter block",
-                         {.firstCode = readCode, .fallBack = false, .attribTable = false});
-        status != Ok) {
-        env_.err << "torvik-cli: the write could not be checked\n";
-        return status;
-    }
-    if (readBack.params != written) {
-        env_.err << "torvik-cli: the ESC's block read back differs from the one written\n";
-        return Failure;
-    }
-    env_.out << "read back: the ESC holds the written settings\n";
-    return Ok;
-}
-
-int CliSession::diffWithDevice() {
-    SettingsBlocks current;
-    if (const int status = readAndCheck(current); status != Ok)
-        return status;
-    env_.out << "--- the connected ESC (" << settings::defaultModelName(identity_.modelCode) << " "
-             << hexByte(identity_.modelCode) << ")\n"
-             << "+++ " << command_.file << " (" << describeSource(file_->source) << ", saved "
-             << file_->savedAt << ")\n"
-             << terminalText(settings::formatComparison(
-                    settings::compareBlocks(current.params, file_->block, current.attribTable)));
-    return Ok;
-}
-
-void CliSession::progress(int done, int total) {
-    if (env_.terminal)
-        env_.out << "\rflashing: " << done << " of " << total << " blocks" << std::flush;
-    else
-        env_.out << "flashing: " << done << " of " << total << " blocks\n";
-}
-
-// Reads and saves the ESC's settings before a firmware write resets them.
-std::optional<std::string> CliSession::backUp(std::string& why) {
-    const auto folder = settings::BackupStore::defaultFolder();
-    if (!folder) {
-        why = "no data folder (XDG_DATA_HOME and HOME are unset or not absolute)";
-        return std::nullopt;
-    }
-    SettingsBlocks current;
-    if (readSettings(current, "settings") != Ok) {
-        why = "the ESC's settings could not be read";
-        return std::nullopt;
-    }
-    const auto backup = saveSettingsBackup(
-        *folder, identity_, settings::defaultModelName(identity_.modelCode), current, why);
-    if (!backup)
-        return std::nullopt;
-    env_.out << "backup of the ESC's settings: " << backup->path.string() << "\n";
-    return backup->path.string();
-}
-
-const DataBlock* CliSession::loadImage(const std::vector<uint8_t>& container) {
-    return link_.loadImage(container, link_.fileImage) == 0 ? nullptr : &link_.fileImage;
-}
-
-// The flash job without its backup (taken and recorded before): the check by `rule`, then the
-// upload with 0x81.
-WriteEnd CliSession::writeImage(const FirmwareRule& rule,
-                                const std::function<void(unsigned)>& accepted) {
-    DataBlock& image = link_.fileImage;
-    FlashPlan plan;
-    plan.image = &image;
-    plan.rule = rule;
-    plan.device = identity_;
-    plan.adapter = link_.adapterName();
-    plan.prepare = [](TorvikLinkCore& link, FirmwareRule&) {
-        link.fileImage.code = CmdWriteFirmware;
-        link.setBlocksTotal(link.fileImage.count);
-    };
-    const int total = image.count;
-    WriteEnd end;
-    bool rejected = false;
-    const Outcome outcome =
-        runJob(std::make_unique<FlashJob>(std::move(plan)), [&](const PostedEvent& e) {
-            if (e.wParam == WriteFailed && e.lParam == CmdWriteFirmware)
-                rejected = true;
-            if (e.wParam != WriteProgress || total == 0)
-                return;
-            end.blocksDone = static_cast<unsigned>(total - static_cast<int>(e.lParam));
-            progress(static_cast<int>(end.blocksDone), total);
-            if (accepted)
-                accepted(end.blocksDone);
-        });
-    if (outcome.end == JobEnd::Done) {
-        end.blocksDone = static_cast<unsigned>(total);
-        progress(total, total);
-    }
-    if (total > 0 && env_.terminal)
-        env_.out << "\n";  // ends the progress line redrawn in place
-    if (outcome.end == JobEnd::Done) {
-        env_.out << "firmware upload: done\n";
-        return end;
-    }
-    if (outcome.guardExpired) {
-        env_.err << "torvik-cli: no outcome for the firmware upload\n";
-        end.status = Timeout;
-        return end;
-    }
-    if (outcome.end == JobEnd::Cancelled) {
-        env_.err << "torvik-cli: nothing flashed: " << outcome.reason << "\n";
-        end.status = Failure;
-        return end;
-    }
-    // A device that restarted fails the write and is lost at once.
-    const bool lost = outcome.end == JobEnd::LinkLost || nextEvent(LinkLost, kRestartProbeMs);
-    if (rejected) {
-        env_.err << "torvik-cli: the device " << (lost ? "restarted during" : "rejected")
-                 << " the firmware upload\n";
-        end.status = Failure;
-    } else {
-        env_.err << "torvik-cli: the device stopped answering during the firmware upload\n";
-        end.status = lost ? Timeout : Failure;
-    }
-    return end;
-}
-
-// The ESC restarts into its new firmware and announces itself; it is not polled meanwhile, so
-// an ESC still busy with the image is not taken for one running the old firmware.
-std::optional<DeviceIdentity> CliSession::waitForEsc() {
-    Clock& clock = link_.clock();
-    const uint32_t limit = static_cast<uint32_t>(command_.timeoutSeconds) * 1000;
-    uint32_t start = clock.now();
-    uint32_t waited = 0;
-    link_.setReportIdentity(true);
-    while (waited < limit) {
-        if (nextEvent(IdentityReceived, static_cast<int>(kReopenIntervalMs), LinkLost)) {
-            if (lastEvent_ == IdentityReceived)
-                return link_.identity();
-            link_.announceNextIdentity();
-        }
-        if (!link_.activePort()->hasHandle()) {
-            link_.activePort()->state = Closed;
-            (void)link_.openPort();
-        }
-        const uint32_t now = clock.now();
-        if (const auto since = ticksSince(start, now))
-            waited += *since;
-        start = now;
-    }
-    return std::nullopt;
-}
-
 // Skips link events up to the next one of `code` (or `other`), waiting up to `guardMs`;
 // lastEvent_ names it.
 bool CliSession::nextEvent(uint32_t code, int guardMs, std::optional<uint32_t> other) {
-    const auto matches = [&](const PostedEvent& e) {
-        return e.message == kLinkEventMessage && (e.wParam == code || e.wParam == other);
-    };
-    size_t found = 0;
-    const bool seen = sink_.waitUntil(
-        [&](const std::vector<PostedEvent>& events) {
-            for (size_t i = delivered_; i < events.size(); ++i) {
-                if (matches(events[i])) {
-                    found = i;
-                    return true;
-                }
-            }
-            return false;
-        },
-        guardMs);
-    if (!seen) {
-        delivered_ = sink_.events().size();
-        return false;
-    }
-    lastEvent_ = static_cast<uint32_t>(sink_.events()[found].wParam);
-    delivered_ = found + 1;
-    return true;
+    const auto found = events_.skipTo(code, guardMs, other);
+    if (found)
+        lastEvent_ = *found;
+    return found.has_value();
 }
-
-int CliSession::flash() {
-    FlashOptions flash;
-    flash.file = command_.file;
-    flash.container = std::move(container_);
-    flash.resume = command_.resume;
-    flash.force = command_.force;
-    flash.noBackup = command_.noBackup;
-    flash.timeoutSeconds = command_.timeoutSeconds;
-    return flashCommand(*this, flash, env_.out, env_.err);
-}
-
-}  // namespace
 
 int runDeviceCommand(const DeviceCommand& command, const Environment& env) {
     CliSession session(env, command);

@@ -143,6 +143,23 @@ std::optional<std::filesystem::path> BackupStore::defaultFolder() {
     return std::nullopt;
 }
 
+std::string BackupStore::defaultFolderText() {
+    const auto folder = defaultFolder();
+    if (!folder)
+        return "none (neither XDG_DATA_HOME nor HOME names a folder)";
+    std::string text = folder->string();
+    const char* home = std::getenv("HOME");
+    if (home && home[0] == '/') {
+        std::string prefix = home;
+        if (prefix.size() > 1 && prefix.back() == '/')
+            prefix.pop_back();
+        if (text.size() > prefix.size() && text.compare(0, prefix.size(), prefix) == 0 &&
+            text[prefix.size()] == '/')
+            text = "~" + text.substr(prefix.size());
+    }
+    return text;
+}
+
 std::string BackupStore::checkFolder() const {
     struct stat st {};
     if (::stat(folder_.c_str(), &st) != 0)

@@ -30,6 +30,8 @@ class BackupStore {
     explicit BackupStore(std::filesystem::path folder);
     // From XDG_DATA_HOME, else HOME; none when neither gives an absolute path.
     [[nodiscard]] static std::optional<std::filesystem::path> defaultFolder();
+    // defaultFolder() for people: the home folder shown as "~", or why there is none.
+    [[nodiscard]] static std::string defaultFolderText();
 
     [[nodiscard]] const std::filesystem::path& folder() const { return folder_; }
 

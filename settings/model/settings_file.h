@@ -17,6 +17,8 @@ namespace torvik::settings {
 
 inline constexpr int kFormatVersion = 1;
 inline constexpr std::string_view kFileSuffix = ".tvsettings";
+// The "format" field that marks a settings file.
+inline constexpr std::string_view kFormatMarker = "torvik-settings";
 // Files larger than this are refused before parsing.
 inline constexpr size_t kMaxFileBytes = 4 * 1024 * 1024;
 

@@ -68,6 +68,34 @@ TEST(PanelCommandLine, RejectsWhatItCannotUse) {
     }
 }
 
+// What a rejected line says, before the usage; --help answers only a line that parses.
+TEST(PanelCommandLine, SaysWhatItRejects) {
+    struct Case {
+        Args args;
+        std::string error;
+    };
+    const Case cases[] = {
+        {{"--adapter"}, "--adapter needs a value"},
+        {{"--firmware-db"}, "--firmware-db needs a value"},
+        {{"--adapter", "serial"}, "bad --adapter value: serial"},
+        {{"--adapter=tcp:127.0.0.1", "--adapter", "tcp:"}, "bad --adapter value: tcp:"},
+        {{"--adapter", "tcp:1.2.3.4:0", "--adapter", "usb"}, "bad --adapter value: tcp:1.2.3.4:0"},
+        {{"--quit-after-start", "extra"}, "unknown argument: extra"},
+        {{"--help", "--verbose"}, "unknown argument: --verbose"},
+        {{"-platform", "offscreen"}, "unknown argument: -platform"},
+        {{"--"}, "unknown argument: --"},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        EXPECT_FALSE(ParsePanelArguments(c.args, error)) << c.error;
+        EXPECT_EQ(error, c.error);
+    }
+    std::string error;
+    const auto twice = ParsePanelArguments({"-h", "--help", "--version", "--version"}, error);
+    ASSERT_TRUE(twice) << error;
+    EXPECT_TRUE(twice->help && twice->version);
+}
+
 TEST(PanelCommandLine, HelpVersionAndUsage) {
     std::string error;
     const auto options = ParsePanelArguments({"--help"}, error);

@@ -1,5 +1,5 @@
 // The doctor's checks on injected environments: USB adapters through the fake transport, the
-// seat session from logind records, and Wi-Fi adapters served over TCP on loopback.
+// seat session from logind records, and Wi-Fi adapters on loopback that do not reach an ESC.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -7,12 +7,11 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <thread>
 
 #include "diagnose/doctor.h"
 #include "platform/tcp/tcp_server.h"
-#include "sim/esc_service.h"
 #include "sim/fake_hid_adapter.h"
+#include "tests/support/served_on_loopback.h"
 
 namespace torvik {
 namespace {
@@ -159,27 +158,8 @@ TEST(Doctor, SeatSession) {
     }
 }
 
-// The Wi-Fi adapter: the simulator served on loopback announces itself; a server that accepts
-// but stays silent, and an address where nothing listens, do not reach a device.
-struct Served {
-    explicit Served(TcpServer::Handler& handler) {
-        listening = server.listen("127.0.0.1", 0);
-        serving = std::thread([this, &handler] { server.run(handler); });
-    }
-    ~Served() {
-        server.stop();
-        serving.join();
-    }
-    TcpServer server;
-    bool listening = false;
-    std::thread serving;
-};
-
-struct SilentAdapter final : TcpServer::Handler {
-    std::vector<uint8_t> onConnect(const std::string&) override { return {}; }
-    std::vector<uint8_t> onReceive(const uint8_t*, size_t) override { return {}; }
-};
-
+// The Wi-Fi adapter: a server that accepts but stays silent, and an address where nothing
+// listens, do not reach a device (torvik-cli's tests reach an announcing ESC through the command).
 std::vector<DoctorLine> tcpDoctor(uint16_t port, Clock& clock) {
     DoctorEnv env;
     env.tcp = TcpTarget{"127.0.0.1", port};
@@ -190,23 +170,9 @@ std::vector<DoctorLine> tcpDoctor(uint16_t port, Clock& clock) {
     return runDoctor(env);
 }
 
-TEST(Doctor, TcpAdapterWithAnnouncingEsc) {
-    sim::EscSimulator device;
-    sim::EscService service(device);
-    Served served(service);
-    ASSERT_TRUE(served.listening) << served.server.error();
-    // Real time: the announcement comes as soon as the connection stands.
-    const auto lines = tcpDoctor(served.server.port(), SteadyClock::instance());
-    ASSERT_EQ(lines.size(), 2u);
-    EXPECT_EQ(lines[0].format(),
-              "OK       127.0.0.1:" + std::to_string(served.server.port()) + " answers");
-    EXPECT_EQ(lines[1].format(), "OK       an ESC announced itself");
-    EXPECT_EQ(doctorExitStatus(lines), 0);
-}
-
 TEST(Doctor, TcpAdapterWithoutEsc) {
-    SilentAdapter silent;
-    Served served(silent);
+    test::SilentAdapter silent;
+    test::ServedOnLoopback served(silent);
     ASSERT_TRUE(served.listening) << served.server.error();
     ManualClock clock;
     const uint32_t before = clock.now();
@@ -238,6 +204,8 @@ TEST(Doctor, TcpAddressThatDoesNotAnswer) {
         std::string::npos)
         << lines[0].format();
     EXPECT_NE(lines[0].text.find("refused"), std::string::npos) << lines[0].text;
+    EXPECT_NE(lines[0].format().find("Fix: join the adapter's Wi-Fi network"), std::string::npos)
+        << lines[0].format();
     EXPECT_EQ(doctorExitStatus(lines), 1);
 }
 

@@ -3,6 +3,7 @@
 
 #include "link/block_frame.h"
 #include "tests/support/link_harness.h"
+#include "tests/support/recording_sink.h"
 
 namespace torvik {
 namespace {

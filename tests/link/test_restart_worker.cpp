@@ -15,6 +15,7 @@
 #include "sim/esc_service.h"
 #include "sim/fake_hid_adapter.h"
 #include "tests/support/link_harness.h"
+#include "tests/support/recording_sink.h"
 
 namespace torvik {
 namespace {

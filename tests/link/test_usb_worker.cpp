@@ -8,6 +8,7 @@
 #include "sim/fake_hid_adapter.h"
 #include "tests/support/link_harness.h"
 #include "tests/support/link_test_access.h"
+#include "tests/support/recording_sink.h"
 
 namespace torvik {
 namespace {

@@ -8,6 +8,7 @@
 
 #include "link/wifi_device.h"
 #include "tests/support/link_harness.h"
+#include "tests/support/recording_sink.h"
 #include "torvik/build_config.h"
 
 namespace torvik {

@@ -9,6 +9,7 @@
 #include "platform/tcp/tcp_server.h"
 #include "sim/esc_service.h"
 #include "tests/support/link_harness.h"
+#include "tests/support/recording_sink.h"
 
 namespace torvik {
 namespace {

@@ -4,8 +4,8 @@
 #include <thread>
 
 #include "platform/clock.h"
-#include "platform/event_sink.h"
 #include "platform/worker_thread.h"
+#include "tests/support/recording_sink.h"
 
 namespace torvik {
 namespace {

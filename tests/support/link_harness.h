@@ -6,10 +6,10 @@
 
 #include "link/link_base.h"
 #include "platform/clock.h"
-#include "platform/event_sink.h"
 #include "sim/esc_simulator.h"
 #include "sim/memory_port.h"
 #include "tests/support/link_test_access.h"
+#include "tests/support/recording_sink.h"
 
 namespace torvik::testing {
 
@@ -51,6 +51,13 @@ struct LinkHarness {
     void startWithoutThread() {
         in.workerStart();
         link.setReportIdentity(true);
+    }
+    // Started without a thread until identified and idle with nothing left to send; false when
+    // it did not get there.
+    [[nodiscard]] bool startIdentified() {
+        startWithoutThread();
+        return runUntil([&] { return sink.count(IdentityReceived) >= 1; }) &&
+               runUntil([&] { return state() == Idle && in.txCount == 0; });
     }
     void startThread() {
         clock.setRealPace(kThreadedPace);

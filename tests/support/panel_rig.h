@@ -5,6 +5,7 @@
 #include <QLabel>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -71,11 +72,32 @@ class MessageSpy : public QObject {
 
 enum class Via { Usb, Tcp };
 
+// The fake adapter, counting the attempts to open it (the window's and the worker's retries).
+class CountingTransport final : public HidTransport {
+  public:
+    explicit CountingTransport(sim::FakeHidAdapter& inner) : inner_(inner) {}
+    std::vector<std::string> presentInterfaces() override { return inner_.presentInterfaces(); }
+    std::unique_ptr<HidConnection> open(const std::string& path) override {
+        ++attempts;
+        return inner_.open(path);
+    }
+    std::unique_ptr<HidMonitor> monitor() override { return inner_.monitor(); }
+    std::string lastError() const override { return inner_.lastError(); }
+    HidOpenFailure lastOpenFailure() const override { return inner_.lastOpenFailure(); }
+
+    std::atomic<int> attempts{0};
+
+  private:
+    sim::FakeHidAdapter& inner_;
+};
+
 struct RigOptions {
     Via via = Via::Usb;
     // USB: plugged in at start; gone when the ESC restarts after an update (plug() brings it
     // back); repeating an unanswered announcement every announceMs.
     bool plugged = true;
+    // USB: how opening the adapter fails from the start (the fake adapter's setFailOpen).
+    HidOpenFailure openFailure = HidOpenFailure::None;
     bool unplugOnRestart = false;
     uint32_t announceMs = 200;
     // TCP: a restart of the ESC this long after the connection; pacing towards the panel.
@@ -86,6 +108,8 @@ struct RigOptions {
     std::optional<std::filesystem::path> backupFolder{};
     // Answers the window's boxes instead of the rig's scripted prompter.
     Prompter* prompter = nullptr;
+    // Where the window looks for the udev rule, instead of the system's folders.
+    std::vector<std::string> udevRuleFolders{};
 };
 
 // The real window on its session, the link worker and the simulated ESC, behind the fake USB
@@ -106,6 +130,7 @@ class PanelRig {
         if (setUp)
             setUp(esc);
         std::optional<TcpAdapter> tcp;
+        adapter.setFailOpen(options.openFailure);
         if (via_ == Via::Tcp || !options.plugged)
             adapter.unplug();
         if (via_ == Via::Tcp) {
@@ -119,9 +144,11 @@ class PanelRig {
             tcp = TcpAdapter{"127.0.0.1", server.port()};
         }
         dlg = std::make_unique<CTorvikPanelDlg>(
-            adapter, options.prompter ? *options.prompter : prompter, clock, 1.0f, nullptr, tcp);
+            transport, options.prompter ? *options.prompter : prompter, clock, 1.0f, nullptr, tcp);
         if (options.backupFolder)
             dlg->setBackupFolder(*options.backupFolder);
+        if (!options.udevRuleFolders.empty())
+            dlg->setUdevRuleFolders(options.udevRuleFolders);
         dlg->allowStandInFirmware(options.allowStandInFirmware);
         dlg->installEventFilter(&spy);
         dlg->show();
@@ -279,6 +306,7 @@ class PanelRig {
   public:
     sim::EscSimulator esc;
     sim::FakeHidAdapter adapter;
+    CountingTransport transport{adapter};
     sim::EscService service;
     TcpServer server;
     bool listening = false;

@@ -11,11 +11,11 @@
 
 #include "firmware/model/firmware_db.h"
 #include "platform/clock.h"
-#include "platform/event_sink.h"
 #include "session/esc_session.h"
 #include "sim/esc_simulator.h"
 #include "sim/fake_hid_adapter.h"
 #include "tests/support/link_test_access.h"
+#include "tests/support/recording_sink.h"
 
 namespace torvik::test {
 

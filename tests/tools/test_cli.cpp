@@ -14,6 +14,7 @@
 #include "sim/fake_hid_adapter.h"
 #include "tests/support/firmware_images.h"
 #include "tools/cli.h"
+#include "tools/cli_events.h"
 #include "torvik/build_config.h"
 
 namespace torvik {
@@ -209,6 +210,31 @@ TEST_F(Cli, VersionNeedsNoDevice) {
                              "variable TORVIK_CA_FILE)\n"),
               std::string::npos)
         << out.str();
+}
+
+// The tool's event queue: posting order, skipping to a link event, and what a wait that runs
+// out leaves behind.
+TEST(CliEventQueue, TakesEventsInOrderAndSkipsToAnAwaitedOne) {
+    cli::EventQueue events;
+    EXPECT_EQ(events.next(0), std::nullopt);
+    events.post(kLinkEventMessage, 5, 1);
+    events.post(kUiCommandMessage, 7, 0);  // not a link event: passed over by skipTo
+    events.post(kLinkEventMessage, 6, 2);
+    events.post(kLinkEventMessage, 7, 3);
+    events.post(kLinkEventMessage, 8, 4);
+    EXPECT_EQ(events.next(0), (PostedEvent{kLinkEventMessage, 5, 1}));
+    EXPECT_EQ(events.skipTo(7, 0), 7u);
+    EXPECT_EQ(events.next(0), (PostedEvent{kLinkEventMessage, 8, 4}));
+
+    events.post(kLinkEventMessage, 1, 0);
+    events.post(kLinkEventMessage, 3, 0);
+    EXPECT_EQ(events.skipTo(2, 0, 3), 3u);  // the other code ends the skip too
+    events.post(kLinkEventMessage, 1, 0);
+    EXPECT_EQ(events.skipTo(2, 0), std::nullopt);
+    EXPECT_EQ(events.next(0), std::nullopt);  // what it passed over is gone
+    events.post(kLinkEventMessage, 2, 0);
+    events.clear();
+    EXPECT_EQ(events.skipTo(2, 0), std::nullopt);
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // torvik-cli doctor: the command's arguments, its printed lines and exit status, over the fake
-// USB adapter and Wi-Fi adapters served on loopback.
+// USB adapter and a Wi-Fi adapter served on loopback.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -7,11 +7,10 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <thread>
 
-#include "platform/tcp/tcp_server.h"
 #include "sim/esc_service.h"
 #include "sim/fake_hid_adapter.h"
+#include "tests/support/served_on_loopback.h"
 #include "tools/cli.h"
 #include "tools/cli_doctor.h"
 
@@ -111,68 +110,26 @@ TEST(CliDoctor, RunDispatchesToTheDoctor) {
     EXPECT_TRUE(has(o.out, "udev rule")) << o.out;
 }
 
-struct Served {
-    explicit Served(TcpServer::Handler& handler) {
-        listening = server.listen("127.0.0.1", 0);
-        serving = std::thread([this, &handler] { server.run(handler); });
-    }
-    ~Served() {
-        server.stop();
-        serving.join();
-    }
-    TcpServer server;
-    bool listening = false;
-    std::thread serving;
-};
-
-struct SilentAdapter final : TcpServer::Handler {
-    std::vector<uint8_t> onConnect(const std::string&) override { return {}; }
-    std::vector<uint8_t> onReceive(const uint8_t*, size_t) override { return {}; }
-};
-
-TEST(CliDoctor, WifiAdapterCases) {
+// An ESC behind a Wi-Fi adapter on loopback, through the command line with the adapter before
+// or after the command and the system's probe on real sockets: it announces itself as soon as it
+// is reached. The doctor's tests cover the adapters that do not reach an ESC.
+TEST(CliDoctor, WifiAdapterWithAnnouncingEsc) {
     sim::EscSimulator device;
     sim::EscService service(device);
-    Served answering(service);
+    test::ServedOnLoopback answering(service);
     ASSERT_TRUE(answering.listening) << answering.server.error();
-    uint16_t closedPort = 0;
-    {
-        TcpServer gone;
-        ASSERT_TRUE(gone.listen("127.0.0.1", 0));
-        closedPort = gone.port();
-    }
     const std::string answeringAt = "127.0.0.1:" + std::to_string(answering.server.port());
-    const std::string closedAt = "127.0.0.1:" + std::to_string(closedPort);
-
-    // The system's probe on real sockets, through the command line with the adapter before or
-    // after the command; the ESC announces itself as soon as it is reached.
     ManualClock unused;
     sim::FakeHidAdapter usb(device, unused);
-    const Output ok = doctorCommandLine({"--adapter", "tcp:" + answeringAt, "doctor"}, usb, unused);
-    EXPECT_EQ(ok.status, 0) << ok.out;
-    EXPECT_EQ(ok.out, "OK       " + answeringAt + " answers\nOK       an ESC announced itself\n");
-
-    const Output none = doctorCommandLine({"doctor", "--adapter", "tcp:" + closedAt}, usb, unused);
-    EXPECT_EQ(none.status, 1) << none.out;
-    EXPECT_TRUE(has(none.out, "PROBLEM  " + closedAt + " does not answer")) << none.out;
-    EXPECT_TRUE(has(none.out, "Fix: join the adapter's Wi-Fi network")) << none.out;
-
-    // A silent adapter: the time-out of --timeout passes on a manual clock.
-    SilentAdapter silentHandler;
-    Served silent(silentHandler);
-    ASSERT_TRUE(silent.listening);
-    ManualClock clock;
-    DoctorEnv env = systemDoctorEnv();
-    env.tcpProbe = [&clock](const TcpTarget& target, uint32_t timeoutMs) {
-        return probeTcpAdapter(target.address, target.port, timeoutMs, clock);
-    };
-    env.tcp = TcpTarget{"127.0.0.1", silent.server.port()};
-    env.timeoutMs = 2000;
-    const uint32_t before = clock.now();
-    const Output quiet = doctor(env);
-    EXPECT_EQ(quiet.status, 1) << quiet.out;
-    EXPECT_TRUE(has(quiet.out, "PROBLEM  no ESC announced itself within 2 s")) << quiet.out;
-    EXPECT_GE(clock.now() - before, 2000u);
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--adapter", "tcp:" + answeringAt, "doctor"},
+          std::vector<std::string>{"doctor", "--adapter", "tcp:" + answeringAt}}) {
+        SCOPED_TRACE(args.front());
+        const Output ok = doctorCommandLine(args, usb, unused);
+        EXPECT_EQ(ok.status, 0) << ok.out;
+        EXPECT_EQ(ok.out,
+                  "OK       " + answeringAt + " answers\nOK       an ESC announced itself\n");
+    }
 }
 
 TEST(CliDoctor, UsageErrors) {

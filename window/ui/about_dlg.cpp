@@ -7,9 +7,9 @@
 #include <QStringList>
 #include <QUrl>
 
-#include "diagnose/build_report.h"
 #include "firmware/model/embedded_catalogue.h"
 #include "platform/qt/dialog_units.h"
+#include "settings/model/backup_store.h"
 #include "torvik/build_config.h"
 
 namespace torvik {
@@ -63,8 +63,8 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {
     build->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     build->setGeometry(units.rect(32, 84, 218, 28));
     // A long backup folder is shortened in the middle; the tool tip has it whole.
-    const QString backups =
-        QStringLiteral("Settings backups: ") + QString::fromStdString(backupFolderText());
+    const QString backups = QStringLiteral("Settings backups: ") +
+                            QString::fromStdString(settings::BackupStore::defaultFolderText());
     build->setText(build->text() +
                    build->fontMetrics().elidedText(backups, Qt::ElideMiddle, build->width()));
     build->setToolTip(backups);

@@ -11,11 +11,8 @@
 #include <QScrollBar>
 #include <QTest>
 
-#include <atomic>
-#include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <thread>
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -23,7 +20,7 @@
 #include "diagnose/udev_rule.h"
 #include "firmware/model/embedded_catalogue.h"
 #include "sim/demo_device.h"
-#include "tests/support/panel_fixture.h"
+#include "tests/support/panel_rig.h"
 #include "window/ui/about_dlg.h"
 #include "window/ui/status_log_window.h"
 
@@ -32,64 +29,33 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The fake adapter, counting the attempts to open it (the window's and the worker's retries).
-class CountingTransport final : public HidTransport {
+// The shared rig with a Zentra GT behind the fake USB adapter; no udev rule is installed in the
+// folder the window looks in.
+class Rig : public PanelRig {
   public:
-    explicit CountingTransport(sim::FakeHidAdapter& inner) : inner_(inner) {}
-    std::vector<std::string> presentInterfaces() override { return inner_.presentInterfaces(); }
-    std::unique_ptr<HidConnection> open(const std::string& path) override {
-        ++attempts;
-        return inner_.open(path);
-    }
-    std::unique_ptr<HidMonitor> monitor() override { return inner_.monitor(); }
-    std::string lastError() const override { return inner_.lastError(); }
-    HidOpenFailure lastOpenFailure() const override { return inner_.lastOpenFailure(); }
-
-    std::atomic<int> attempts{0};
-
-  private:
-    sim::FakeHidAdapter& inner_;
-};
-
-// The real window, link and USBDevice with a Zentra GT behind the fake adapter; no udev rule is
-// installed in the folder the window looks in.
-class Rig {
-  public:
-    Rig(HidOpenFailure failure, bool plugged) {
-        sim::loadDemoBlocks(esc, demo::DemoModel::ZentraGT);
-        // Up to date, so no firmware update joins the lines these tests read.
-        sim::SimIdentity id = esc.identity();
-        id.featureLevel = 17;
-        esc.setIdentity(id);
-        adapter.setFailOpen(failure);
-        if (!plugged)
-            adapter.unplug();
-        rules = fs::temp_directory_path() / ("torvik-notice-" + std::to_string(getpid()));
+    Rig(HidOpenFailure failure, bool plugged)
+        : PanelRig(
+              [](sim::EscSimulator& esc) {
+                  sim::loadDemoBlocks(esc, demo::DemoModel::ZentraGT);
+                  // Up to date, so no firmware update joins the lines these tests read.
+                  sim::SimIdentity id = esc.identity();
+                  id.featureLevel = 17;
+                  esc.setIdentity(id);
+              },
+              {.plugged = plugged, .openFailure = failure, .udevRuleFolders = {folder().string()}}),
+          rules(folder()) {
         fs::create_directories(rules);
-        dlg = std::make_unique<CTorvikPanelDlg>(transport, prompter, clock);
-        dlg->setUdevRuleFolders({rules.string()});
-        dlg->show();
     }
     ~Rig() {
         dlg.reset();
         fs::remove_all(rules);
     }
 
-    // The status log as the Status Log window keeps it (across "USB Interface removed.").
-    [[nodiscard]] std::vector<std::string> history() const {
-        std::vector<std::string> lines;
-        for (const auto& entry : dlg->statusHistory().entries())
-            lines.push_back(QString::fromStdU16String(entry.text).toStdString());
-        return lines;
-    }
     [[nodiscard]] size_t historyCount(const std::string& part) const {
         const auto lines = history();
         return static_cast<size_t>(std::count_if(lines.begin(), lines.end(), [&](const auto& l) {
             return l.find(part) != std::string::npos;
         }));
-    }
-    [[nodiscard]] std::string statusLine() const {
-        return QString::fromStdU16String(dlg->statusOutputs().statusLine()).toStdString();
     }
     // Lets the worker make `n` more attempts, with the window checking as its timer does.
     void awaitAttempts(int n) {
@@ -111,13 +77,12 @@ class Rig {
         return static_cast<int>(dlg->findChildren<QMessageBox*>().size());
     }
 
-    SteadyClock& clock = SteadyClock::instance();
-    sim::EscSimulator esc;
-    sim::FakeHidAdapter adapter{esc, clock};
-    CountingTransport transport{adapter};
-    ScriptedPrompter prompter;
-    fs::path rules;
-    std::unique_ptr<CTorvikPanelDlg> dlg;
+    const fs::path rules;
+
+  private:
+    static fs::path folder() {
+        return fs::temp_directory_path() / ("torvik-notice-" + std::to_string(getpid()));
+    }
 };
 
 constexpr const char* kDenied = "found but access denied";

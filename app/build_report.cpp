@@ -1,6 +1,4 @@
-#include "diagnose/build_report.h"
-
-#include <cstdlib>
+#include "app/build_report.h"
 
 #include "firmware/model/embedded_catalogue.h"
 #include "platform/http/http_client.h"
@@ -8,23 +6,6 @@
 #include "torvik/build_config.h"
 
 namespace torvik {
-
-std::string backupFolderText() {
-    const auto folder = settings::BackupStore::defaultFolder();
-    if (!folder)
-        return "none (neither XDG_DATA_HOME nor HOME names a folder)";
-    std::string text = folder->string();
-    const char* home = std::getenv("HOME");
-    if (home && home[0] == '/') {
-        std::string prefix = home;
-        if (prefix.size() > 1 && prefix.back() == '/')
-            prefix.pop_back();
-        if (text.size() > prefix.size() && text.compare(0, prefix.size(), prefix) == 0 &&
-            text[prefix.size()] == '/')
-            text = "~" + text.substr(prefix.size());
-    }
-    return text;
-}
 
 std::vector<std::string> buildReportLines() {
     std::vector<std::string> lines = {
@@ -34,7 +15,7 @@ std::vector<std::string> buildReportLines() {
             : "firmware images: real, embedded at build time",
         "status log: in the panel's Status Log window (Ctrl+L) and on standard error; not "
         "written to disk",
-        "backups: " + backupFolderText() +
+        "backups: " + settings::BackupStore::defaultFolderText() +
             " (settings saved before every firmware write, the newest 10 per model)",
     };
     // A certificate trusted beyond the system's store is worth seeing in any bug report.

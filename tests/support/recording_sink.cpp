@@ -1,4 +1,4 @@
-#include "platform/event_sink.h"
+#include "tests/support/recording_sink.h"
 
 #include <chrono>
 

@@ -9,9 +9,6 @@ namespace torvik {
 // and where the panel keeps its records. One "name: value" line each.
 [[nodiscard]] std::vector<std::string> buildReportLines();
 
-// Where settings backups are kept, with the home folder shown as "~".
-[[nodiscard]] std::string backupFolderText();
-
 // The version line of `program` followed by the build report, one line each.
 [[nodiscard]] std::string versionReport(const std::string& program);
 

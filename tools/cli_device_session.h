@@ -1,0 +1,105 @@
+#pragma once
+
+// torvik-cli's session with the ESC, shared by the files of its commands: cli_session.cpp
+// (connecting, running jobs, reading and writing blocks, the BlackBox), cli_session_settings.cpp
+// (settings files against the ESC) and cli_session_flash.cpp (the firmware write).
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "link/device_identity.h"
+#include "link/torvik_link_core.h"
+#include "session/job_queue.h"
+#include "session/link_jobs.h"
+#include "settings/model/settings_file.h"
+#include "tools/cli_events.h"
+#include "tools/cli_flash.h"
+#include "tools/cli_session.h"
+
+namespace torvik::cli {
+
+// How often the port is opened again while no device answers.
+inline constexpr uint32_t kReopenIntervalMs = 250;
+
+// "0x5A"
+[[nodiscard]] std::string hexByte(unsigned value);
+
+// How a job ended, with the reason it gave.
+struct Outcome {
+    JobEnd end = JobEnd::Cancelled;
+    std::string reason;
+    bool guardExpired = false;
+};
+
+class CliSession final : private JobQueue::Host, public FlashConnection {
+  public:
+    CliSession(const Environment& env, const DeviceCommand& command)
+        : env_(env), command_(command), link_(env.transport, env.clock), jobs_(link_, *this) {}
+    ~CliSession() override { link_.runWorker(false); }
+
+    int run();
+
+  private:
+    // JobQueue::Host
+    void postSettle(intptr_t token) override {
+        events_.post(kLinkEventMessage, kJobSettleEvent, token);
+    }
+    void runAfter(uint32_t ms, std::function<void()> then) override {
+        timers_.emplace_back(std::chrono::steady_clock::now() + std::chrono::milliseconds(ms),
+                             std::move(then));
+    }
+    void jobsChanged() override {}
+
+    int connect();
+    // Runs `job` to its end, handing it the link's events; `onEvent` sees every link event.
+    Outcome runJob(std::unique_ptr<LinkJob> job,
+                   const std::function<void(const PostedEvent&)>& onEvent = {});
+    int readSettings(SettingsBlocks& blocks, const char* what, ReadSettingsPlan plan = {});
+    int readFailed(const Outcome& outcome, const char* what);
+    int writeParamBlock(const std::vector<uint8_t>& bytes, uint8_t code, const char* what);
+    int loadInput();
+    int identify();
+    int readParams(bool attribTable);
+    int writeParams();
+    int blackBox();
+    int saveSettings();
+    int readAndCheck(SettingsBlocks& current);
+    bool confirmed();
+    int loadSettings();
+    int verify(const std::vector<uint8_t>& written, uint8_t readCode);
+    int diffWithDevice();
+    int flash();
+    // FlashConnection
+    [[nodiscard]] DeviceIdentity identity() const override { return identity_; }
+    [[nodiscard]] std::string adapterName() const override { return link_.adapterName(); }
+    [[nodiscard]] bool overTcp() const override { return link_.usesWifiPort(); }
+    std::optional<std::string> backUp(std::string& why) override;
+    const DataBlock* loadImage(const std::vector<uint8_t>& container) override;
+    WriteEnd writeImage(const FirmwareRule& rule,
+                        const std::function<void(unsigned)>& accepted) override;
+    std::optional<DeviceIdentity> waitForEsc() override;
+    bool nextEvent(uint32_t code, int guardMs, std::optional<uint32_t> other = {});
+    void progress(int done, int total);
+    [[nodiscard]] settings::SettingsFile settingsFile(const SettingsBlocks& blocks) const;
+
+    const Environment& env_;
+    const DeviceCommand& command_;
+    EventQueue events_;
+    TorvikLinkCore link_;
+    JobQueue jobs_;
+    std::vector<std::pair<std::chrono::steady_clock::time_point, std::function<void()>>> timers_;
+    DeviceIdentity identity_;
+    std::optional<settings::SettingsFile> file_;
+    std::vector<uint8_t> params_;                    // write-params: the block to write
+    std::optional<std::vector<uint8_t>> container_;  // flash: the container file's bytes
+    // The code of the event nextEvent() found.
+    uint32_t lastEvent_ = 0;
+};
+
+}  // namespace torvik::cli

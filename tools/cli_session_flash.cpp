@@ -1,0 +1,145 @@
+// torvik-cli's firmware write through the session: the backup before it, the upload with its
+// progress, and the wait for the ESC to come back.
+#include "settings/model/backup_store.h"
+#include "tools/cli_device_session.h"
+#include "tools/cli_settings.h"
+
+namespace torvik::cli {
+
+namespace {
+
+// How long a failed write is watched for the loss that follows a restart of the device.
+constexpr int kRestartProbeMs = 50;
+
+}  // namespace
+
+void CliSession::progress(int done, int total) {
+    if (env_.terminal)
+        env_.out << "\rflashing: " << done << " of " << total << " blocks" << std::flush;
+    else
+        env_.out << "flashing: " << done << " of " << total << " blocks\n";
+}
+
+// Reads and saves the ESC's settings before a firmware write resets them.
+std::optional<std::string> CliSession::backUp(std::string& why) {
+    const auto folder = settings::BackupStore::defaultFolder();
+    if (!folder) {
+        why = "no data folder (XDG_DATA_HOME and HOME are unset or not absolute)";
+        return std::nullopt;
+    }
+    SettingsBlocks current;
+    if (readSettings(current, "settings") != Ok) {
+        why = "the ESC's settings could not be read";
+        return std::nullopt;
+    }
+    const auto backup = saveSettingsBackup(
+        *folder, identity_, settings::defaultModelName(identity_.modelCode), current, why);
+    if (!backup)
+        return std::nullopt;
+    env_.out << "backup of the ESC's settings: " << backup->path.string() << "\n";
+    return backup->path.string();
+}
+
+const DataBlock* CliSession::loadImage(const std::vector<uint8_t>& container) {
+    return link_.loadImage(container, link_.fileImage) == 0 ? nullptr : &link_.fileImage;
+}
+
+// The flash job without its backup (taken and recorded before): the check by `rule`, then the
+// upload with 0x81.
+WriteEnd CliSession::writeImage(const FirmwareRule& rule,
+                                const std::function<void(unsigned)>& accepted) {
+    DataBlock& image = link_.fileImage;
+    FlashPlan plan;
+    plan.image = &image;
+    plan.rule = rule;
+    plan.device = identity_;
+    plan.adapter = link_.adapterName();
+    plan.prepare = [](TorvikLinkCore& link, FirmwareRule&) {
+        link.fileImage.code = CmdWriteFirmware;
+        link.setBlocksTotal(link.fileImage.count);
+    };
+    const int total = image.count;
+    WriteEnd end;
+    bool rejected = false;
+    const Outcome outcome =
+        runJob(std::make_unique<FlashJob>(std::move(plan)), [&](const PostedEvent& e) {
+            if (e.wParam == WriteFailed && e.lParam == CmdWriteFirmware)
+                rejected = true;
+            if (e.wParam != WriteProgress || total == 0)
+                return;
+            end.blocksDone = static_cast<unsigned>(total - static_cast<int>(e.lParam));
+            progress(static_cast<int>(end.blocksDone), total);
+            if (accepted)
+                accepted(end.blocksDone);
+        });
+    if (outcome.end == JobEnd::Done) {
+        end.blocksDone = static_cast<unsigned>(total);
+        progress(total, total);
+    }
+    if (total > 0 && env_.terminal)
+        env_.out << "\n";  // ends the progress line redrawn in place
+    if (outcome.end == JobEnd::Done) {
+        env_.out << "firmware upload: done\n";
+        return end;
+    }
+    if (outcome.guardExpired) {
+        env_.err << "torvik-cli: no outcome for the firmware upload\n";
+        end.status = Timeout;
+        return end;
+    }
+    if (outcome.end == JobEnd::Cancelled) {
+        env_.err << "torvik-cli: nothing flashed: " << outcome.reason << "\n";
+        end.status = Failure;
+        return end;
+    }
+    // A device that restarted fails the write and is lost at once.
+    const bool lost = outcome.end == JobEnd::LinkLost || nextEvent(LinkLost, kRestartProbeMs);
+    if (rejected) {
+        env_.err << "torvik-cli: the device " << (lost ? "restarted during" : "rejected")
+                 << " the firmware upload\n";
+        end.status = Failure;
+    } else {
+        env_.err << "torvik-cli: the device stopped answering during the firmware upload\n";
+        end.status = lost ? Timeout : Failure;
+    }
+    return end;
+}
+
+// The ESC restarts into its new firmware and announces itself; it is not polled meanwhile, so
+// an ESC still busy with the image is not taken for one running the old firmware.
+std::optional<DeviceIdentity> CliSession::waitForEsc() {
+    Clock& clock = link_.clock();
+    const uint32_t limit = static_cast<uint32_t>(command_.timeoutSeconds) * 1000;
+    uint32_t start = clock.now();
+    uint32_t waited = 0;
+    link_.setReportIdentity(true);
+    while (waited < limit) {
+        if (nextEvent(IdentityReceived, static_cast<int>(kReopenIntervalMs), LinkLost)) {
+            if (lastEvent_ == IdentityReceived)
+                return link_.identity();
+            link_.announceNextIdentity();
+        }
+        if (!link_.activePort()->hasHandle()) {
+            link_.activePort()->state = Closed;
+            (void)link_.openPort();
+        }
+        const uint32_t now = clock.now();
+        if (const auto since = ticksSince(start, now))
+            waited += *since;
+        start = now;
+    }
+    return std::nullopt;
+}
+
+int CliSession::flash() {
+    FlashOptions flash;
+    flash.file = command_.file;
+    flash.container = std::move(container_);
+    flash.resume = command_.resume;
+    flash.force = command_.force;
+    flash.noBackup = command_.noBackup;
+    flash.timeoutSeconds = command_.timeoutSeconds;
+    return flashCommand(*this, flash, env_.out, env_.err);
+}
+
+}  // namespace torvik::cli
