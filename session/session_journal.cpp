@@ -270,14 +270,7 @@ void EscSession::resumeWrite(FlashEntry entry) {
         journalFailed_ = false;
         std::string error;
         std::optional<FlashJournal> journal = this->journal(error);
-        const bool recorded = journal && journal->update(
-                                             entry.id,
-                                             [](FlashEntry& e) {
-                                                 e.state = FlashState::Writing;
-                                                 e.blocksDone = 0;
-                                                 ++e.attempts;
-                                             },
-                                             error);
+        const bool recorded = journal && journal->resumed(entry.id, error);
         if (!recorded)
             return "the flash journal cannot be written: " + error;
         writing_ = entry;

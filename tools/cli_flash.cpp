@@ -293,14 +293,7 @@ class Flasher {
                      ? std::string("no settings backup was taken for it")
                      : "the settings backup of that write stands: " + terminalText(entry.backup))
              << "\n";
-        const bool recorded = journal_->update(
-            entry.id,
-            [](FlashEntry& e) {
-                e.state = FlashState::Writing;
-                e.blocksDone = 0;
-                ++e.attempts;
-            },
-            error);
+        const bool recorded = journal_->resumed(entry.id, error);
         if (!recorded) {
             reportNotices();
             err_ << kProgram << ": the flash journal cannot be written: " << error

@@ -348,6 +348,17 @@ bool FlashJournal::progress(const std::string& id, unsigned blocksDone, std::str
         id, [&](FlashEntry& e) { e.blocksDone = blocksDone; }, error);
 }
 
+bool FlashJournal::resumed(const std::string& id, std::string& error) {
+    return update(
+        id,
+        [](FlashEntry& e) {
+            e.state = FlashState::Writing;
+            e.blocksDone = 0;
+            ++e.attempts;
+        },
+        error);
+}
+
 bool FlashJournal::written(const std::string& id, std::string& error) {
     return update(
         id,

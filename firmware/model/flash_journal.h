@@ -122,6 +122,8 @@ class FlashJournal {
     // The usual changes.
     [[nodiscard]] bool progress(const std::string& id, unsigned blocksDone, std::string& error);
     [[nodiscard]] bool written(const std::string& id, std::string& error);
+    // A cut-off write starts again: writing, no block done, one more attempt.
+    [[nodiscard]] bool resumed(const std::string& id, std::string& error);
     [[nodiscard]] bool close(const std::string& id, FlashState state, const std::string& note,
                              std::string& error);
 
