@@ -34,10 +34,10 @@ sim::GeneratedBlackBox simBlackBox(uint32_t seed, const char* layout = "standard
 }
 
 TEST(RunsOfBlackBox, SimulatedLogsGiveEveryRunWithTheSummarysFigures) {
-    for (const auto& [seed, layout] :
+    for (const auto& [seed, layoutName] :
          {std::pair{3u, "standard"}, std::pair{11u, "extended"}, std::pair{12u, "basic"}}) {
-        SCOPED_TRACE(layout);
-        const sim::GeneratedBlackBox box = simBlackBox(seed, layout);
+        SCOPED_TRACE(layoutName);
+        const sim::GeneratedBlackBox box = simBlackBox(seed, layoutName);
         const auto length = uint16_t(box.data.size());
         const std::vector<StoredRun> runs =
             runsOfBlackBox(gtEsc(), 1767225600000, box.head, box.data, length, gtSettings());

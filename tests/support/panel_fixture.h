@@ -3,13 +3,14 @@
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QEventLoop>
+#include <QTimer>
 #include <QLabel>
 #include <QSlider>
 
 #include <chrono>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "platform/clock.h"
@@ -114,7 +115,11 @@ bool pumpUntil(Pred done, std::chrono::milliseconds guardTime = std::chrono::sec
         if (std::chrono::steady_clock::now() > guard)
             return false;
         PanelFixture::pump();
-        std::this_thread::yield();
+        // Waits for the next event, at most 1 ms, instead of spinning: the link worker and the
+        // tests that run beside this one keep the CPU meanwhile.
+        QEventLoop idle;
+        QTimer::singleShot(1, &idle, &QEventLoop::quit);
+        idle.exec();
     }
     return true;
 }

@@ -124,8 +124,9 @@ TEST(PanelDataLog, MenuItemOnlyFromLevel12To239AndGreyedAtLinkLoss) {
     for (const auto& [level, enabled] : std::vector<std::pair<uint8_t, bool>>{
              {11, false}, {12, true}, {239, true}, {240, false}}) {
         DataLogRig rig(level);
-        ASSERT_TRUE(pumpUntil([&] { return rig.dlg->identity().featureLevel == level; }))
-            << int{level};
+        ASSERT_TRUE(pumpUntil([&, level = level] {
+            return rig.dlg->identity().featureLevel == level;
+        })) << int{level};
         PanelFixture::pump();
         EXPECT_EQ(rig.dlg->menuItem(kMenuDataLog)->isEnabled(), enabled) << int{level};
         if (!enabled)
