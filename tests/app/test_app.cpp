@@ -2,7 +2,6 @@
 #include <QAction>
 #include <QDesktopServices>
 #include <QLabel>
-#include <QProcess>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -18,12 +17,15 @@
 #include "sim/demo_device.h"
 #include "sim/esc_service.h"
 #include "sim/fake_hid_adapter.h"
+#include "tests/support/child_process.h"
 #include "torvik/build_config.h"
 #include "window/ui/about_dlg.h"
 #include "window/ui/torvik_panel_dlg.h"
 
 namespace torvik::test {
 namespace {
+
+using torvik::testing::ChildProcess;
 
 // Receives the URLs the desktop would open.
 class UrlSink : public QObject {
@@ -220,56 +222,36 @@ TEST(PanelOverTcp, ConnectsOnceTheAdapterListensAndAgainAfterItWentAway) {
 TEST(PanelExecutable, ConnectsThroughTheTcpOptionAndLogsOnStandardError) {
     SimulatorServer server;
     ASSERT_TRUE(server.listening()) << server.error();
-    QProcess panel;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    panel.setProcessEnvironment(env);
-    panel.start(
-        QStringLiteral(TORVIK_PANEL_EXE),
-        {QStringLiteral("--adapter"), QStringLiteral("tcp:127.0.0.1:%1").arg(server.port())});
-    ASSERT_TRUE(panel.waitForStarted()) << panel.errorString().toStdString();
-
-    QByteArray err;
-    const auto guard = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!err.contains("torvik.status: Zentra GT V2.1 connected.") &&
-           std::chrono::steady_clock::now() < guard && panel.state() == QProcess::Running) {
-        (void)panel.waitForReadyRead(100);
-        err += panel.readAllStandardError();
-    }
-    EXPECT_TRUE(err.contains("torvik.status: Zentra GT V2.1 connected.")) << err.toStdString();
-    panel.terminate();
-    if (!panel.waitForFinished(5000)) {
-        panel.kill();
-        (void)panel.waitForFinished(5000);
-    }
+    ChildProcess panel(
+        {TORVIK_PANEL_EXE, "--adapter", "tcp:127.0.0.1:" + std::to_string(server.port())},
+        {"QT_QPA_PLATFORM=offscreen"});
+    ASSERT_GT(panel.pid(), 0) << panel.output();
+    EXPECT_TRUE(panel.waitForOutput(
+        [](const std::string& out) {
+            return out.find("torvik.status: Zentra GT V2.1 connected.") != std::string::npos;
+        },
+        20000))
+        << panel.output();
+    panel.signal(SIGTERM);
+    (void)panel.wait(5000);
 }
 
 TEST(PanelExecutable, ABadAdapterValueIsAUsageError) {
     for (const char* value : {"tcp:", "tcp:localhost", "serial"}) {
-        QProcess panel;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        panel.setProcessEnvironment(env);
-        panel.start(QStringLiteral(TORVIK_PANEL_EXE),
-                    {QStringLiteral("--adapter"), QString::fromLatin1(value)});
-        ASSERT_TRUE(panel.waitForFinished(20000)) << value;
-        EXPECT_EQ(panel.exitStatus(), QProcess::NormalExit) << value;
-        EXPECT_EQ(panel.exitCode(), 2) << value;
-        EXPECT_TRUE(panel.readAllStandardError().contains("usage: torvik-panel")) << value;
+        ChildProcess panel({TORVIK_PANEL_EXE, "--adapter", value}, {"QT_QPA_PLATFORM=offscreen"});
+        EXPECT_EQ(panel.wait(20000), 2) << value << panel.output();
+        EXPECT_NE(panel.output().find("usage: torvik-panel"), std::string::npos) << value;
     }
 }
 
 TEST(PanelExecutable, StandInFirmwareWithTheUsbAdapterIsRefused) {
-    QProcess panel;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    panel.setProcessEnvironment(env);
-    panel.start(QStringLiteral(TORVIK_PANEL_EXE), {QStringLiteral("--allow-stand-in-firmware")});
-    ASSERT_TRUE(panel.waitForFinished(20000));
-    EXPECT_EQ(panel.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(panel.exitCode(), 2);
-    EXPECT_TRUE(panel.readAllStandardError().contains(
-        "--allow-stand-in-firmware works only with --adapter tcp:HOST[:PORT]"));
+    ChildProcess panel({TORVIK_PANEL_EXE, "--allow-stand-in-firmware"},
+                       {"QT_QPA_PLATFORM=offscreen"});
+    EXPECT_EQ(panel.wait(20000), 2) << panel.output();
+    EXPECT_NE(
+        panel.output().find("--allow-stand-in-firmware works only with --adapter tcp:HOST[:PORT]"),
+        std::string::npos)
+        << panel.output();
 }
 
 // --help and --version answer without a display; Qt's platform plugin is never loaded for them.
@@ -280,30 +262,17 @@ TEST(PanelExecutable, AnswersHelpAndVersionWithoutADisplay) {
     };
     for (const Case& c :
          {Case{"--version", "torvik-panel "}, Case{"--help", "usage: torvik-panel"}}) {
-        QProcess panel;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
-            env.remove(QString::fromLatin1(name));
-        panel.setProcessEnvironment(env);
-        panel.start(QStringLiteral(TORVIK_PANEL_EXE), {QString::fromLatin1(c.option)});
-        ASSERT_TRUE(panel.waitForFinished(20000)) << c.option;
-        EXPECT_EQ(panel.exitStatus(), QProcess::NormalExit) << c.option;
-        EXPECT_EQ(panel.exitCode(), 0) << c.option << panel.readAllStandardError().toStdString();
-        EXPECT_TRUE(panel.readAllStandardOutput().startsWith(c.output)) << c.option;
+        ChildProcess panel({TORVIK_PANEL_EXE, c.option},
+                           {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"});
+        EXPECT_EQ(panel.wait(20000), 0) << c.option << panel.output();
+        EXPECT_EQ(panel.output().rfind(c.output, 0), 0u) << c.option << panel.output();
     }
 }
 
 TEST(PanelExecutable, QuitsAfterStartWhenAsked) {
-    QProcess panel;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    panel.setProcessEnvironment(env);
-    panel.start(QStringLiteral(TORVIK_PANEL_EXE),
-                {QStringLiteral("--quit-after-start"), QStringLiteral("--adapter"),
-                 QStringLiteral("tcp:127.0.0.1:1")});
-    ASSERT_TRUE(panel.waitForFinished(20000)) << panel.readAllStandardError().toStdString();
-    EXPECT_EQ(panel.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(panel.exitCode(), 0) << panel.readAllStandardError().toStdString();
+    ChildProcess panel({TORVIK_PANEL_EXE, "--quit-after-start", "--adapter", "tcp:127.0.0.1:1"},
+                       {"QT_QPA_PLATFORM=offscreen"});
+    EXPECT_EQ(panel.wait(20000), 0) << panel.output();
 }
 
 }  // namespace

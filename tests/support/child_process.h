@@ -7,10 +7,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 extern char** environ;
@@ -18,10 +20,11 @@ extern char** environ;
 namespace torvik::testing {
 
 // A program a test runs, with its standard output and error read together, as it writes them.
-// The destructor kills it if it still runs.
+// The destructor kills it if it still runs. Started with posix_spawn rather than QProcess: Qt 6.4
+// starts programs with clone(CLONE_VM), which clang 14's ThreadSanitizer runtime cannot follow.
 class ChildProcess {
   public:
-    // `env` entries (NAME=value) are added to the test's environment.
+    // `env` entries change the test's environment: NAME=value sets NAME, a bare NAME removes it.
     explicit ChildProcess(std::vector<std::string> argv, std::vector<std::string> env = {}) {
         int out[2];
         if (::pipe2(out, O_CLOEXEC) < 0)
@@ -30,11 +33,19 @@ class ChildProcess {
         for (auto& a : argv)
             args.push_back(a.data());
         args.push_back(nullptr);
+        const auto nameOf = [](std::string_view entry) { return entry.substr(0, entry.find('=')); };
         std::vector<char*> envp;
-        for (char** e = environ; *e; ++e)
-            envp.push_back(*e);
-        for (auto& e : env)
-            envp.push_back(e.data());
+        for (char** e = environ; *e; ++e) {
+            const bool changed = std::any_of(env.begin(), env.end(), [&](const std::string& c) {
+                return nameOf(c) == nameOf(*e);
+            });
+            if (!changed)
+                envp.push_back(*e);
+        }
+        for (auto& e : env) {
+            if (e.find('=') != std::string::npos)
+                envp.push_back(e.data());
+        }
         envp.push_back(nullptr);
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
