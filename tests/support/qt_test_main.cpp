@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <string>
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -31,7 +33,25 @@ class StateFolderPerTest final : public ::testing::EmptyTestEventListener {
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
-    if (const char* base = std::getenv("XDG_STATE_HOME"); base != nullptr && base[0] == '/')
-        ::testing::UnitTest::GetInstance()->listeners().Append(new StateFolderPerTest(base));
-    return RUN_ALL_TESTS();
+    // CTest gives each test its own data and state folders. Run by hand, the test gets temporary
+    // ones, so that its backups and flash journal stay out of the user's own folders.
+    std::filesystem::path scratch;
+    for (const char* name : {"XDG_DATA_HOME", "XDG_STATE_HOME"}) {
+        const char* value = std::getenv(name);
+        if (value != nullptr && value[0] == '/')
+            continue;
+        if (scratch.empty())
+            scratch = std::filesystem::temp_directory_path() /
+                      ("torvik-test-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(scratch / name);
+        ::setenv(name, (scratch / name).c_str(), 1);
+    }
+    ::testing::UnitTest::GetInstance()->listeners().Append(
+        new StateFolderPerTest(std::getenv("XDG_STATE_HOME")));
+    const int status = RUN_ALL_TESTS();
+    if (!scratch.empty()) {
+        std::error_code ignored;
+        std::filesystem::remove_all(scratch, ignored);
+    }
+    return status;
 }
