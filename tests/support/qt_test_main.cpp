@@ -33,8 +33,9 @@ class StateFolderPerTest final : public ::testing::EmptyTestEventListener {
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
-    // CTest gives each test its own data and state folders. Run by hand, the test gets temporary
-    // ones, so that its backups and flash journal stay out of the user's own folders.
+    // CTest gives the window tests data and state folders of their own. Where none is given (the
+    // other widget tests, or a test run by hand), temporary ones keep backups and the flash
+    // journal out of the user's own folders.
     std::filesystem::path scratch;
     for (const char* name : {"XDG_DATA_HOME", "XDG_STATE_HOME"}) {
         const char* value = std::getenv(name);
