@@ -138,8 +138,11 @@ void IdentifyOutcome::answerUpdateNotice(bool ok) {
         return;
     }
     updateAccepted = ok;
-    if (!ok)
+    if (!ok) {
         settingsBlocked = declinedBlocksSettings_;
+        // Cancel writes nothing now, not even a second stage owed from before.
+        secondStage = false;
+    }
     decideWrite();
     decideSettings();
 }

@@ -331,7 +331,7 @@ void EscSession::answer(SessionBox box, unsigned connection, bool yes) {
             flags_.updateAccepted = outcome.updateAccepted ? 1 : 0;
             flags_.settingsBlocked = outcome.settingsBlocked ? 1 : 0;
             flags_.secondStage = outcome.secondStage ? 1 : 0;
-            if (outcome.write == IdentifyOutcome::FirmwareWrite::Embedded) {
+            if (yes && outcome.write == IdentifyOutcome::FirmwareWrite::Embedded) {
                 // The answer names the image the selection gives this ESC now.
                 const uint16_t id =
                     chooseEmbeddedFirmware(identity_.modelCode, identity_.featureLevel,

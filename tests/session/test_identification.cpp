@@ -177,6 +177,12 @@ TEST(IdentifyDevice, FirmwareUpdateSteps) {
          true,
          false,
          false},
+        // The ESC owed its second stage is asked again (its recovery firmware is old): Cancel
+        // writes nothing, not even the second stage.
+        {"second stage owed, 0xF8 with version 16, Cancel", identityOf('Z', 'V', 16, 0xF8), second,
+         Answer::Cancel, Cont::None, 0xF8, Write::None, false, false, true, false},
+        {"second stage owed, 0xF8 with version 16, OK", identityOf('Z', 'V', 16, 0xF8), second,
+         Answer::Ok, Cont::None, 0xF8, Write::Embedded, true, true, true, false},
         {"back at level 11: the 0x88 write", identityOf('Z', 'V', 21, 11), accepted, Answer::None,
          Cont::RewriteImage, 17, Write::None, false, false, false, false},
         {"back at level 11 between stages: the next stage waits for the 0x88 write",

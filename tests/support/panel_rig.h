@@ -100,6 +100,8 @@ struct RigOptions {
     HidOpenFailure openFailure = HidOpenFailure::None;
     bool unplugOnRestart = false;
     uint32_t announceMs = 200;
+    // USB: one report per millisecond each way, as a full-speed adapter (a write takes a while).
+    bool paced = false;
     // TCP: a restart of the ESC this long after the connection; pacing towards the panel.
     std::optional<uint32_t> tcpRestartMs{};
     size_t maxBytesPerMs = 0;
@@ -125,7 +127,9 @@ class PanelRig {
                       RigOptions options = {})
         : via_(options.via),
           adapter(esc, clock,
-                  {.reannounceMs = options.announceMs, .unplugOnRestart = options.unplugOnRestart}),
+                  {.paced = options.paced,
+                   .reannounceMs = options.announceMs,
+                   .unplugOnRestart = options.unplugOnRestart}),
           service(esc) {
         if (setUp)
             setUp(esc);

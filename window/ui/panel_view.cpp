@@ -124,6 +124,11 @@ void CTorvikPanelDlg::runLater(uint32_t ms, std::function<void()> then) {
 
 void CTorvikPanelDlg::stateChanged(ConnectionState) {
     updateSettingsMenu();
+    // The question before closing asked about a write that has ended meanwhile.
+    if (closeQuestion_ && !session_->firmwareBeingWritten()) {
+        closeQuestion_.reset();
+        appendStatusLog(u"The firmware write has ended; the window stays open.");
+    }
 }
 
 }  // namespace torvik

@@ -297,10 +297,12 @@ TEST(FirmwareConsent, DemoEditsMadeBeforeTheDemoReadEndsStay) {
     EXPECT_EQ(rig.dlg->pages().row(0).slider->value(), edited);
 }
 
-// Closing while firmware blocks go out asks first; No keeps the window and the write.
+// Closing while firmware blocks go out asks first; No keeps the window and the write; a question
+// left open goes when the write ends.
 TEST(FirmwareConsent, ClosingDuringAWriteAsksFirst) {
-    for (const A answer : {A::No, A::Yes}) {
-        SCOPED_TRACE(answer == A::Yes ? "Yes" : "No");
+    for (const std::optional<A> answer :
+         {std::optional(A::No), std::optional(A::Yes), std::optional<A>()}) {
+        SCOPED_TRACE(!answer ? "none" : *answer == A::Yes ? "Yes" : "No");
         const Bytes image = testing::makeContainer(1028, 9, 40 * 1028, -1, 'Z', 30);
         Rig rig(esc(identity('Z', 17),
                     [&](sim::EscSimulator& d) { ASSERT_TRUE(d.addKnownFirmware(image)); }),
@@ -323,9 +325,18 @@ TEST(FirmwareConsent, ClosingDuringAWriteAsksFirst) {
                   "A firmware update is being written; closing now leaves the ESC unusable "
                   "until it is finished. Close anyway?");
         EXPECT_TRUE(rig.dlg->isVisible());
-        ASSERT_TRUE(rig.prompter.answerOpen(answer));
+        if (!answer) {
+            ASSERT_TRUE(pumpUntil([&] { return rig.logHas("Updating Firmware Completed."); }))
+                << rig.text();
+            PanelFixture::pump();
+            EXPECT_EQ(rig.open(), Titles{});
+            EXPECT_TRUE(rig.logHas("The firmware write has ended; the window stays open."));
+            EXPECT_TRUE(rig.dlg->isVisible());
+            continue;
+        }
+        ASSERT_TRUE(rig.prompter.answerOpen(*answer));
         PanelFixture::pump();
-        if (answer == A::Yes) {
+        if (*answer == A::Yes) {
             EXPECT_FALSE(rig.dlg->isVisible());
             continue;
         }
