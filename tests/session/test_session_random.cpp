@@ -40,7 +40,7 @@ namespace torvik::test {
 namespace {
 
 // The count and first seed of a run; the command line may change them.
-unsigned gSequences = 150;
+unsigned gSequences = 200;
 unsigned gFirstSeed = 1;
 
 // Keeps the posted events in order; the driver hands them to the session.
@@ -109,6 +109,15 @@ class DriverView final : public SessionView {
     std::vector<std::string> violations;
 };
 
+// Backups and the journal (which syncs every block it records) in memory where the machine has
+// such a folder.
+std::filesystem::path scratchFolder() {
+    std::error_code ec;
+    if (std::filesystem::is_directory("/dev/shm", ec) && ::access("/dev/shm", W_OK) == 0)
+        return "/dev/shm";
+    return std::filesystem::temp_directory_path();
+}
+
 struct EscChoice {
     uint8_t model;
     uint8_t level;
@@ -126,7 +135,7 @@ class Sequence {
   public:
     explicit Sequence(unsigned seed)
         : rng_(seed),
-          folder_(std::filesystem::temp_directory_path() /
+          folder_(scratchFolder() /
                   ("torvik-random-" + std::to_string(::getpid()) + "-" + std::to_string(seed))),
           adapter_(esc_, clock_, adapterOptions()),
           view_(clock_),
