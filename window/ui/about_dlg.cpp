@@ -7,8 +7,13 @@
 #include <QStringList>
 #include <QUrl>
 
+#include <string>
+#include <vector>
+
 #include "firmware/model/embedded_catalogue.h"
+#include "platform/http/http_client.h"
 #include "platform/qt/dialog_units.h"
+#include "platform/utf8_text.h"
 #include "settings/model/backup_store.h"
 #include "torvik/build_config.h"
 
@@ -68,6 +73,27 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {
     build->setText(build->text() +
                    build->fontMetrics().elidedText(backups, Qt::ElideMiddle, build->width()));
     build->setToolTip(backups);
+
+    // A certificate trusted beyond the system's store changes whom the firmware downloads trust;
+    // the box says so while one is in use (one line each, shortened in the middle).
+    const std::vector<std::string> extraCa = extraCaNotices();
+    if (!extraCa.empty()) {
+        auto* ca = new QLabel(this);
+        ca->setObjectName(QStringLiteral("extraCaFiles"));
+        ca->setTextFormat(Qt::PlainText);
+        ca->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        ca->setGeometry(units.rect(32, 24, 270, 15));
+        QStringList whole;
+        QStringList shown;
+        for (const std::string& notice : extraCa) {
+            QString line = QString::fromStdString(oneLineText(notice));
+            line[0] = line[0].toUpper();
+            shown << ca->fontMetrics().elidedText(line, Qt::ElideMiddle, ca->width());
+            whole << line;
+        }
+        ca->setText(shown.join(QLatin1Char('\n')));
+        ca->setToolTip(whole.join(QLatin1Char('\n')));
+    }
 
     auto* ok = new QPushButton(QStringLiteral("OK"), this);
     ok->setDefault(true);
