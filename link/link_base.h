@@ -210,7 +210,8 @@ class LinkBase {
     void deviceRestarted();
     void idleWork();
     void silenceChecks();
-    void sendQueued();
+    // False when the port took none of the queued bytes.
+    bool sendQueued();
     void queue(uint8_t byte);
     // Restarts the silence limit: every step routine calls it first.
     void restartSilenceTimer();

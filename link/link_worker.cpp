@@ -159,7 +159,14 @@ void LinkBase::workerPass() {
             return;
         }
     }
-    sendQueued();
+    if (!sendQueued()) {
+        // A port that has taken no byte and given none for the silence limit (an adapter that went
+        // away unnoticed) meets the silence limits as a silent device does.
+        std::lock_guard lock(stateMutex_);
+        const auto idle = elapsedSince(lastIoTime_.load(), now());
+        if (idle && *idle > kSilenceLimitMs)
+            silenceChecks();
+    }
 }
 
 uint32_t LinkBase::readWaitLimit() const {
@@ -216,14 +223,14 @@ void LinkBase::restartSilenceTimer() {
     lastRxTime_ = timerStamp(now());
 }
 
-void LinkBase::sendQueued() {
+bool LinkBase::sendQueued() {
     std::array<uint8_t, kLinkBufferSize> out;
     size_t count = 0;
     {
         std::lock_guard lock(stateMutex_);
         count = txCount_;
         if (count == 0)
-            return;
+            return true;
         std::memcpy(out.data(), txBuf_.data() + txHead_, count);
     }
     int taken = 0;
@@ -232,7 +239,7 @@ void LinkBase::sendQueued() {
         taken = port_->write(out.data(), static_cast<int>(count));
     }
     if (taken <= 0)
-        return;  // the queue stays for the next pass
+        return false;  // the queue stays for the next pass
     taken = std::min<int>(taken, static_cast<int>(count));
     bool slow = false;
     {
@@ -249,6 +256,7 @@ void LinkBase::sendQueued() {
         clock_.sleep(1);
     if (slow)
         clock_.sleep(1);
+    return true;
 }
 
 // A restarted device announces itself with 0x13 and then waits for the host's 0xA3. A 0x13 is
