@@ -136,6 +136,9 @@ Outcome CliSession::runJob(std::unique_ptr<LinkJob> job,
         else
             (void)jobs_.onLinkEvent(static_cast<uint32_t>(e->wParam), e->lParam);
     }
+    // A removal noticed only now still says why the job failed.
+    if (outcome->end != JobEnd::Done)
+        watchAdapter();
     return *outcome;
 }
 
@@ -167,7 +170,7 @@ int CliSession::readFailed(const Outcome& outcome, const char* what) {
         env_.err << "torvik-cli: no outcome for the " << what << "\n";
         return Timeout;
     }
-    if (const std::string loss = adapterLoss(); outcome.end == JobEnd::LinkLost && !loss.empty()) {
+    if (const std::string loss = adapterLoss(); !loss.empty()) {
         env_.err << "torvik-cli: " << loss << "; " << what << " not read\n";
         return Failure;
     }
@@ -288,7 +291,7 @@ int CliSession::writeParamBlock(const std::vector<uint8_t>& bytes, uint8_t code,
         env_.err << "torvik-cli: no outcome for the " << what << "\n";
         return Timeout;
     }
-    if (const std::string loss = adapterLoss(); outcome.end == JobEnd::LinkLost && !loss.empty()) {
+    if (const std::string loss = adapterLoss(); !loss.empty()) {
         env_.err << "torvik-cli: " << loss << " during the " << what
                  << "; read the settings back to see what the ESC holds\n";
         return Failure;
@@ -310,7 +313,7 @@ int CliSession::writeParams() {
 int CliSession::blackBox() {
     const Outcome outcome = runJob(std::make_unique<BlackBoxJob>(BlackBoxJob::Mode::Read));
     if (outcome.end != JobEnd::Done) {
-        const std::string loss = outcome.end == JobEnd::LinkLost ? adapterLoss() : std::string();
+        const std::string loss = adapterLoss();
         const std::string& why = loss.empty() ? outcome.reason : loss;
         env_.err << "torvik-cli: the BlackBox was not read"
                  << (why.empty() ? std::string() : ": " + why) << "\n";

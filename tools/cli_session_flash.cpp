@@ -94,7 +94,7 @@ WriteEnd CliSession::writeImage(const FirmwareRule& rule,
     }
     // A device that restarted fails the write and is lost at once.
     const bool lost = outcome.end == JobEnd::LinkLost || nextEvent(LinkLost, kRestartProbeMs);
-    if (const std::string loss = adapterLoss(); lost && !loss.empty()) {
+    if (const std::string loss = adapterLoss(); !loss.empty()) {
         end.why = loss + " during the firmware upload";
         end.status = Failure;
     } else if (rejected) {
