@@ -51,6 +51,16 @@ void writeFile(const std::string& path, const Bytes& bytes) {
                static_cast<std::streamsize>(bytes.size()));
 }
 
+// A firmware image for the simulated ESC to know (--known-firmware): after the whole image, byte
+// for byte, it restarts as V2.2. Its path.
+std::string knownFirmware(const std::string& path, uint8_t blocks) {
+    Bytes container = {0x04, 0x04, 9, 0, 'Z', 0xA8, 'V', 22, blocks};
+    for (size_t i = 0; i < size_t{blocks} * 1028; ++i)
+        container.push_back(static_cast<uint8_t>(i * 31 + i / 1028));
+    writeFile(path, container);
+    return path;
+}
+
 // The lines of the command's own output (the adapter's lines left out).
 std::string commandLines(const std::string& output) {
     std::string lines;
@@ -92,13 +102,7 @@ TEST_F(VirtualAdapterTest, RemovalAndArrivalInside) {
 }
 
 TEST_F(VirtualAdapterTest, CliThroughTheAdapterAsOverTcp) {
-    // A firmware image the simulated ESC knows: after the whole image, byte for byte, it
-    // restarts as V2.2.
-    const std::string firmware = dir.file("fw.fwu");
-    Bytes container = {0x04, 0x04, 9, 0, 'Z', 0xA8, 'V', 22, 12};
-    for (size_t i = 0; i < 12 * 1028; ++i)
-        container.push_back(static_cast<uint8_t>(i * 31 + i / 1028));
-    writeFile(firmware, container);
+    const std::string firmware = knownFirmware(dir.file("fw.fwu"), 12);
     const uint16_t port = startSim({"--table", "gt", "--known-firmware", firmware});
     ASSERT_NE(port, 0);
     const std::string tcp = "tcp:127.0.0.1:" + std::to_string(port);
@@ -139,11 +143,7 @@ TEST_F(VirtualAdapterTest, CliThroughTheAdapterAsOverTcp) {
 // exit 1 and a line saying the adapter was removed, and the cut-off write's journal entry is
 // finished by flash --resume once the adapter is back.
 TEST_F(VirtualAdapterTest, UnpluggingEndsEveryCliCommandWithinItsTimeout) {
-    const std::string firmware = dir.file("fw.fwu");
-    Bytes container = {0x04, 0x04, 9, 0, 'Z', 0xA8, 'V', 22, 24};
-    for (size_t i = 0; i < 24 * 1028; ++i)
-        container.push_back(static_cast<uint8_t>(i * 31 + i / 1028));
-    writeFile(firmware, container);
+    const std::string firmware = knownFirmware(dir.file("fw.fwu"), 24);
     const uint16_t port = startSim({"--table", "gt", "--known-firmware", firmware});
     ASSERT_NE(port, 0);
     const std::vector<std::string> env = {"XDG_DATA_HOME=" + dir.file("data"),
