@@ -75,24 +75,25 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {
     build->setToolTip(backups);
 
     // A certificate trusted beyond the system's store changes whom the firmware downloads trust;
-    // the box says so while one is in use (one line each, shortened in the middle).
-    const std::vector<std::string> extraCa = extraCaNotices();
+    // the box names each one while it is in use (a long path shortened in the middle), the tool
+    // tip also where it was set.
+    const std::vector<std::string> extraCa = defaultHttpOptions().extraCaFiles;
     if (!extraCa.empty()) {
         auto* ca = new QLabel(this);
         ca->setObjectName(QStringLiteral("extraCaFiles"));
         ca->setTextFormat(Qt::PlainText);
         ca->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         ca->setGeometry(units.rect(32, 24, 270, 15));
-        QStringList whole;
         QStringList shown;
-        for (const std::string& notice : extraCa) {
-            QString line = QString::fromStdString(oneLineText(notice));
-            line[0] = line[0].toUpper();
-            shown << ca->fontMetrics().elidedText(line, Qt::ElideMiddle, ca->width());
-            whole << line;
-        }
+        for (const std::string& path : extraCa)
+            shown << ca->fontMetrics().elidedText(QStringLiteral("Extra trusted certificate: ") +
+                                                      QString::fromStdString(oneLineText(path)),
+                                                  Qt::ElideMiddle, ca->width());
         ca->setText(shown.join(QLatin1Char('\n')));
-        ca->setToolTip(whole.join(QLatin1Char('\n')));
+        QStringList notices;
+        for (const std::string& notice : extraCaNotices())
+            notices << QString::fromStdString(oneLineText(notice));
+        ca->setToolTip(notices.join(QLatin1Char('\n')));
     }
 
     auto* ok = new QPushButton(QStringLiteral("OK"), this);
