@@ -261,8 +261,9 @@ TEST_F(FlashJournalTest, AnUntrustedJournalIsSetAsideAndReported) {
         // Never deleted: the bytes are kept under the new name.
         const std::vector<fs::path> aside = setAside();
         ASSERT_EQ(aside.size(), 1u);
-        if (i < cases.size())
+        if (i < cases.size()) {
             EXPECT_EQ(slurp(aside[0]), cases[i].content);
+        }
         EXPECT_NE(notices[0].find(aside[0].string()), std::string::npos);
         EXPECT_FALSE(fs::exists(fs::symlink_status(reader.file())));
         // The next write starts a fresh journal.
