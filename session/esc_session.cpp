@@ -181,6 +181,11 @@ bool EscSession::linkHeld() const {
     return job && job->kind() == JobKind::HoldLink;
 }
 
+bool EscSession::firmwareBeingWritten() const {
+    const auto* job = dynamic_cast<const FlashJob*>(jobs_.running());
+    return job && job->phase() == FlashJob::Phase::Writing;
+}
+
 bool EscSession::firmwareJobQueued() const {
     const auto isFlash = [](const LinkJob* job) {
         return job && dynamic_cast<const FlashJob*>(job) != nullptr;
@@ -223,7 +228,7 @@ StateFacts EscSession::facts() const {
     if (const LinkJob* job = jobs_.running())
         f.job = job->kind();
     f.secondStagePending = flags_.secondStage != 0 && pendingSecondStage_.has_value();
-    f.waitingForRestart = connection_.waitingForRestart || flags_.upgradeInProgress != 0;
+    f.waitingForRestart = connection_.writeCompleted || flags_.upgradeInProgress != 0;
     f.demo = flags_.demoMode != 0;
     f.deviceIdentified = flags_.deviceReady != 0;
     return f;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -73,10 +74,11 @@ class EscSession final : private JobQueue::Host {
     void readBlackBox();
     void resetBlackBox();
     // Writes the link's fileImage (a local upgrade file) after a backup; a file of another
-    // model is refused.
-    void writeFirmwareFile();
-    // Writes the link's downloadedImage after a backup.
-    void writeDownloadedFirmware();
+    // model is refused. `chosenOn` is the connection on which the user chose it in the Firmware
+    // Update dialog: a write waits for no other.
+    void writeFirmwareFile(unsigned chosenOn);
+    // Writes the link's downloadedImage (of the row chosen on `chosenOn`) after a backup.
+    void writeDownloadedFirmware(unsigned chosenOn);
     // What the link's fileImage (LocalFile) or downloadedImage (Database) was loaded from: its
     // path or address and its container, which the flash journal keeps before it is written.
     void imageLoaded(ImageSource source, std::string origin, std::vector<uint8_t> container);
@@ -94,8 +96,14 @@ class EscSession final : private JobQueue::Host {
     // The last identified device (featureLevel 17 after an accepted update).
     [[nodiscard]] const DeviceIdentity& identity() const { return identity_; }
     [[nodiscard]] const std::u16string& modelName() const { return connection_.modelName; }
-    // Counts identifications and losses: a box names the connection it was asked for.
-    [[nodiscard]] unsigned connection() const { return serial_; }
+    // Counts identifications and losses: a box names the connection it was asked for, and an
+    // answer that allows a firmware write the connection it was given on.
+    [[nodiscard]] unsigned connection() const override { return serial_; }
+    // The box on screen (the first owed), and how many are owed in all.
+    [[nodiscard]] std::optional<OwedBoxView> boxShown() const;
+    [[nodiscard]] size_t boxesOwed() const { return boxes_.size(); }
+    // Firmware blocks are going out (or about to): closing now leaves the ESC unusable.
+    [[nodiscard]] bool firmwareBeingWritten() const;
     [[nodiscard]] bool linkHeld() const;
     [[nodiscard]] const JobQueue& jobs() const { return jobs_; }
     // A firmware write runs or waits.
@@ -123,21 +131,20 @@ class EscSession final : private JobQueue::Host {
     [[nodiscard]] std::optional<std::filesystem::path> journalFolder() const;
 
   private:
-    // What belongs to one connection; link loss replaces it with a fresh one.
+    // What belongs to one connection (from one identification to the next, or to the loss); a
+    // new identification or a lost link replaces it with a fresh one.
     struct Connection {
         std::u16string modelName;
         // The identification waits for the answer to the update notice.
         std::optional<IdentifyOutcome> notice;
-        // The completion box is open; its answer runs the level test.
-        bool completionBoxOpen = false;
-        // A firmware write completed: the ESC restarts into it.
-        bool waitingForRestart = false;
-        // ... and the level test follows: until the ESC restarts, an identity is a poll of the
-        // firmware it ran before.
-        bool restartAwaited = false;
+        // The user's answer that allows the automatic update's write on this connection; the
+        // write takes it.
+        std::optional<FirmwareConsent> consent;
         // The automatic update's write that runs: its image, and whether it is a first stage.
         std::optional<EmbeddedWrite> embeddedWrite;
         bool firstStage = false;
+        // A firmware write completed on this connection: the ESC restarts into it.
+        bool writeCompleted = false;
         // What the ESC reported when it was identified (the window keeps level 17 after an
         // accepted update).
         DeviceIdentity reported;
@@ -146,6 +153,36 @@ class EscSession final : private JobQueue::Host {
         // ... and its box is open: as with the update notice, an identity until its answer is
         // a poll of the same ESC.
         bool resumeAsked = false;
+        // The journal's check and the restore offer wait for the completion box's answer.
+        bool followUpWaits = false;
+        // ESC Setup is offered on this connection.
+        bool settingsOffered = false;
+    };
+    // A completed firmware write, until the ESC has restarted into it and was checked.
+    struct WrittenImage {
+        // The automatic update's image and the answer it went out under: the identification
+        // that follows may send it once more with 0x88 (the same answer), nothing else.
+        std::optional<EmbeddedWrite> embedded;
+        std::optional<FirmwareConsent> rewrite;
+        // The write was an accepted update's: the next identification of its ESC continues it.
+        bool accepted = false;
+        // The ESC restarts into it with its polls off: until it announces itself, an identity
+        // is the firmware it ran before, and changes nothing.
+        bool restartAwaited = false;
+        // It announced itself since the write.
+        bool restarted = false;
+        // The completion box is open and its answer runs the level test, on `connection`.
+        bool levelTestAfterBox = false;
+        unsigned connection = 0;
+        // The settings backup taken before the update, offered for restore once the ESC runs
+        // the new firmware and passed its check.
+        std::optional<TakenBackup> backup;
+    };
+    // A box the session waits on, for a connection.
+    struct OwedBox {
+        SessionBox box;
+        unsigned connection = 0;
+        std::u16string detail;
     };
     // A local file or a download as loaded.
     struct LoadedImage {
@@ -165,17 +202,32 @@ class EscSession final : private JobQueue::Host {
     void writeCompleted(uint8_t code);
     void firmwareCompleted();
     void levelTest();
+    // A new connection: the old one's boxes are withdrawn and its state goes.
+    void beginConnection();
 
     // session_identify.cpp: identification and the update decision.
     // `waited`: the report waited behind an offline reset (kWaitedIdentity).
     void identityReceived(bool waited);
-    void checkUpdateCarriedOver();
+    [[nodiscard]] UpdateFlags carriedOver();
     void finishIdentification(IdentifyOutcome outcome);
+    // After the identification, once the completion box is answered: the journal's check of a
+    // write that went through, the offer to finish a cut-off write and the restore offer.
+    void followUp();
+    // Offers the backup for restore once the settings are offered and no box is owed.
+    void offerRestoreWhenFree();
+    // An automatic update ended without writing: the ESC is left as a declined notice leaves it.
+    void updateDropped();
+
+    // The boxes: asked one at a time, in order; a question ends with its connection.
+    void owe(SessionBox box, std::u16string detail = {});
+    void showNextBox();
+    void withdrawBoxes();
+    [[nodiscard]] bool owes(SessionBox box) const;
 
     // session_firmware.cpp: the firmware writes.
     void automaticUpdate();
-    void rewriteImage(const EmbeddedWrite& written);
-    void uploadImage(DataBlock& image);
+    void rewriteImage(const EmbeddedWrite& written, FirmwareConsent consent);
+    void uploadImage(DataBlock& image, std::optional<FirmwareConsent> consent);
     bool submitFlash(FlashPlan plan, bool automatic,
                      std::function<std::string(FlashJob&)> record = {});
     void flashEnded(FlashJob& job, JobEnd end, const std::string& reason, bool automatic);
@@ -196,9 +248,13 @@ class EscSession final : private JobQueue::Host {
     void journalWriteEnded(const FlashJob& job, JobEnd end);
     // At identification: checks the writes that went through, and finds an unfinished one.
     void followJournal();
+    // The ESC is back after the last write and its check ended (or there was none to make).
+    void writeChecked(bool passed);
     // After identification, unless the automatic update writes: offers the unfinished write.
     void offerResume();
     void resumeWrite(FlashEntry entry);
+    // The consent of an answer given now, on this connection, for `image` to the connected ESC.
+    [[nodiscard]] FirmwareConsent consentNow(ConsentSource source, ConsentImage image) const;
     // Whether `request` may go to the link now; a refusal is logged.
     bool admitted(Request request);
     void submit(std::unique_ptr<LinkJob> job, bool first = false);
@@ -233,15 +289,17 @@ class EscSession final : private JobQueue::Host {
     // ... and it writes an unfinished entry's image again.
     bool writingResumed_ = false;
     bool journalFailed_ = false;
-    // A write went through and the ESC has not announced itself since: an identity until then
-    // is the firmware it ran before, not the one to check.
-    bool awaitingRestartForCheck_ = false;
+    // The boxes owed: the first is on screen, the rest wait their turn.
+    std::deque<OwedBox> boxes_;
+    bool frontShown_ = false;
 
-    // Kept across link losses: the embedded image the accepted update wrote whole (and to
-    // which ESC), the second stage owed to the ESC that took a first stage, and the backup
-    // taken before the last completed firmware write, offered for restore once.
-    std::optional<EmbeddedWrite> acceptedUpdateWrite_;
+    // Kept across connections: the write that went through until its ESC is back and checked,
+    // the second stage owed to the ESC that took a first stage, the backup taken before the
+    // running write, and the backup offered for restore once.
+    std::optional<WrittenImage> written_;
     std::optional<PendingSecondStage> pendingSecondStage_;
+    // The running write is a cut-off first stage written again: its second stage follows.
+    std::optional<PendingSecondStage> resumedFirstStage_;
     std::optional<TakenBackup> backupBeforeWrite_;
     std::optional<TakenBackup> restoreOffer_;
 };

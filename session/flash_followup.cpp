@@ -54,14 +54,14 @@ std::u16string resumeOfferText(const FlashEntry& entry) {
 }
 
 FirmwareRule resumeRule(const FlashEntry& entry, const DeviceIdentity& device) {
+    // The entry's own record of a forced write is no order: another model's image needs one
+    // given for this write (torvik-cli --force), which the caller makes the rule itself.
     FirmwareRule rule;
     if (entry.image.source == ImageSource::Embedded) {
         rule.kind = FirmwareRule::Kind::EmbeddedRow;
         rule.secondStage =
             chooseEmbeddedFirmware(device.modelCode, device.featureLevel, true).imageId ==
             entry.image.embeddedId;
-    } else if (entry.image.forced) {
-        rule.kind = FirmwareRule::Kind::Forced;
     }
     return rule;
 }

@@ -34,7 +34,8 @@ struct JournalFollowUp {
 [[nodiscard]] std::u16string resumeOfferText(const FlashEntry& entry);
 
 // The rule by which a resumed write's image fits `device`: the selection's row for an embedded
-// image (either stage), the model it was forced onto, or the ESC's model code.
+// image (either stage), or the ESC's model code. An entry written with --force gives no rule of
+// its own: only an order given for the resumed write may send another model's image.
 [[nodiscard]] FirmwareRule resumeRule(const FlashEntry& entry, const DeviceIdentity& device);
 
 }  // namespace torvik

@@ -127,6 +127,16 @@ void IdentifyOutcome::decideSettings() {
 }
 
 void IdentifyOutcome::answerUpdateNotice(bool ok) {
+    if (secondStageAsked_) {
+        // A recovering ESC: OK writes its second stage on its own; the update is not one that
+        // was accepted (the completion box follows that write).
+        secondStage = ok;
+        if (!ok)
+            settingsBlocked = true;
+        decideWrite();
+        decideSettings();
+        return;
+    }
     updateAccepted = ok;
     if (!ok)
         settingsBlocked = declinedBlocksSettings_;
@@ -166,6 +176,16 @@ IdentifyOutcome identifyDevice(const DeviceIdentity& id,
             else if (id.featureLevel == kLevelRewrite && flags.embeddedImagesUsable)
                 out.continuation = IdentifyOutcome::Continuation::RewriteImage;
             out.featureLevel = kLevelCurrent;
+        }
+        if (out.secondStage && !flags.secondStage) {
+            // Left between the two stages, but not by a first stage written here: its second
+            // stage goes out only on the user's answer.
+            out.destroyControls = true;
+            if (flags.embeddedImagesUsable) {
+                out.secondStageAsked_ = true;
+                out.updateNotice = true;
+                return out;  // completed by answerUpdateNotice()
+            }
         }
         if (needsUpdate(out.featureLevel, id.versionNumber)) {
             out.destroyControls = true;

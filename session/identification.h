@@ -57,7 +57,9 @@ struct IdentifyOutcome {
     Continuation continuation = Continuation::None;
     // The level the window keeps for the device: 17 after an accepted update.
     uint8_t featureLevel = 0;
-    // The update notice is shown; answerUpdateNotice() completes the outcome with its answer.
+    // The update notice is shown; answerUpdateNotice() completes the outcome with its answer. A
+    // recovering ESC (0xF0) that no first stage of this session left so is asked too: its
+    // second stage is a firmware write like any other.
     bool updateNotice = false;
     FirmwareWrite write = FirmwareWrite::None;
     // The window's flags after this identification.
@@ -78,6 +80,9 @@ struct IdentifyOutcome {
     bool takesFirmware_ = false;
     // After a declined update the settings stay available only at levels 12 to 239.
     bool declinedBlocksSettings_ = false;
+    // The notice asks for the second stage of a recovering ESC that no first stage written in
+    // this session left so.
+    bool secondStageAsked_ = false;
 };
 
 // The identification decision. `firmwareDb` is the online firmware database (row 0 is its header

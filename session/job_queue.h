@@ -30,6 +30,8 @@ class JobQueue final : private JobControl {
         virtual void runAfter(uint32_t ms, std::function<void()> then) = 0;
         // A job started, ended or was queued.
         virtual void jobsChanged() = 0;
+        // The connection jobs run on now.
+        [[nodiscard]] virtual unsigned connection() const = 0;
     };
 
     JobQueue(TorvikLinkCore& link, Host& host) : link_(link), host_(host) {}
@@ -58,6 +60,7 @@ class JobQueue final : private JobControl {
     void finish(JobEnd end, std::string reason) override;
     void afterPosted(std::function<void()> then) override;
     void after(uint32_t ms, std::function<void()> then) override;
+    [[nodiscard]] unsigned connection() const override { return host_.connection(); }
 
     void startNext();
 

@@ -289,6 +289,7 @@ class FlashJob::ReadControl final : public JobControl {
     void after(uint32_t ms, std::function<void()> then) override {
         outer_.after(ms, std::move(then));
     }
+    [[nodiscard]] unsigned connection() const override { return outer_.connection(); }
 
   private:
     FlashJob& job_;
@@ -381,8 +382,9 @@ void FlashJob::write(JobControl& control) {
         control.finish(JobEnd::Cancelled, "no image is loaded");
         return;
     }
-    const std::string why =
-        firmwareWriteRefusal(*plan_.image, plan_.rule, plan_.device, plan_.adapter);
+    const std::string why = firmwareWriteRefusal(
+        *plan_.image, plan_.rule, {plan_.device, plan_.adapter, control.connection()},
+        plan_.consent ? &*plan_.consent : nullptr);
     if (!why.empty()) {
         control.finish(JobEnd::Cancelled, why);
         return;

@@ -36,6 +36,8 @@ class JobControl {
     virtual void afterPosted(std::function<void()> then) = 0;
     // Runs `then` after `ms` milliseconds, unless the job ended meanwhile.
     virtual void after(uint32_t ms, std::function<void()> then) = 0;
+    // The connection the job runs on (the owner's count of identifications and losses).
+    [[nodiscard]] virtual unsigned connection() const = 0;
 
     // Start a read or write of `block` on the link without waiting for it: a busy link is tried
     // again every kClaimPollMs on the job's timer and, still busy after kClaimWaitMs (by the
@@ -204,6 +206,9 @@ struct FlashPlan {
     std::optional<std::filesystem::path> backupFolder;
     // The 0x88 rewrite: what this session wrote with 0x81, for the check.
     std::optional<EmbeddedWrite> written;
+    // The user's answer the write goes out under; the check refuses a write without one given on
+    // the job's connection for this ESC and this image.
+    std::optional<FirmwareConsent> consent;
     // Runs right before the check and the write (the automatic update loads its image here).
     std::function<void(TorvikLinkCore&, FirmwareRule&)> prepare;
 };

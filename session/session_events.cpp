@@ -78,7 +78,9 @@ void EscSession::reportEvent(uintptr_t code, intptr_t argument) {
             }
             break;
         case DeviceAnnounced:
-            awaitingRestartForCheck_ = false;
+            // The ESC restarted: a write that went through is checked at its identification.
+            if (written_)
+                written_->restarted = true;
             view_.postUiCommand(C::ActivityLightOrange);
             flags_.setupActive = 0;
             link_->setReportIdentity(true);
@@ -162,9 +164,9 @@ void EscSession::readCompleted(uint8_t code) {
 void EscSession::writeCompleted(uint8_t code) {
     switch (code) {
         case CmdWriteFirmware:
+            // The flash job's end applies the completion rule.
             view_.postUiCommand(UiCommand::EnableFileAndReset);
             view_.appendStatusLog(u"Updating Firmware Completed.");
-            firmwareCompleted();
             break;
         case CmdWriteBlackBox:
             view_.appendStatusLog(u"Updating BlackBox Area Completed.");
@@ -184,13 +186,13 @@ void EscSession::firmwareCompleted() {
         flags_.secondStage != 0, flags_.updateAccepted != 0, identity_.featureLevel);
     if (done.clearSecondStage)
         flags_.secondStage = 0;
-    connection_.waitingForRestart = true;
+    connection_.writeCompleted = true;
     // The ESC restarts into the image and is identified on the connection that follows.
-    connection_.restartAwaited = done.upgradeInProgress;
+    written_->restartAwaited = done.upgradeInProgress;
     if (done.completionBox) {
-        // The level test follows the answer, for this connection only.
-        connection_.completionBoxOpen = done.upgradeInProgress;
-        view_.ask(SessionBox::UpdateCompleted, serial_, {});
+        // The level test follows the answer, on this connection only.
+        written_->levelTestAfterBox = done.upgradeInProgress;
+        owe(SessionBox::UpdateCompleted);
         return;
     }
     if (done.upgradeInProgress)
@@ -206,17 +208,19 @@ void EscSession::levelTest() {
 }
 
 void EscSession::linkLost() {
-    ++serial_;
-    awaitingRestartForCheck_ = false;
     view_.hideFirmwareDialog();
     view_.setDemoMenuEnabled(true);
     view_.setDataLogMenuEnabled(false);
     // reportIdentity is clear only while a device identified since the last loss is connected.
     if (!link_->reportsIdentity())
         view_.appendStatusLog(u"Device disconnected.");
-    // Every job ends with the link; their owners see LinkLost. Then the connection is new.
+    // A new handshake follows: the ESC comes back from a write as it restarts.
+    if (written_)
+        written_->restarted = true;
+    // Every job ends with the link; their owners see LinkLost. Then the connection is new, and
+    // the questions asked on the old one go with it.
     jobs_.endAll(JobEnd::LinkLost, "the ESC went away");
-    connection_ = Connection{};
+    beginConnection();
     link_->announceNextIdentity();
     flags_.deviceReady = 0;
     flags_.setupActive = 0;

@@ -1,5 +1,6 @@
 // The session's firmware writes: the automatic update, its 0x88 rewrite, a local file and a
-// downloaded image; each a flash job (backup, check, write) and what its end leaves behind.
+// downloaded image; each a flash job (backup, check, write) under the answer that allowed it,
+// and what its end leaves behind.
 #include "firmware/model/embedded_catalogue.h"
 #include "firmware/model/firmware_selection.h"
 #include "firmware/model/firmware_update.h"
@@ -17,22 +18,35 @@ std::u16string widen(const std::string& text) {
 }  // namespace
 
 void EscSession::automaticUpdate() {
+    // The answer this write goes out under: OK in the update notice on this connection, or the
+    // first stage this ESC completed, for its second stage only.
+    std::optional<FirmwareConsent> consent = std::exchange(connection_.consent, std::nullopt);
+    const bool secondStage = flags_.secondStage != 0;
+    if (!consent && secondStage && pendingSecondStage_)
+        consent = consentNow(ConsentSource::FirstStage,
+                             ConsentImage::embedded(pendingSecondStage_->secondImageId));
+    if (!consent) {
+        view_.appendStatusLog(
+            u"No firmware was written: the update was not agreed to on this connection.");
+        updateDropped();
+        return;
+    }
     FlashPlan plan;
     plan.image = &link_->embeddedImage;
+    plan.consent = std::move(consent);
     // The second stage restores nothing the first stage's backup lacks; an ESC without readable
     // settings (recovery mode, an adapter) has none to back up.
-    plan.backUp =
-        !flags_.secondStage && flags_.deviceReady && !flags_.settingsBlocked && !flags_.demoMode;
+    plan.backUp = !secondStage && flags_.deviceReady && !flags_.settingsBlocked && !flags_.demoMode;
     plan.prepare = [this](TorvikLinkCore& link, FirmwareRule& rule) {
-        const bool secondStage = flags_.secondStage != 0;
-        rule = {FirmwareRule::Kind::EmbeddedRow, secondStage, nullptr};
+        const bool second = flags_.secondStage != 0;
+        rule = {FirmwareRule::Kind::EmbeddedRow, second, nullptr};
         const uint16_t id = LoadEmbeddedFirmware(link, identity_.modelCode, identity_.featureLevel,
                                                  flags_.secondStage);
         link.embeddedImage.code = CmdWriteFirmware;
         link.setBlocksTotal(link.embeddedImage.count);
         connection_.embeddedWrite = EmbeddedWrite{
             id, identity_.modelCode, imageModelCode(link.embeddedImage), link.adapterName()};
-        connection_.firstStage = !secondStage && flags_.secondStage != 0;
+        connection_.firstStage = !second && flags_.secondStage != 0;
     };
     (void)submitFlash(std::move(plan), true, [this](FlashJob& job) -> std::string {
         if (!connection_.embeddedWrite)
@@ -44,11 +58,14 @@ void EscSession::automaticUpdate() {
     });
 }
 
-void EscSession::rewriteImage(const EmbeddedWrite& written) {
+void EscSession::rewriteImage(const EmbeddedWrite& written, FirmwareConsent consent) {
     FlashPlan plan;
     plan.image = &link_->embeddedImage;
     plan.rule.kind = FirmwareRule::Kind::Rewrite;
     plan.written = written;
+    // The answer the 0x81 write went out under covers this one write too, on this connection.
+    consent.connection = serial_;
+    plan.consent = std::move(consent);
     plan.prepare = [id = written.imageId](TorvikLinkCore& link, FirmwareRule&) {
         // The image it took, from the catalogue: never whatever the block holds now.
         if (!LoadEmbeddedImage(link, id))
@@ -59,7 +76,7 @@ void EscSession::rewriteImage(const EmbeddedWrite& written) {
     (void)submitFlash(std::move(plan), false);
 }
 
-void EscSession::writeFirmwareFile() {
+void EscSession::writeFirmwareFile(unsigned chosenOn) {
     DataBlock& file = link_->fileImage;
     // Only a loaded file of the connected model is ever written.
     if (file.data.empty())
@@ -70,19 +87,25 @@ void EscSession::writeFirmwareFile() {
             u"ESC.");
         return;
     }
-    uploadImage(file);
+    FirmwareConsent consent = consentNow(ConsentSource::UpdateDialog, ConsentImage::of(file));
+    consent.connection = chosenOn;
+    uploadImage(file, std::move(consent));
 }
 
-void EscSession::writeDownloadedFirmware() {
-    uploadImage(link_->downloadedImage);
+void EscSession::writeDownloadedFirmware(unsigned chosenOn) {
+    DataBlock& image = link_->downloadedImage;
+    FirmwareConsent consent = consentNow(ConsentSource::UpdateDialog, ConsentImage::of(image));
+    consent.connection = chosenOn;
+    uploadImage(image, std::move(consent));
 }
 
-void EscSession::uploadImage(DataBlock& image) {
+void EscSession::uploadImage(DataBlock& image, std::optional<FirmwareConsent> consent) {
     const ImageSource source =
         &image == &link_->downloadedImage ? ImageSource::Database : ImageSource::LocalFile;
     FlashPlan plan;
     plan.image = &image;
     plan.rule.kind = FirmwareRule::Kind::DeviceModel;
+    plan.consent = std::move(consent);
     plan.backUp = flags_.deviceReady && !flags_.settingsBlocked && !flags_.demoMode;
     plan.prepare = [block = &image](TorvikLinkCore& link, FirmwareRule&) {
         block->code = CmdWriteFirmware;
@@ -102,7 +125,7 @@ bool EscSession::submitFlash(FlashPlan plan, bool automatic,
     }
     if (!admitted(Request::WriteFirmware)) {
         if (automatic)
-            flags_.updateAccepted = 0;
+            updateDropped();
         return false;
     }
     plan.device = identity_;
@@ -119,11 +142,14 @@ bool EscSession::submitFlash(FlashPlan plan, bool automatic,
     };
     job->onBackupFailed = [this](FlashJob&, const std::string& reason) {
         view_.appendStatusLog(u"Settings backup failed: " + widen(reason) + u".");
-        view_.ask(SessionBox::BackupFailed, serial_, widen(reason));
+        owe(SessionBox::BackupFailed, widen(reason));
     };
     job->onWriteStarted = [this, automatic](FlashJob& flash) {
         using C = UiCommand;
         const DataBlock& image = *flash.plan().image;
+        // The second stage owed went out under the first stage's completion: it is used up.
+        if (flash.plan().consent && flash.plan().consent->source == ConsentSource::FirstStage)
+            pendingSecondStage_.reset();
         if (flash.plan().rule.kind == FirmwareRule::Kind::Rewrite) {
             view_.postUiCommand(C::DisableFirmwareButton);
             return;
@@ -147,22 +173,47 @@ void EscSession::flashEnded(FlashJob& job, JobEnd end, const std::string& reason
     journalWriteEnded(job, end);
     const std::optional<EmbeddedWrite> written = std::exchange(connection_.embeddedWrite, {});
     const bool firstStage = std::exchange(connection_.firstStage, false);
+    const bool rewrite = job.plan().rule.kind == FirmwareRule::Kind::Rewrite;
     if (end == JobEnd::Done) {
+        if (rewrite)
+            return;  // the 0x81 write it repeats left what follows
+        // What the ESC restarts into, until it is back and checked. The backup taken before the
+        // update (the first stage's, for a second stage) is offered after the check.
+        WrittenImage after;
+        after.connection = serial_;
+        if (job.backup())
+            after.backup = TakenBackup{job.backup()->path, job.backup()->file};
+        else if (backupBeforeWrite_)
+            after.backup = backupBeforeWrite_;  // a resumed write's, from its journal entry
+        else if (written_)
+            after.backup = written_->backup;  // a second stage's: the first stage's backup
         if (automatic && written) {
-            if (flags_.updateAccepted)
-                acceptedUpdateWrite_ = *written;
+            after.embedded = *written;
+            after.accepted = flags_.updateAccepted != 0;
+            // The answer to the notice covers the one 0x88 write the next identification may
+            // ask for.
+            if (after.accepted && job.plan().consent &&
+                job.plan().consent->source == ConsentSource::UpdateNotice)
+                after.rewrite = job.plan().consent;
             // A first stage leaves the ESC owed its second; any other image ends what was owed.
             if (firstStage)
                 pendingSecondStage_ = pendingAfter(*written, identity_.featureLevel);
             else
                 pendingSecondStage_.reset();
         }
-        // The backup of a completed write is offered when the ESC is back.
-        if (job.backup())
-            restoreOffer_ = TakenBackup{job.backup()->path, job.backup()->file};
+        if (resumedFirstStage_) {
+            // A cut-off first stage written again: the second stage follows, as after an
+            // accepted update.
+            after.embedded = resumedFirstStage_->firstStage;
+            pendingSecondStage_ = *resumedFirstStage_;
+        }
+        resumedFirstStage_.reset();
+        written_ = std::move(after);
         backupBeforeWrite_.reset();
+        firmwareCompleted();
         return;
     }
+    resumedFirstStage_.reset();
     // A failed or interrupted write leaves the settings as they were (the file stays for
     // Restore Backup), and a first stage that did not complete leaves no second stage.
     backupBeforeWrite_.reset();
@@ -179,15 +230,14 @@ void EscSession::flashEnded(FlashJob& job, JobEnd end, const std::string& reason
                 flags_.updateAccepted = 0;
             break;
         case JobEnd::Cancelled:
-            if (job.phase() == FlashJob::Phase::Writing) {
+            if (job.phase() == FlashJob::Phase::Writing)
                 view_.appendStatusLog(u"No firmware was written: " + widen(reason) + u".");
-                if (automatic)
-                    flags_.updateAccepted = 0;
-            } else {
-                // Nothing was written: the next identification offers the update again.
-                flags_.updateAccepted = 0;
+            else
                 view_.appendStatusLog(u"Firmware update cancelled; nothing was written.");
-            }
+            // Nothing was written: the ESC is left as if the update had been declined, and the
+            // next identification offers the update again.
+            if (automatic)
+                updateDropped();
             break;
         default:
             break;

@@ -1,5 +1,5 @@
 // The session's identification of a device: the texts, what it enables, the update owed from
-// before (a second stage, an accepted update) and the update notice.
+// before (a second stage, an accepted update), the update notice, and the boxes it waits on.
 #include "firmware/model/firmware_selection.h"
 #include "session/esc_session.h"
 
@@ -13,6 +13,40 @@ constexpr std::u16string_view kNoImagesText =
 constexpr std::u16string_view kSecondStageDroppedText =
     u"The second stage of the firmware update is not written: the connected ESC is not the one "
     u"that took the first stage.";
+// Feature levels at which a declined update leaves the settings available.
+constexpr uint8_t kLevelSettingsFirst = 12;
+constexpr uint8_t kLevelSettingsLast = 239;
+constexpr uint8_t kLevelRecovering = 0xF0;
+
+// Questions end with the connection they were asked on; notices stay until answered.
+bool endsWithConnection(SessionBox box) {
+    switch (box) {
+        case SessionBox::UpdateNotice:
+        case SessionBox::BackupFailed:
+        case SessionBox::ResumeFlash:
+            return true;
+        case SessionBox::UpdateCompleted:
+        case SessionBox::FirmwareCheckFailed:
+            return false;
+    }
+    return true;
+}
+
+std::u16string_view boxTitle(SessionBox box) {
+    switch (box) {
+        case SessionBox::UpdateNotice:
+            return u"UPDATE NOTICE";
+        case SessionBox::UpdateCompleted:
+            return u"UPDATE COMPLETED";
+        case SessionBox::BackupFailed:
+            return u"SETTINGS BACKUP";
+        case SessionBox::FirmwareCheckFailed:
+            return u"FIRMWARE CHECK FAILED";
+        case SessionBox::ResumeFlash:
+            return u"FIRMWARE UPDATE NOT FINISHED";
+    }
+    return u"?";
+}
 
 }  // namespace
 
@@ -47,7 +81,7 @@ void EscSession::identityReceived(bool waited) {
         return;
     // After a write whose level test follows, the ESC has not restarted yet; a poll that began
     // before the level test stopped the polls turned them on again.
-    if (connection_.restartAwaited) {
+    if (written_ && written_->restartAwaited && !written_->restarted) {
         if (flags_.upgradeInProgress)
             if (PortBase* port = link_->activePort())
                 port->keepAliveEnabled = false;
@@ -55,28 +89,28 @@ void EscSession::identityReceived(bool waited) {
     }
     // With an unsupported device the worker writes the identity words again at every poll.
     identity_ = link_->identity();
+    beginConnection();
     connection_.reported = identity_;
-    ++serial_;
-    connection_.modelName.clear();
-    connection_.notice.reset();
 
     view_.setDemoMenuEnabled(false);
     flags_.settingsBlocked = 0;
     flags_.demoMode = 0;
     flags_.upgradeInProgress = 0;
-    connection_.waitingForRestart = false;
     view_.postUiCommand(C::ActivityLightOrange);
     view_.postUiCommand(C::ConnectLightGreen);
 
+    UpdateFlags carried{false, false, embeddedImagesUsable()};
     if (identity_.identityMarker == DeviceIdentity::kValidMarker)
-        checkUpdateCarriedOver();
-    // What the accepted update wrote: a rewrite (0x88) sends that image again, nothing else.
-    std::optional<EmbeddedWrite> updateWrite;
-    if (flags_.updateAccepted)
-        updateWrite = std::exchange(acceptedUpdateWrite_, std::nullopt);
-    IdentifyOutcome outcome = identifyDevice(
-        identity_, firmwareDb_.rows,
-        {flags_.updateAccepted != 0, flags_.secondStage != 0, embeddedImagesUsable()});
+        carried = carriedOver();
+    // The accepted update's answer covers one 0x88 write of its image, on this identification.
+    std::optional<FirmwareConsent> rewrite;
+    std::optional<EmbeddedWrite> rewritten;
+    if (carried.updateAccepted) {
+        rewrite = std::exchange(written_->rewrite, std::nullopt);
+        rewritten = written_->embedded;
+        written_->accepted = false;
+    }
+    IdentifyOutcome outcome = identifyDevice(identity_, firmwareDb_.rows, carried);
     if (outcome.kind == IdentifyOutcome::Kind::Rejected) {
         link_->rejectIdentity();
         return;
@@ -99,16 +133,17 @@ void EscSession::identityReceived(bool waited) {
     flags_.settingsBlocked = outcome.settingsBlocked ? 1 : 0;
     flags_.secondStage = outcome.secondStage ? 1 : 0;
     flags_.updateAccepted = outcome.updateAccepted ? 1 : 0;
-    // An ESC left between the two stages (0xF0) is owed its second stage from now on.
-    if (flags_.secondStage && !pendingSecondStage_) {
-        const EmbeddedWrite here{0, identity_.modelCode, identity_.modelCode, link_->adapterName()};
-        pendingSecondStage_ = pendingAfter(here, identity_.featureLevel);
-    }
     enter(StateInput::Identified);
     // What the flash journal asks for: the check of a write that went through, before anything
-    // else is written; an unfinished write is offered after the identification.
-    if (outcome.kind != IdentifyOutcome::Kind::Unsupported && !awaitingRestartForCheck_)
-        followJournal();
+    // else is written; an unfinished write is offered after the identification. Both follow the
+    // completion box of the update when it is still open.
+    const bool restartedAfterWrite = !written_ || written_->restarted;
+    if (outcome.kind != IdentifyOutcome::Kind::Unsupported && restartedAfterWrite) {
+        if (owes(SessionBox::UpdateCompleted))
+            connection_.followUpWaits = true;
+        else
+            followJournal();
+    }
 
     // Back after an accepted update.
     switch (outcome.continuation) {
@@ -116,10 +151,9 @@ void EscSession::identityReceived(bool waited) {
             submit(std::make_unique<ReadSettingsJob>(*link_, ReadSettingsPlan{CmdReadParams}));
             break;
         case IdentifyOutcome::Continuation::RewriteImage:
-            // Only the image this session wrote whole to this ESC (the carried-over check keeps
-            // the update accepted for no other).
-            if (updateWrite)
-                rewriteImage(*updateWrite);
+            // Only the image this session wrote whole to this ESC, under the same answer.
+            if (rewrite && rewritten)
+                rewriteImage(*rewritten, std::move(*rewrite));
             break;
         case IdentifyOutcome::Continuation::None:
             break;
@@ -131,26 +165,33 @@ void EscSession::identityReceived(bool waited) {
     if (outcome.updateNotice) {
         // The rest of the identification follows the answer, for this connection only.
         connection_.notice = std::move(outcome);
-        view_.ask(SessionBox::UpdateNotice, serial_, {});
+        owe(SessionBox::UpdateNotice);
         return;
     }
     finishIdentification(std::move(outcome));
 }
 
-void EscSession::checkUpdateCarriedOver() {
+UpdateFlags EscSession::carriedOver() {
     const std::string adapter = link_->adapterName();
-    if (flags_.secondStage &&
-        !(pendingSecondStage_ && continuesSecondStage(*pendingSecondStage_, identity_, adapter))) {
-        // Identified as usual from here: notice, backup, write.
-        view_.appendStatusLog(kSecondStageDroppedText);
-        flags_.secondStage = 0;
-        pendingSecondStage_.reset();
+    UpdateFlags carried{false, false, embeddedImagesUsable()};
+    if (pendingSecondStage_) {
+        if (continuesSecondStage(*pendingSecondStage_, identity_, adapter)) {
+            carried.secondStage = true;
+        } else {
+            // Identified as usual from here: notice, backup, write.
+            view_.appendStatusLog(kSecondStageDroppedText);
+            pendingSecondStage_.reset();
+        }
     }
-    if (flags_.updateAccepted &&
-        !(acceptedUpdateWrite_ && isSameEsc(*acceptedUpdateWrite_, identity_, adapter))) {
-        flags_.updateAccepted = 0;
-        acceptedUpdateWrite_.reset();
+    if (written_ && written_->accepted) {
+        if (written_->embedded && isSameEsc(*written_->embedded, identity_, adapter)) {
+            carried.updateAccepted = true;
+        } else {
+            written_->accepted = false;
+            written_->rewrite.reset();
+        }
     }
+    return carried;
 }
 
 void EscSession::finishIdentification(IdentifyOutcome outcome) {
@@ -161,66 +202,183 @@ void EscSession::finishIdentification(IdentifyOutcome outcome) {
     else if (outcome.write == Write::NoImages)
         view_.appendStatusLog(kNoImagesText);
     // The automatic update goes first: its write closes an unfinished one of this ESC.
-    if (outcome.write != Write::Embedded)
+    if (outcome.write != Write::Embedded && !connection_.followUpWaits)
         offerResume();
 
     view_.postUiCommand(C::DisableSetupButton);
+    connection_.settingsOffered = outcome.settingsOffered;
     if (outcome.settingsOffered) {
         view_.destroyControls();
         view_.postUiCommand(C::RefreshPages);
         flags_.extendedParams = 0;
         view_.postUiCommand(C::EnableSetupButton);
         view_.postUiCommand(C::EnableResetProfile);
-        if (restoreOffer_)
-            view_.postUiCommand(C::OfferRestore);
+        offerRestoreWhenFree();
     }
     view_.postUiCommand(C::RefreshPages);
     view_.stateChanged(state_);
 }
 
-void EscSession::answer(SessionBox box, unsigned connection, bool yes) {
-    // A box answered after its device went away (or another came) acts for nobody.
-    if (connection != serial_)
+void EscSession::followUp() {
+    connection_.followUpWaits = false;
+    followJournal();
+    if (state_ == ConnectionState::Identified && jobs_.idle())
+        offerResume();
+    offerRestoreWhenFree();
+}
+
+void EscSession::offerRestoreWhenFree() {
+    // The offer reads the settings and asks: it waits for the boxes owed before it.
+    if (restoreOffer_ && connection_.settingsOffered && boxes_.empty())
+        view_.postUiCommand(UiCommand::OfferRestore);
+}
+
+void EscSession::updateDropped() {
+    using C = UiCommand;
+    // As a declined notice leaves the ESC: its settings stay available at levels 12 to 239.
+    flags_.updateAccepted = 0;
+    const uint8_t level = connection_.reported.featureLevel;
+    const bool blocked = level < kLevelSettingsFirst || level > kLevelSettingsLast;
+    flags_.settingsBlocked = blocked ? 1 : 0;
+    view_.postUiCommand(C::EnableFirmwareButton);
+    connection_.settingsOffered = !blocked && level < kLevelRecovering;
+    if (connection_.settingsOffered) {
+        view_.destroyControls();
+        flags_.extendedParams = 0;
+        view_.postUiCommand(C::EnableSetupButton);
+        view_.postUiCommand(C::EnableResetProfile);
+    }
+    view_.postUiCommand(C::RefreshPages);
+    view_.stateChanged(state_);
+}
+
+FirmwareConsent EscSession::consentNow(ConsentSource source, ConsentImage image) const {
+    FirmwareConsent consent;
+    consent.source = source;
+    consent.connection = serial_;
+    consent.image = std::move(image);
+    consent.escModel = identity_.modelCode;
+    consent.adapter = link_->adapterName();
+    return consent;
+}
+
+// ---- boxes ---------------------------------------------------------------------------------
+
+std::optional<OwedBoxView> EscSession::boxShown() const {
+    if (boxes_.empty())
+        return std::nullopt;
+    return OwedBoxView{boxes_.front().box, boxes_.front().connection};
+}
+
+bool EscSession::owes(SessionBox box) const {
+    return std::any_of(boxes_.begin(), boxes_.end(),
+                       [box](const OwedBox& owed) { return owed.box == box; });
+}
+
+void EscSession::owe(SessionBox box, std::u16string detail) {
+    boxes_.push_back({box, serial_, std::move(detail)});
+    showNextBox();
+}
+
+void EscSession::showNextBox() {
+    if (boxes_.empty() || frontShown_)
         return;
+    frontShown_ = true;
+    view_.ask(boxes_.front().box, boxes_.front().connection, boxes_.front().detail);
+}
+
+void EscSession::withdrawBoxes() {
+    if (boxes_.empty())
+        return;
+    const OwedBox front = boxes_.front();
+    std::erase_if(boxes_, [this](const OwedBox& owed) {
+        return endsWithConnection(owed.box) && owed.connection != serial_;
+    });
+    if (!boxes_.empty() && boxes_.front().box == front.box &&
+        boxes_.front().connection == front.connection)
+        return;
+    // The box on screen asked about a connection that ended: it goes, and the next one shows.
+    frontShown_ = false;
+    view_.withdraw(front.box, front.connection);
+    view_.appendStatusLog(u"The ESC went away: \"" + std::u16string(boxTitle(front.box)) +
+                          u"\" is closed unanswered.");
+    if (boxes_.empty())
+        offerRestoreWhenFree();
+    else
+        showNextBox();
+}
+
+void EscSession::beginConnection() {
+    ++serial_;
+    connection_ = Connection{};
+    withdrawBoxes();
+}
+
+void EscSession::answer(SessionBox box, unsigned connection, bool yes) {
+    // Only the box on screen is answered; one asked for a connection that ended acts for nobody.
+    if (boxes_.empty() || boxes_.front().box != box || boxes_.front().connection != connection)
+        return;
+    boxes_.pop_front();
+    frontShown_ = false;
+    const bool current = connection == serial_;
     switch (box) {
         case SessionBox::UpdateNotice: {
-            if (!connection_.notice)
-                return;
+            if (!current || !connection_.notice)
+                break;
             IdentifyOutcome outcome = std::move(*connection_.notice);
             connection_.notice.reset();
             outcome.answerUpdateNotice(yes);
             flags_.updateAccepted = outcome.updateAccepted ? 1 : 0;
             flags_.settingsBlocked = outcome.settingsBlocked ? 1 : 0;
-            acceptedUpdateWrite_.reset();
+            flags_.secondStage = outcome.secondStage ? 1 : 0;
+            if (outcome.write == IdentifyOutcome::FirmwareWrite::Embedded) {
+                // The answer names the image the selection gives this ESC now.
+                const uint16_t id =
+                    chooseEmbeddedFirmware(identity_.modelCode, identity_.featureLevel,
+                                           outcome.secondStage)
+                        .imageId;
+                connection_.consent =
+                    consentNow(ConsentSource::UpdateNotice, ConsentImage::embedded(id));
+            }
             finishIdentification(std::move(outcome));
-            return;
+            break;
         }
         case SessionBox::UpdateCompleted:
-            if (std::exchange(connection_.completionBoxOpen, false))
+            if (written_ && std::exchange(written_->levelTestAfterBox, false) &&
+                written_->connection == serial_)
                 levelTest();
-            return;
+            if (connection_.followUpWaits)
+                followUp();
+            break;
         case SessionBox::BackupFailed: {
             auto* job = dynamic_cast<FlashJob*>(jobs_.running());
-            if (job && job->phase() == FlashJob::Phase::Deciding)
+            if (current && job && job->phase() == FlashJob::Phase::Deciding)
                 job->proceed(jobs_.control(), yes);
-            return;
+            break;
         }
         case SessionBox::FirmwareCheckFailed:
-            return;
+            break;
         case SessionBox::ResumeFlash: {
+            if (!current)
+                break;
             connection_.resumeAsked = false;
             std::optional<FlashEntry> entry = std::exchange(connection_.resumable, std::nullopt);
             if (!entry)
-                return;
+                break;
             if (yes)
                 resumeWrite(std::move(*entry));
             else
                 view_.appendStatusLog(
                     u"The unfinished firmware update stays in the flash journal; it is offered "
                     u"again when this ESC is connected.");
-            return;
+            break;
         }
     }
+    if (boxes_.empty())
+        offerRestoreWhenFree();
+    else
+        showNextBox();
+    view_.stateChanged(state_);
 }
 
 }  // namespace torvik

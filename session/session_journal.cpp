@@ -2,6 +2,8 @@
 // with its progress and its end; the check of what the ESC runs once it is identified again; and
 // the offer to write an image again whose write was cut off.
 #include "firmware/model/embedded_catalogue.h"
+#include "firmware/model/firmware_selection.h"
+#include "firmware/model/firmware_update.h"
 #include "firmware/model/flash_check.h"
 #include "platform/utf8_text.h"
 #include "session/esc_session.h"
@@ -151,12 +153,11 @@ void EscSession::journalWriteEnded(const FlashJob& job, JobEnd end) {
             },
             why);
         journalError(recorded ? "" : why);
-        awaitingRestartForCheck_ = true;
         // A resumed write's backup is the one taken before the write that was cut off.
         if (resumed && !job.backup() && !entry.backup.empty()) {
             const settings::ParseResult backup = settings::loadSettingsFile(entry.backup);
             if (backup.file)
-                restoreOffer_ = TakenBackup{entry.backup, *backup.file};
+                backupBeforeWrite_ = TakenBackup{entry.backup, *backup.file};
             else
                 view_.appendStatusLog(u"The settings backup " + widen(entry.backup) +
                                       u" cannot be offered for restore: " + widen(backup.error) +
@@ -182,16 +183,20 @@ void EscSession::followJournal() {
     connection_.resumable.reset();
     std::string why;
     std::optional<FlashJournal> journal = this->journal(why);
-    if (!journal)
+    if (!journal) {
+        writeChecked(true);
         return;
+    }
     const std::vector<FlashEntry> entries = journal->entries(why);
     journalNotices(*journal);
     if (!why.empty()) {
         view_.appendStatusLog(u"Flash journal: " + widen(why) + u".");
+        writeChecked(true);
         return;
     }
     const JournalFollowUp next =
         journalFollowUp(entries, connection_.reported, flashPortKey(link_->adapterName()));
+    bool failed = false;
     for (const FlashEntry& entry : next.checks) {
         const FirmwareCheck check =
             checkFlashedFirmware(connection_.reported, entry.image.identity, entry.esc);
@@ -200,20 +205,45 @@ void EscSession::followJournal() {
         if (!journal->close(entry.id, check.passed ? FlashState::Checked : FlashState::Failed,
                             utf16ToUtf8(check.line), error))
             view_.appendStatusLog(u"Flash journal: " + widen(error) + u".");
-        if (!check.passed)
-            view_.ask(SessionBox::FirmwareCheckFailed, serial_, check.line);
+        if (!check.passed) {
+            failed = true;
+            owe(SessionBox::FirmwareCheckFailed, check.line);
+        }
     }
     if (!next.resume.empty())
         connection_.resumable = next.resume.front();
+    writeChecked(!failed);
+}
+
+void EscSession::writeChecked(bool passed) {
+    // The ESC is back from the write and runs what was written (or the check failed): the
+    // backup taken before the update is offered now, unless a second stage is still owed.
+    if (!written_ || !written_->restarted || pendingSecondStage_)
+        return;
+    if (passed && written_->backup)
+        restoreOffer_ = std::move(written_->backup);
+    written_.reset();
 }
 
 void EscSession::offerResume() {
     if (!connection_.resumable)
         return;
+    // An image for another model went out only on torvik-cli's --force: a stored order is no
+    // answer, and the panel never writes another model's image.
+    const FlashImage& image = connection_.resumable->image;
+    if (image.source != ImageSource::Embedded &&
+        image.identity.modelCode != connection_.reported.modelCode &&
+        connection_.reported.modelCode != kRecoveryModelCode) {
+        view_.appendStatusLog(u"The unfinished write of " + flashImageName(image) +
+                              u" was for another ESC model; the panel does not write it. "
+                              u"torvik-cli flash --resume --force finishes it.");
+        connection_.resumable.reset();
+        return;
+    }
     const std::u16string text = resumeOfferText(*connection_.resumable);
     view_.appendStatusLog(text);
     connection_.resumeAsked = true;
-    view_.ask(SessionBox::ResumeFlash, serial_, text);
+    owe(SessionBox::ResumeFlash, text);
 }
 
 void EscSession::resumeWrite(FlashEntry entry) {
@@ -248,9 +278,23 @@ void EscSession::resumeWrite(FlashEntry entry) {
         block = &link_->embeddedImage;
     else if (entry.image.source == ImageSource::Database)
         block = &link_->downloadedImage;
+    DataBlock named;
+    if (link_->loadImage(*container, named) == 0)
+        return refuse("the flash journal's copy of the image does not load");
     FlashPlan plan;
     plan.image = block;
     plan.rule = resumeRule(entry, connection_.reported);
+    // The Yes just given, for this image on this connection.
+    plan.consent = consentNow(ConsentSource::ResumeAnswer, ConsentImage::of(named));
+    if (entry.image.source == ImageSource::Embedded && isStageOneImage(entry.image.embeddedId)) {
+        // A cut-off first stage: once it is written, the second stage follows as after an
+        // accepted update.
+        const EmbeddedWrite first{entry.image.embeddedId, entry.esc.modelCode,
+                                  entry.image.identity.modelCode, link_->adapterName()};
+        resumedFirstStage_ = pendingAfter(first, kTwoStageFeatureLevel);
+        flags_.secondStage = 1;
+        flags_.updateAccepted = 1;
+    }
     // The settings of a half-written ESC do not read: the entry's backup stands.
     plan.backUp = false;
     plan.prepare = [block, container = std::move(*container), entry](TorvikLinkCore& link,

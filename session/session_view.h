@@ -21,6 +21,12 @@ enum class SessionBox : uint8_t {
     ResumeFlash,          // Yes or No: write an unfinished update's image again (text: which)
 };
 
+// The box the session waits on, and the connection it was asked for.
+struct OwedBoxView {
+    SessionBox box;
+    unsigned connection = 0;
+};
+
 // What the session shows through the window: the status outputs, the window's own UI
 // commands, a few menu items, and the boxes. Plain C++; the window implements it with widgets.
 class SessionView {
@@ -41,7 +47,11 @@ class SessionView {
     virtual void blackBoxRead(const DataBlock& head, const DataBlock& data) = 0;
     // Asks `box` after the event in progress has been handled; the answer comes back through
     // EscSession::answer(box, connection, ...). `detail` completes the text (BackupFailed).
+    // At most one box is asked at a time; the next is asked once it is answered or withdrawn.
     virtual void ask(SessionBox box, unsigned connection, std::u16string_view detail) = 0;
+    // The box asked for `connection` is not to be answered any more (its connection ended):
+    // it closes without an answer.
+    virtual void withdraw(SessionBox box, unsigned connection) = 0;
     // Runs `then` on the window's thread after the event in progress, or after `ms`.
     virtual void runLater(uint32_t ms, std::function<void()> then) = 0;
     // The connection's state changed (or what may run in it).

@@ -55,6 +55,7 @@ class CliSession final : private JobQueue::Host, public FlashConnection {
                              std::move(then));
     }
     void jobsChanged() override {}
+    [[nodiscard]] unsigned connection() const override { return connection_; }
 
     int connect();
     // Runs `job` to its end, handing it the link's events; `onEvent` sees every link event.
@@ -87,7 +88,7 @@ class CliSession final : private JobQueue::Host, public FlashConnection {
     [[nodiscard]] bool overTcp() const override { return link_.usesWifiPort(); }
     std::optional<std::string> backUp(std::string& why) override;
     const DataBlock* loadImage(const std::vector<uint8_t>& container) override;
-    WriteEnd writeImage(const FirmwareRule& rule,
+    WriteEnd writeImage(const FirmwareRule& rule, const FirmwareConsent& consent,
                         const std::function<void(unsigned)>& accepted) override;
     std::optional<DeviceIdentity> waitForEsc() override;
     bool nextEvent(uint32_t code, int guardMs, std::optional<uint32_t> other = {});
@@ -101,6 +102,7 @@ class CliSession final : private JobQueue::Host, public FlashConnection {
     JobQueue jobs_;
     std::vector<std::pair<std::chrono::steady_clock::time_point, std::function<void()>>> timers_;
     DeviceIdentity identity_;
+    unsigned connection_ = 0;
     std::optional<settings::SettingsFile> file_;
     std::vector<uint8_t> params_;                    // write-params: the block to write
     std::optional<std::vector<uint8_t>> container_;  // flash: the container file's bytes

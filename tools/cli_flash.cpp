@@ -8,11 +8,13 @@
 #include "firmware/model/embedded_catalogue.h"
 #include "firmware/model/firmware_guard.h"
 #include "firmware/model/firmware_selection.h"
+#include "firmware/model/firmware_update.h"
 #include "firmware/model/flash_check.h"
 #include "firmware/model/flash_journal.h"
 #include "link/torvik_link_core.h"
 #include "platform/file_io.h"
 #include "platform/utf8_text.h"
+#include "session/flash_followup.h"
 #include "tools/cli.h"
 
 namespace torvik::cli {
@@ -148,7 +150,20 @@ class Flasher {
         FirmwareRule rule;
         if (entry.image.forced)
             rule.kind = FirmwareRule::Kind::Forced;
-        return writeAndCheck(entry, rule);
+        return writeAndCheck(entry, rule, ordered(*image, entry.image.forced));
+    }
+
+    // The command line's order to write `image` to the ESC identified now; `otherModel` when
+    // --force, given for this run, sends it to another model's ESC.
+    FirmwareConsent ordered(const DataBlock& image, bool otherModel) const {
+        FirmwareConsent consent;
+        consent.source = ConsentSource::Command;
+        consent.connection = esc_.connection();
+        consent.image = ConsentImage::of(image);
+        consent.escModel = esc_.identity().modelCode;
+        consent.adapter = esc_.adapterName();
+        consent.otherModel = otherModel;
+        return consent;
     }
 
     // Open entries (read before `next` was recorded) of this ESC end when it gets another image.
@@ -169,9 +184,10 @@ class Flasher {
 
     // Writes the loaded image for `entry` (checked by `rule`), waits for the ESC and checks
     // what it runs.
-    int writeAndCheck(const FlashEntry& entry, const FirmwareRule& rule) {
+    int writeAndCheck(const FlashEntry& entry, const FirmwareRule& rule,
+                      const FirmwareConsent& consent) {
         std::string error;
-        const WriteEnd end = esc_.writeImage(rule, [&](unsigned done) {
+        const WriteEnd end = esc_.writeImage(rule, consent, [&](unsigned done) {
             journalError(journal_->progress(entry.id, done, error) ? "" : error);
         });
         if (end.status != Ok) {
@@ -268,24 +284,29 @@ class Flasher {
                  << "; nothing written\n";
             return Failure;
         }
-        // The check before every firmware write, by the rule that chose the image (an image
-        // forced onto another model stays with the model it was forced onto, checked above).
-        FirmwareRule rule;
-        rule.kind = FirmwareRule::Kind::Forced;
-        if (!entry.image.forced) {
-            rule.kind = FirmwareRule::Kind::DeviceModel;
-            if (entry.image.source == ImageSource::Embedded) {
-                rule.kind = FirmwareRule::Kind::EmbeddedRow;
-                rule.secondStage =
-                    chooseEmbeddedFirmware(device.modelCode, device.featureLevel, true).imageId ==
-                    entry.image.embeddedId;
-            }
-            if (const std::string why =
-                    firmwareWriteRefusal(*image, rule, device, esc_.adapterName());
-                !why.empty()) {
-                err_ << kProgram << ": " << oneLineText(why) << "; nothing written\n";
-                return Failure;
-            }
+        // The check before every firmware write, by the rule that chose the image. The entry's
+        // record of a forced write is no order: another model's image goes again only with
+        // --force given for this run.
+        const bool otherModel = image->info[0] != 0 &&
+                                entry.image.source != ImageSource::Embedded &&
+                                entry.image.identity.modelCode != device.modelCode &&
+                                device.modelCode != kRecoveryModelCode;
+        if (otherModel && !options_.force) {
+            err_ << kProgram << ": the unfinished write is of an image for model code "
+                 << hexByte(entry.image.identity.modelCode) << ", the device is "
+                 << hexByte(device.modelCode)
+                 << " (use --force to write it again anyway); nothing written\n";
+            return Failure;
+        }
+        FirmwareRule rule = resumeRule(entry, device);
+        if (otherModel)
+            rule.kind = FirmwareRule::Kind::Forced;
+        const FirmwareConsent consent = ordered(*image, otherModel);
+        if (const std::string why = firmwareWriteRefusal(
+                *image, rule, {device, esc_.adapterName(), esc_.connection()}, &consent);
+            !why.empty()) {
+            err_ << kProgram << ": " << oneLineText(why) << "; nothing written\n";
+            return Failure;
         }
         out_ << "resuming the write of " << describe(entry.image) << " that stopped after "
              << entry.blocksDone << " of " << entry.blocksTotal << " blocks ("
@@ -301,7 +322,7 @@ class Flasher {
                  << "; nothing written\n";
             return Failure;
         }
-        return writeAndCheck(entry, rule);
+        return writeAndCheck(entry, rule, consent);
     }
 
     FlashConnection& esc_;

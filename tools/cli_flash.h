@@ -34,13 +34,15 @@ class FlashConnection {
     [[nodiscard]] virtual std::string adapterName() const = 0;
     // Whether the ESC is reached over TCP (the simulator) rather than the USB adapter.
     [[nodiscard]] virtual bool overTcp() const = 0;
+    // Counts the identifications: an order to write names the one it was given on.
+    [[nodiscard]] virtual unsigned connection() const = 0;
     // Reads and saves the ESC's settings: the backup's path, else none and why.
     virtual std::optional<std::string> backUp(std::string& why) = 0;
     // Loads a container into the link's image block; none when the container is rejected.
     virtual const DataBlock* loadImage(const std::vector<uint8_t>& container) = 0;
-    // Uploads the loaded image with 0x81 once the check by `rule` lets it go to the ESC, telling
-    // `accepted` how many blocks the ESC took so far.
-    virtual WriteEnd writeImage(const FirmwareRule& rule,
+    // Uploads the loaded image with 0x81 once the check by `rule` under `consent` lets it go to
+    // the ESC, telling `accepted` how many blocks the ESC took so far.
+    virtual WriteEnd writeImage(const FirmwareRule& rule, const FirmwareConsent& consent,
                                 const std::function<void(unsigned)>& accepted) = 0;
     // Waits up to the tool's timeout for the ESC to be identified again after a complete write.
     virtual std::optional<DeviceIdentity> waitForEsc() = 0;

@@ -39,6 +39,7 @@ int CliSession::run() {
     if (const int status = connect(); status != Ok)
         return status;
     identity_ = link_.identity();
+    ++connection_;
     if (command == "identify")
         return identify();
     if (command == "read-params" || command == "read-attrib")

@@ -46,12 +46,13 @@ const DataBlock* CliSession::loadImage(const std::vector<uint8_t>& container) {
 
 // The flash job without its backup (taken and recorded before): the check by `rule`, then the
 // upload with 0x81.
-WriteEnd CliSession::writeImage(const FirmwareRule& rule,
+WriteEnd CliSession::writeImage(const FirmwareRule& rule, const FirmwareConsent& consent,
                                 const std::function<void(unsigned)>& accepted) {
     DataBlock& image = link_.fileImage;
     FlashPlan plan;
     plan.image = &image;
     plan.rule = rule;
+    plan.consent = consent;
     plan.device = identity_;
     plan.adapter = link_.adapterName();
     plan.prepare = [](TorvikLinkCore& link, FirmwareRule&) {
@@ -118,8 +119,10 @@ std::optional<DeviceIdentity> CliSession::waitForEsc() {
     link_.setReportIdentity(true);
     while (waited < limit) {
         if (nextEvent(IdentityReceived, static_cast<int>(kReopenIntervalMs), LinkLost)) {
-            if (lastEvent_ == IdentityReceived)
+            if (lastEvent_ == IdentityReceived) {
+                ++connection_;
                 return link_.identity();
+            }
             link_.announceNextIdentity();
         }
         if (!link_.activePort()->hasHandle()) {

@@ -7,6 +7,7 @@
 #include "firmware/model/embedded_catalogue.h"
 #include "firmware/model/firmware_selection.h"
 #include "firmware/model/firmware_update.h"
+#include "firmware/model/flash_journal.h"
 #include "link/torvik_link_core.h"
 
 namespace torvik {
@@ -65,10 +66,53 @@ bool continuesSecondStage(const PendingSecondStage& pending, const DeviceIdentit
            pending.secondImageId;
 }
 
+ConsentImage ConsentImage::embedded(uint16_t id) {
+    ConsentImage image;
+    image.embeddedId = id;
+    return image;
+}
+
+ConsentImage ConsentImage::of(const DataBlock& image) {
+    ConsentImage named;
+    named.info = image.info;
+    named.blocks = image.count;
+    named.payloadSha256 = sha256Hex(image.data);
+    return named;
+}
+
+bool ConsentImage::matches(const DataBlock& image) const {
+    if (embeddedId != 0)
+        return holdsEmbeddedItem(image, embeddedId);
+    return !image.data.empty() && image.info == info && image.count == blocks &&
+           sha256Hex(image.data) == payloadSha256;
+}
+
+namespace {
+
+std::string consentRefusal(const DataBlock& image, const WriteTarget& target,
+                           const FirmwareConsent* consent) {
+    if (!consent)
+        return "no answer of the user on this connection allows a firmware write";
+    if (consent->connection != target.connection)
+        return "the answer that allowed it was given for an ESC connected before; this "
+               "connection has not been asked";
+    if (consent->escModel != target.device.modelCode || consent->adapter != target.adapter)
+        return "the answer that allowed it was given for another ESC";
+    if (!consent->image.matches(image))
+        return "the answer that allowed it was given for another image";
+    return {};
+}
+
+}  // namespace
+
 std::string firmwareWriteRefusal(const DataBlock& image, const FirmwareRule& rule,
-                                 const DeviceIdentity& device, const std::string& adapter) {
+                                 const WriteTarget& target, const FirmwareConsent* consent) {
     if (image.data.empty())
         return "no image is loaded";
+    if (std::string why = consentRefusal(image, target, consent); !why.empty())
+        return why;
+    const DeviceIdentity& device = target.device;
+    const std::string& adapter = target.adapter;
     const uint8_t imageModel = imageModelCode(image);
     switch (rule.kind) {
         case FirmwareRule::Kind::DeviceModel:
@@ -77,6 +121,9 @@ std::string firmwareWriteRefusal(const DataBlock& image, const FirmwareRule& rul
             return "the image is for model code " + hexByte(imageModel) + ", the ESC is " +
                    hexByte(device.modelCode);
         case FirmwareRule::Kind::Forced:
+            if (!consent->otherModel)
+                return "an image for model code " + hexByte(imageModel) +
+                       " goes to another model's ESC only on an order given for this write";
             return {};
         case FirmwareRule::Kind::EmbeddedRow: {
             if (isLinkAdapter(device.modelCode))

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -43,6 +44,43 @@ struct PendingSecondStage {
 [[nodiscard]] bool continuesSecondStage(const PendingSecondStage& pending,
                                         const DeviceIdentity& device, const std::string& adapter);
 
+// Which image an answer of the user names: an embedded item, or the image bytes as they were
+// loaded (header words, block count and a digest of the payload).
+struct ConsentImage {
+    uint16_t embeddedId = 0;  // 0: not an embedded item
+    std::array<uint16_t, 4> info{};
+    uint16_t blocks = 0;
+    std::string payloadSha256;
+
+    [[nodiscard]] static ConsentImage embedded(uint16_t id);
+    [[nodiscard]] static ConsentImage of(const DataBlock& image);
+    // Whether `image` is the very image named.
+    [[nodiscard]] bool matches(const DataBlock& image) const;
+    bool operator==(const ConsentImage&) const = default;
+};
+
+// The answer a firmware write goes out under.
+enum class ConsentSource : uint8_t {
+    UpdateNotice,  // OK in UPDATE NOTICE: the automatic update's image, and its 0x88 rewrite
+    UpdateDialog,  // a choice confirmed in the Firmware Update dialog
+    ResumeAnswer,  // Yes in FIRMWARE UPDATE NOT FINISHED
+    FirstStage,    // the completed first stage of this update to this ESC: its second stage only
+    Command,       // torvik-cli's flash command line
+};
+
+// A user's answer that lets one image go to one ESC, given on one connection. It is used up by
+// the write it was given for; a connection that ends takes it along.
+struct FirmwareConsent {
+    ConsentSource source = ConsentSource::UpdateNotice;
+    unsigned connection = 0;
+    ConsentImage image;
+    uint8_t escModel = 0;  // the ESC as identified when the answer was given
+    std::string adapter;
+    // The user chose an image made for another model on purpose (torvik-cli --force, given
+    // anew for this write).
+    bool otherModel = false;
+};
+
 // Why an image is written: the rule that chose it.
 struct FirmwareRule {
     enum class Kind {
@@ -56,12 +94,21 @@ struct FirmwareRule {
     const EmbeddedWrite* written = nullptr;  // Rewrite
 };
 
-// The check right before every firmware write: empty when `image` may go to `device` (reached
-// through `adapter`) by `rule`, otherwise why not, for the status log. A file or a download fits
-// an ESC of its model code, or any ESC in its recovery loader (0xFE); an embedded image is written
-// only as the very image its rule names, never to a link adapter.
+// Where a write goes: the ESC as identified, its adapter and port, and the connection it is on.
+struct WriteTarget {
+    DeviceIdentity device;
+    std::string adapter;
+    unsigned connection = 0;
+};
+
+// The check right before every firmware write: empty when `image` may go to the target by `rule`
+// under `consent`, otherwise why not, for the status log. The consent must have been given on the
+// target's connection, for this ESC and this very image. A file or a download fits an ESC of its
+// model code, or any ESC in its recovery loader (0xFE), unless the consent takes another model
+// on purpose; an embedded image is written only as the very image its rule names, never to a
+// link adapter.
 [[nodiscard]] std::string firmwareWriteRefusal(const DataBlock& image, const FirmwareRule& rule,
-                                               const DeviceIdentity& device,
-                                               const std::string& adapter);
+                                               const WriteTarget& target,
+                                               const FirmwareConsent* consent);
 
 }  // namespace torvik

@@ -28,6 +28,18 @@ EmbeddedChoice chooseEmbeddedFirmware(uint8_t modelCode, uint8_t featureLevel, b
     }
 }
 
+bool isStageOneImage(uint16_t id) {
+    for (unsigned model = 0; model <= 0xFF; ++model) {
+        for (const uint8_t level : {uint8_t{0}, kTwoStageFeatureLevel}) {
+            const EmbeddedChoice choice =
+                chooseEmbeddedFirmware(static_cast<uint8_t>(model), level, false);
+            if (choice.imageId == id)
+                return choice.setsSecondStage;
+        }
+    }
+    return false;
+}
+
 bool LoadEmbeddedImage(TorvikLinkCore& link, uint16_t id) {
     const std::span<const uint8_t> bytes = embeddedFirmware(id);
     // Every item is checked at build time, so a carried container always loads.

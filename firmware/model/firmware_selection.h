@@ -23,6 +23,9 @@ inline constexpr uint8_t kTwoStageFeatureLevel = 13;
 [[nodiscard]] EmbeddedChoice chooseEmbeddedFirmware(uint8_t modelCode, uint8_t featureLevel,
                                                     bool secondStage);
 
+// Whether embedded image `id` is a stage-one image, after which the device needs its second.
+[[nodiscard]] bool isStageOneImage(uint16_t id);
+
 // Loads the embedded image `id` into link.embeddedImage; false when the program carries none.
 bool LoadEmbeddedImage(TorvikLinkCore& link, uint16_t id);
 

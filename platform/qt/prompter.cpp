@@ -1,7 +1,11 @@
 #include "platform/qt/prompter.h"
 
+#include <QCoreApplication>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -37,7 +41,59 @@ QMessageBox::Icon toIcon(Prompter::Icon icon) {
     return QMessageBox::NoIcon;
 }
 
+Prompter::Answer toAnswer(int button) {
+    switch (button) {
+        case QMessageBox::Ok:
+            return Prompter::Answer::Ok;
+        case QMessageBox::Yes:
+            return Prompter::Answer::Yes;
+        case QMessageBox::No:
+            return Prompter::Answer::No;
+        default:
+            return Prompter::Answer::Cancel;
+    }
+}
+
+// The open QMessageBox: closing the handle takes it away without an answer.
+class QtOpenBox final : public Prompter::OpenBox {
+  public:
+    explicit QtOpenBox(QMessageBox* box) : box_(box) {}
+    ~QtOpenBox() override {
+        if (!box_)
+            return;
+        QObject::disconnect(box_, nullptr, nullptr, nullptr);
+        box_->hide();
+        box_->deleteLater();
+    }
+
+  private:
+    QPointer<QMessageBox> box_;
+};
+
 }  // namespace
+
+std::unique_ptr<Prompter::OpenBox> QtPrompter::open(QWidget* parent, const QString& title,
+                                                    const QString& text, Buttons buttons, Icon icon,
+                                                    Answered answered, bool defaultNo) {
+    auto* box = new QMessageBox(toIcon(icon), title, text, toButtons(buttons), parent);
+    // Texts name models, files and rows from outside: never read as markup.
+    box->setTextFormat(Qt::PlainText);
+    box->setWindowModality(Qt::ApplicationModal);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    if (defaultNo)
+        box->setDefaultButton(QMessageBox::No);
+    // The answer is handed on after the box is gone, so the owner may open the next one.
+    QObject* context = parent ? static_cast<QObject*>(parent) : QCoreApplication::instance();
+    QObject::connect(
+        box, &QMessageBox::finished, box,
+        [box, context = QPointer<QObject>(context), answered = std::move(answered)] {
+            const Prompter::Answer answer = toAnswer(box->standardButton(box->clickedButton()));
+            if (context)
+                QTimer::singleShot(0, context.data(), [answered, answer] { answered(answer); });
+        });
+    box->show();
+    return std::make_unique<QtOpenBox>(box);
+}
 
 Prompter::Answer QtPrompter::ask(QWidget* parent, const QString& title, const QString& text,
                                  Buttons buttons, Icon icon) {
@@ -74,6 +130,68 @@ QString QtPrompter::saveFile(QWidget* parent, const QString& caption, const QStr
         parent, caption, suggested, filters.join(QStringLiteral(";;")), &selected);
     chosenFilter = std::max(0, static_cast<int>(filters.indexOf(selected)));
     return path;
+}
+
+struct ScriptedPrompter::Pending {
+    QString title;
+    Answered answered;
+    bool done = false;
+};
+
+namespace {
+
+class ScriptedOpenBox final : public Prompter::OpenBox {
+  public:
+    explicit ScriptedOpenBox(std::shared_ptr<ScriptedPrompter::Pending> pending)
+        : pending_(std::move(pending)) {}
+    ~ScriptedOpenBox() override { pending_->done = true; }
+
+  private:
+    std::shared_ptr<ScriptedPrompter::Pending> pending_;
+};
+
+}  // namespace
+
+ScriptedPrompter::ScriptedPrompter() = default;
+ScriptedPrompter::~ScriptedPrompter() = default;
+
+std::unique_ptr<Prompter::OpenBox> ScriptedPrompter::open(QWidget*, const QString& title,
+                                                          const QString& text, Buttons buttons,
+                                                          Icon icon, Answered answered, bool) {
+    questions_.push_back({title, text, buttons, icon});
+    auto pending = std::make_shared<Pending>(Pending{title, std::move(answered)});
+    if (hold_ && answers_.empty()) {
+        open_.push_back(pending);
+    } else {
+        // A user answers after the box has shown.
+        const Answer answer = answers_.empty() ? Answer::Cancel : answers_.front();
+        if (!answers_.empty())
+            answers_.pop_front();
+        QTimer::singleShot(0, [pending, answer] {
+            if (!std::exchange(pending->done, true))
+                pending->answered(answer);
+        });
+    }
+    return std::make_unique<ScriptedOpenBox>(pending);
+}
+
+bool ScriptedPrompter::answerOpen(Answer answer) {
+    std::erase_if(open_, [](const std::shared_ptr<Pending>& p) { return p->done; });
+    if (open_.empty())
+        return false;
+    const std::shared_ptr<Pending> pending = open_.front();
+    open_.pop_front();
+    pending->done = true;
+    pending->answered(answer);
+    return true;
+}
+
+std::vector<QString> ScriptedPrompter::openTitles() const {
+    std::vector<QString> titles;
+    for (const auto& pending : open_)
+        if (!pending->done)
+            titles.push_back(pending->title);
+    return titles;
 }
 
 Prompter::Answer ScriptedPrompter::ask(QWidget*, const QString& title, const QString& text,

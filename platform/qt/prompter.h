@@ -4,6 +4,8 @@
 #include <QStringList>
 
 #include <deque>
+#include <functional>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -20,6 +22,20 @@ class Prompter {
 
     virtual ~Prompter() = default;
 
+    // A box shown without waiting for it. Destroying the handle takes the box away unanswered.
+    class OpenBox {
+      public:
+        virtual ~OpenBox() = default;
+    };
+    using Answered = std::function<void(Answer)>;
+
+    // Shows a modal message box owned by `parent` and returns at once; `answered` runs once, on
+    // this thread, with the button pressed (Cancel for the close button or Escape), unless the
+    // handle is destroyed first. `defaultNo` makes No the default button.
+    [[nodiscard]] virtual std::unique_ptr<OpenBox> open(QWidget* parent, const QString& title,
+                                                        const QString& text, Buttons buttons,
+                                                        Icon icon, Answered answered,
+                                                        bool defaultNo = false) = 0;
     // Shows a modal message box owned by `parent`; returns the button pressed.
     [[nodiscard]] virtual Answer ask(QWidget* parent, const QString& title, const QString& text,
                                      Buttons buttons, Icon icon) = 0;
@@ -39,6 +55,9 @@ class Prompter {
 // The real boxes: QMessageBox and QFileDialog.
 class QtPrompter final : public Prompter {
   public:
+    [[nodiscard]] std::unique_ptr<OpenBox> open(QWidget* parent, const QString& title,
+                                                const QString& text, Buttons buttons, Icon icon,
+                                                Answered answered, bool defaultNo) override;
     [[nodiscard]] Answer ask(QWidget* parent, const QString& title, const QString& text,
                              Buttons buttons, Icon icon) override;
     [[nodiscard]] QString openFile(QWidget* parent, const QString& caption, const QString& filter,
@@ -51,6 +70,8 @@ class QtPrompter final : public Prompter {
 // Answers from a script and records every question; for tests.
 class ScriptedPrompter final : public Prompter {
   public:
+    ScriptedPrompter();
+    ~ScriptedPrompter() override;
     struct Question {
         QString title;
         QString text;
@@ -63,14 +84,23 @@ class ScriptedPrompter final : public Prompter {
         QString defaultSuffix;
     };
 
-    // Queues the answer of the next box. A box without a queued answer gets Cancel.
+    // Queues the answer of the next box. A box without a queued answer gets Cancel, unless boxes
+    // are held: an opened box then stays open until answerOpen() or its handle goes.
     void answerNext(Answer answer) { answers_.push_back(answer); }
+    void holdUnanswered(bool hold) { hold_ = hold; }
+    // Answers the oldest box still open (opened with open()); false when none is.
+    bool answerOpen(Answer answer);
+    // Boxes opened with open() and still open, oldest first (their titles).
+    [[nodiscard]] std::vector<QString> openTitles() const;
     // Queues the path the next open-file dialog returns; without one it is cancelled.
     void answerNextFile(const QString& path) { files_.push_back(path); }
     // The next save dialog chooses `path` with the name filter at `filter`.
     void answerNextSave(const QString& path, int filter) { saves_.push_back({path, filter}); }
     void answerNextSaveFile(const QString& path) { answerNextSave(path, 0); }
 
+    [[nodiscard]] std::unique_ptr<OpenBox> open(QWidget* parent, const QString& title,
+                                                const QString& text, Buttons buttons, Icon icon,
+                                                Answered answered, bool defaultNo) override;
     [[nodiscard]] Answer ask(QWidget* parent, const QString& title, const QString& text,
                              Buttons buttons, Icon icon) override;
     [[nodiscard]] QString openFile(QWidget* parent, const QString& caption, const QString& filter,
@@ -89,8 +119,13 @@ class ScriptedPrompter final : public Prompter {
         fileRequests_.clear();
     }
 
+    struct Pending;
+
   private:
     std::deque<Answer> answers_;
+    bool hold_ = false;
+    // Boxes opened and not yet answered or taken away.
+    std::deque<std::shared_ptr<Pending>> open_;
     std::deque<QString> files_;
     std::deque<std::pair<QString, int>> saves_;
     std::vector<QStringList> saveFilters_;

@@ -1,6 +1,7 @@
 // The check before every firmware write, and which ESC a pending second stage belongs to.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <span>
 
 #include "firmware/model/embedded_catalogue.h"
@@ -21,6 +22,20 @@ const std::string kUsbB = "usb:/sys/devices/usb1/1-3/hidraw1";
 
 DeviceIdentity esc(uint8_t model, uint8_t level) {
     return DeviceIdentity{model, 0xA8, 'V', 21, level, 0, 0xFF, 0xFF};
+}
+
+constexpr unsigned kConnection = 7;
+
+// The user's answer for `image` to `device`, given on kConnection.
+FirmwareConsent given(const DataBlock& image, const DeviceIdentity& device,
+                      const std::string& adapter) {
+    FirmwareConsent consent;
+    consent.source = ConsentSource::UpdateDialog;
+    consent.connection = kConnection;
+    consent.image = ConsentImage::of(image);
+    consent.escModel = device.modelCode;
+    consent.adapter = adapter;
+    return consent;
 }
 
 // Image blocks as the link loads them: embedded items, and containers of any model code.
@@ -172,7 +187,96 @@ TEST(FirmwareGuard, EachImageGoesOnlyWhereItsRuleSendsIt) {
          false},
     };
     for (const Case& c : cases) {
-        const std::string why = firmwareWriteRefusal(c.image, c.rule, c.device, c.adapter);
+        // Each under an answer given for this very image and ESC, on this connection.
+        const FirmwareConsent consent = given(c.image, c.device, c.adapter);
+        const std::string why =
+            firmwareWriteRefusal(c.image, c.rule, {c.device, c.adapter, kConnection}, &consent);
+        EXPECT_EQ(why.empty(), c.allowed) << c.what << ": " << why;
+    }
+}
+
+// No image goes out without an answer given on the connection it goes out on, for that ESC and
+// that very image; another model's image needs an order given for this write.
+TEST(FirmwareGuard, EveryWriteNeedsAnAnswerForThisConnectionEscAndImage) {
+    using Kind = FirmwareRule::Kind;
+    Images images;
+    const DataBlock gtFile = images.forModel('Z');
+    const DataBlock otherGtFile = [&] {
+        DataBlock block = images.forModel('Z');
+        block.data.back() ^= 1;
+        return block;
+    }();
+    const DataBlock miniFile = images.forModel('X');
+    const DeviceIdentity gt = esc('Z', 20);
+    const FirmwareConsent answered = given(gtFile, gt, kUsbA);
+    struct Case {
+        const char* what;
+        std::optional<FirmwareConsent> consent;
+        const DataBlock& image;
+        DeviceIdentity device;
+        std::string adapter;
+        unsigned connection;
+        FirmwareRule rule;
+        bool allowed;
+    };
+    const auto with = [&](auto change) {
+        FirmwareConsent c = answered;
+        change(c);
+        return std::optional<FirmwareConsent>(c);
+    };
+    const Case cases[] = {
+        {"answered here", answered, gtFile, gt, kUsbA, kConnection, {}, true},
+        {"no answer", std::nullopt, gtFile, gt, kUsbA, kConnection, {}, false},
+        {"answered on the connection before",
+         answered,
+         gtFile,
+         gt,
+         kUsbA,
+         kConnection + 1,
+         {},
+         false},
+        {"another ESC on the same adapter",
+         answered,
+         gtFile,
+         esc('[', 20),
+         kUsbA,
+         kConnection,
+         {},
+         false},
+        {"the ESC through another adapter", answered, gtFile, gt, kUsbB, kConnection, {}, false},
+        {"a changed image", answered, otherGtFile, gt, kUsbA, kConnection, {}, false},
+        {"an embedded item named, a file loaded",
+         with([](FirmwareConsent& c) { c.image = ConsentImage::embedded(137); }),
+         gtFile,
+         gt,
+         kUsbA,
+         kConnection,
+         {},
+         false},
+        {"another model's image, forced without an order",
+         given(miniFile, gt, kUsbA),
+         miniFile,
+         gt,
+         kUsbA,
+         kConnection,
+         {Kind::Forced},
+         false},
+        {"another model's image, ordered now",
+         with([&](FirmwareConsent& c) {
+             c = given(miniFile, gt, kUsbA);
+             c.otherModel = true;
+         }),
+         miniFile,
+         gt,
+         kUsbA,
+         kConnection,
+         {Kind::Forced},
+         true},
+    };
+    for (const Case& c : cases) {
+        const std::string why =
+            firmwareWriteRefusal(c.image, c.rule, {c.device, c.adapter, c.connection},
+                                 c.consent ? &*c.consent : nullptr);
         EXPECT_EQ(why.empty(), c.allowed) << c.what << ": " << why;
     }
 }

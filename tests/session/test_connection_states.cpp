@@ -73,15 +73,22 @@ void reach(SessionHarness& h, S state) {
             return;
         case S::WritingFirmware:
         case S::WaitingAfterWrite:
-        case S::PendingSecondStage:
-            // Left between two stages: the second stage goes out at once.
+            // Left between two stages: OK writes the second stage.
             h.identify('Z', 0xF0);
+            h.answer(SessionBox::UpdateNotice, true);
             if (state == S::WaitingAfterWrite) {
                 h.idle();
                 h.event(WriteDone, CmdWriteFirmware);
-            } else if (state == S::PendingSecondStage) {
-                h.event(LinkLost);
             }
+            return;
+        case S::PendingSecondStage:
+            // In recovery mode with old recovery firmware, OK writes the first stage (no
+            // settings to back up); the ESC goes away before its second.
+            h.identify('Z', 0xF8, 16);
+            h.answer(SessionBox::UpdateNotice, true);
+            h.idle();
+            h.event(WriteDone, CmdWriteFirmware);
+            h.event(LinkLost);
             return;
         default:
             break;
@@ -100,7 +107,7 @@ void reach(SessionHarness& h, S state) {
             break;
         case S::BackingUp:
             loadFile(h, 'Z');
-            h.session.writeFirmwareFile();
+            h.session.writeFirmwareFile(h.session.connection());
             break;
         default:
             break;
@@ -170,7 +177,7 @@ std::string apply(SessionHarness& h, In in) {
             break;
         case In::Flash:
             loadFile(h, h.session.identity().modelCode);
-            h.session.writeFirmwareFile();
+            h.session.writeFirmwareFile(h.session.connection());
             break;
         case In::Demo:
             startDemo(h);
@@ -304,7 +311,8 @@ const std::map<S, std::vector<Cell>> kTable = {
     {S::WritingFirmware,
      {{S::WritingFirmware, "-"},
       {S::WritingFirmware, "-"},
-      {S::PendingSecondStage, "-"},
+      // The second stage asked for went with its connection: the journal offers it again.
+      {S::NoAdapter, "-"},
       {S::WaitingAfterWrite, "box"},
       {S::Identified, "-"},
       {S::WritingFirmware, "-"},
@@ -333,7 +341,9 @@ const std::map<S, std::vector<Cell>> kTable = {
       {S::WaitingAfterWrite, "refused"}}},
     {S::PendingSecondStage,
      {{S::WaitingForEsc, "-"},
-      {S::WritingFirmware, "write 0x81"},
+      // The second stage goes out; the first stage's check fails (the ESC reports V2.1, not
+      // the stage-one image) and says so in a box.
+      {S::WritingFirmware, "box"},
       {S::PendingSecondStage, "-"},
       {S::PendingSecondStage, "-"},
       {S::PendingSecondStage, "-"},
@@ -399,7 +409,8 @@ TEST(ConnectionStates, LinkLossResetsExactlyThePerConnectionState) {
         EXPECT_EQ(after.secondStage, before.secondStage);
         EXPECT_EQ(after.upgradeInProgress, before.upgradeInProgress);
         EXPECT_EQ(after.demoMode, before.demoMode);
-        EXPECT_EQ(h.session.state() == S::PendingSecondStage, before.secondStage != 0);
+        // Only a first stage written here leaves its second stage owed.
+        EXPECT_EQ(h.session.state() == S::PendingSecondStage, state == S::PendingSecondStage);
         // A box asked before the loss acts for nobody.
         const size_t logged = h.view.log.size();
         h.session.answer(SessionBox::BackupFailed, connection, true);
@@ -459,7 +470,7 @@ TEST(SessionIdentity, PollsOfTheSameEscChangeNothingWhileItsUpdateIsDecidedOrWri
         SessionHarness h;
         h.session.allowStandInFirmware(true);
         h.identify('Z', c.level);
-        if (c.state == S::BackingUp) {
+        if (c.state == S::BackingUp || c.state == S::WritingFirmware) {
             ASSERT_EQ(h.view.boxes.size(), 1u);
             h.session.answer(SessionBox::UpdateNotice, h.view.boxes[0].second, true);
             h.drain();

@@ -167,7 +167,7 @@ class SessionJournal : public ::testing::Test {
         ASSERT_GT(link.loadImage(image, link.fileImage), 0u);
         h.session.imageLoaded(ImageSource::LocalFile, "/tmp/mini23.fwu", image);
         h.session.flags().settingsBlocked = 1;  // no backup: the write goes out at once
-        h.session.writeFirmwareFile();
+        h.session.writeFirmwareFile(h.session.connection());
         h.drain();
         ASSERT_EQ(h.transfer(), "write 0x81") << logText(h);
     }
@@ -237,8 +237,10 @@ TEST_F(SessionJournal, CutWriteIsOfferedDeclinedKeptThenWrittenAgainOnItsConnect
 TEST_F(SessionJournal, TheAutomaticUpdateGoesFirstAndClosesTheEntry) {
     startWrite();
     cutAfter(2);
-    // A Zentra Mini left between the stages gets its second stage at once: no offer.
+    // A Zentra Mini left between the stages is asked for its second stage; OK writes it: no
+    // offer.
     h.identify('X', 0xF0);
+    h.answer(SessionBox::UpdateNotice, true);
     EXPECT_EQ(boxes(SessionBox::ResumeFlash), 0u);
     EXPECT_EQ(h.transfer(), "write 0x81") << logText(h);
     const std::vector<FlashEntry> all = entries();
@@ -258,7 +260,7 @@ TEST_F(SessionJournal, WithoutAUsableJournalNothingIsWritten) {
     ASSERT_GT(link.loadImage(image, link.fileImage), 0u);
     h.session.imageLoaded(ImageSource::LocalFile, "/tmp/mini23.fwu", image);
     h.session.flags().settingsBlocked = 1;
-    h.session.writeFirmwareFile();
+    h.session.writeFirmwareFile(h.session.connection());
     h.drain();
     EXPECT_EQ(h.transfer(), "");
     EXPECT_EQ(h.lastLog().rfind(u"No firmware was written: the flash journal cannot be ", 0), 0u)

@@ -34,6 +34,9 @@ class RecordingView final : public SessionView {
     void ask(SessionBox box, unsigned connection, std::u16string_view) override {
         boxes.emplace_back(box, connection);
     }
+    void withdraw(SessionBox box, unsigned connection) override {
+        withdrawn.emplace_back(box, connection);
+    }
     void runLater(uint32_t ms, std::function<void()> then) override {
         (ms == 0 ? later : timers).push_back(std::move(then));
     }
@@ -43,6 +46,7 @@ class RecordingView final : public SessionView {
     std::vector<std::u16string> log;
     std::vector<UiCommand> commands;
     std::vector<std::pair<SessionBox, unsigned>> boxes;
+    std::vector<std::pair<SessionBox, unsigned>> withdrawn;
     std::deque<std::function<void()>> later;
     std::deque<std::function<void()>> timers;
     std::vector<ConnectionState> states;
@@ -125,6 +129,14 @@ class SessionHarness {
     void idle() {
         in.linkState = Idle;
         in.blocksLeft = 0;
+    }
+    // Answers the box on screen, which must be `box`.
+    void answer(SessionBox box, bool yes) {
+        const std::optional<OwedBoxView> shown = session.boxShown();
+        ASSERT_TRUE(shown.has_value());
+        ASSERT_EQ(static_cast<int>(shown->box), static_cast<int>(box));
+        session.answer(box, shown->connection, yes);
+        drain();
     }
     [[nodiscard]] std::u16string lastLog() const {
         return view.log.empty() ? std::u16string() : view.log.back();

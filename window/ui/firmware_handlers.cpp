@@ -58,6 +58,8 @@ bool CTorvikPanelDlg::firmwareRowReachable(size_t row) {
 }
 
 void CTorvikPanelDlg::postFirmwareChosen(intptr_t choice) {
+    // The user confirmed the choice now, for the ESC connected now.
+    firmwareChosenOn_ = session_->connection();
     postUiCommand(UiCommand::FirmwareChosen, choice);
 }
 
@@ -73,6 +75,11 @@ void CTorvikPanelDlg::OnFirmwareUpdate() {
     firmwareDialog_->checkAndShow(rows, http_ ? http_->options() : HttpOptions{});
 }
 
+void CTorvikPanelDlg::chooseFirmware(intptr_t choice) {
+    firmwareChosenOn_ = session_->connection();
+    FirmwareChosen(choice);
+}
+
 void CTorvikPanelDlg::OnSelectUpgradeFile() {
     const QString path = prompter_.openFile(this, kOpenCaption, kUpgradeFilter, kUpgradeSuffix);
     const std::string local = QFile::encodeName(path).toStdString();
@@ -85,7 +92,7 @@ void CTorvikPanelDlg::OnSelectUpgradeFile() {
 }
 
 void CTorvikPanelDlg::OnStartLocalUpgrade() {
-    session_->writeFirmwareFile();
+    session_->writeFirmwareFile(firmwareChosenOn_);
 }
 
 void CTorvikPanelDlg::FirmwareChosen(intptr_t choice) {
@@ -121,7 +128,7 @@ void CTorvikPanelDlg::FirmwareChosen(intptr_t choice) {
             progress_->setRange(0, static_cast<int>(whole));
             progress_->setValue(static_cast<int>(std::min(received, whole)));
         },
-        [this, minimum, maximum, value, shown,
+        [this, minimum, maximum, value, shown, chosenOn = firmwareChosenOn_,
          url = imageUrl(static_cast<size_t>(choice))](const HttpResponse& response) {
             const auto restore = [&] {
                 progress_->setRange(minimum, maximum);
@@ -143,7 +150,7 @@ void CTorvikPanelDlg::FirmwareChosen(intptr_t choice) {
             const auto* body = reinterpret_cast<const uint8_t*>(response.body.data());
             session_->imageLoaded(ImageSource::Database, url,
                                   std::vector<uint8_t>(body, body + response.body.size()));
-            session_->writeDownloadedFirmware();
+            session_->writeDownloadedFirmware(chosenOn);
         });
 }
 

@@ -54,6 +54,7 @@ void CTorvikPanelDlg::blackBoxRead(const DataBlock& head, const DataBlock& data)
 }
 
 void CTorvikPanelDlg::ask(SessionBox box, unsigned connection, std::u16string_view detail) {
+    // Opened after the event that asked for it, never inside a link event's handler.
     QMetaObject::invokeMethod(
         this,
         [this, box, connection, text = QString::fromStdU16String(std::u16string(detail))] {
@@ -62,42 +63,55 @@ void CTorvikPanelDlg::ask(SessionBox box, unsigned connection, std::u16string_vi
         Qt::QueuedConnection);
 }
 
+void CTorvikPanelDlg::withdraw(SessionBox box, unsigned connection) {
+    if (sessionBox_ && sessionBoxFor_ == std::pair{box, connection})
+        sessionBox_.reset();
+}
+
 void CTorvikPanelDlg::showBox(SessionBox box, unsigned connection, const QString& detail) {
     using A = Prompter::Answer;
+    using B = Prompter::Buttons;
+    using I = Prompter::Icon;
+    // Withdrawn before it could show.
+    const std::optional<OwedBoxView> owed = session_->boxShown();
+    if (!owed || owed->box != box || owed->connection != connection)
+        return;
+    struct Look {
+        QString title;
+        QString text;
+        B buttons;
+        I icon;
+    };
+    Look look;
     switch (box) {
-        case SessionBox::UpdateNotice: {
-            const A answer =
-                prompter_.ask(this, QStringLiteral("UPDATE NOTICE"), kUpdateNoticeText,
-                              Prompter::Buttons::OkCancel, Prompter::Icon::Information);
-            session_->answer(box, connection, answer == A::Ok);
+        case SessionBox::UpdateNotice:
+            look = {QStringLiteral("UPDATE NOTICE"), kUpdateNoticeText, B::OkCancel,
+                    I::Information};
             break;
-        }
         case SessionBox::UpdateCompleted:
-            (void)prompter_.ask(this, QStringLiteral("UPDATE COMPLETED"), kCompletionText,
-                                Prompter::Buttons::Ok, Prompter::Icon::Information);
-            session_->answer(box, connection, true);
+            look = {QStringLiteral("UPDATE COMPLETED"), kCompletionText, B::Ok, I::Information};
             break;
-        case SessionBox::BackupFailed: {
-            const A answer =
-                prompter_.ask(this, QStringLiteral("SETTINGS BACKUP"), kBackupText.arg(detail),
-                              Prompter::Buttons::YesNo, Prompter::Icon::Warning);
-            session_->answer(box, connection, answer == A::Yes);
+        case SessionBox::BackupFailed:
+            look = {QStringLiteral("SETTINGS BACKUP"), kBackupText.arg(detail), B::YesNo,
+                    I::Warning};
             break;
-        }
         case SessionBox::FirmwareCheckFailed:
-            (void)prompter_.ask(this, QStringLiteral("FIRMWARE CHECK FAILED"),
-                                kCheckFailedText.arg(detail), Prompter::Buttons::Ok,
-                                Prompter::Icon::Warning);
-            session_->answer(box, connection, true);
+            look = {QStringLiteral("FIRMWARE CHECK FAILED"), kCheckFailedText.arg(detail), B::Ok,
+                    I::Warning};
             break;
-        case SessionBox::ResumeFlash: {
-            const A answer = prompter_.ask(this, QStringLiteral("FIRMWARE UPDATE NOT FINISHED"),
-                                           kResumeText.arg(detail), Prompter::Buttons::YesNo,
-                                           Prompter::Icon::Warning);
-            session_->answer(box, connection, answer == A::Yes);
+        case SessionBox::ResumeFlash:
+            look = {QStringLiteral("FIRMWARE UPDATE NOT FINISHED"), kResumeText.arg(detail),
+                    B::YesNo, I::Warning};
             break;
-        }
     }
+    // The box stays until it is answered or the session withdraws it; the answer names the
+    // connection it was asked for.
+    sessionBoxFor_ = {box, connection};
+    sessionBox_ = prompter_.open(
+        this, look.title, look.text, look.buttons, look.icon, [this, box, connection](A answer) {
+            sessionBox_.reset();
+            session_->answer(box, connection, answer == A::Ok || answer == A::Yes);
+        });
 }
 
 void CTorvikPanelDlg::runLater(uint32_t ms, std::function<void()> then) {

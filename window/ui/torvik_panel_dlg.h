@@ -202,6 +202,11 @@ class CTorvikPanelDlg : public QDialog, private FirmwareUpdHost, private Session
     // comes back as UiCommand::FirmwareChosen, which loads the image and starts the upload.
     void OnFirmwareUpdate();
     void FirmwareChosen(intptr_t choice);
+    // The user confirmed `choice` now (as the dialog's Update does): the image goes to the ESC
+    // connected now, and to no other.
+    void chooseFirmware(intptr_t choice);
+    // The session's box on screen (none: no box is owed, or it is about to show).
+    [[nodiscard]] bool sessionBoxOpen() const { return sessionBox_ != nullptr; }
     // The open-file dialog; the chosen file goes into the link's fileImage.
     void OnSelectUpgradeFile() override;
     void OnStartLocalUpgrade();
@@ -282,6 +287,7 @@ class CTorvikPanelDlg : public QDialog, private FirmwareUpdHost, private Session
     void hideFirmwareDialog() override;
     void blackBoxRead(const DataBlock& head, const DataBlock& data) override;
     void ask(SessionBox box, unsigned connection, std::u16string_view detail) override;
+    void withdraw(SessionBox box, unsigned connection) override;
     void runLater(uint32_t ms, std::function<void()> then) override;
     void stateChanged(ConnectionState state) override;
     void showBox(SessionBox box, unsigned connection, const QString& detail);
@@ -371,6 +377,11 @@ class CTorvikPanelDlg : public QDialog, private FirmwareUpdHost, private Session
     // Until the adapter first comes or goes, a Closed port's open result is the worker's
     // attempt at start-up.
     bool startUpAttempt_ = true;
+    // The connection on which the user last confirmed a choice in the Firmware Update dialog.
+    unsigned firmwareChosenOn_ = 0;
+    // The session's box on screen, and which it is.
+    std::unique_ptr<Prompter::OpenBox> sessionBox_;
+    std::pair<SessionBox, unsigned> sessionBoxFor_{};
 };
 
 }  // namespace torvik

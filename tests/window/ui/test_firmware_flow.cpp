@@ -204,10 +204,13 @@ TEST(FirmwareFlow, DeclinedNoticeWritesNothingAndLeavesSettingsFromLevel12) {
     }
 }
 
-TEST(FirmwareFlow, RecoveringEscGetsTheSecondStageAtOnce) {
+// An ESC left between the stages by no first stage written here is asked before its second
+// stage goes out.
+TEST(FirmwareFlow, RecoveringEscIsAskedForItsSecondStage) {
     UsbRig rig(identity('Z', 0xF0));
+    rig.prompter.answerNext(Prompter::Answer::Ok);
     rig.awaitRestart(1);
-    EXPECT_EQ(rig.boxTitles(), (std::vector<std::string>{"UPDATE COMPLETED"}));
+    EXPECT_EQ(rig.boxTitles(), (std::vector<std::string>{"UPDATE NOTICE", "UPDATE COMPLETED"}));
     EXPECT_EQ(rig.uploaded(), payload(166));
     EXPECT_EQ(rig.dlg->flags().secondStage, 0u);
 }
@@ -225,7 +228,7 @@ TEST(FirmwareFlow, LevelElevenAfterAnAcceptedUpdateGetsTheImageAgainWith0x88) {
     // Back at level 11 with the update accepted: the whole image once more, with 0x88.
     rig.adapter.plug();
     rig.awaitRestart(2);
-    EXPECT_EQ(rig.uploaded(), concat(payload(164), payload(164)));
+    EXPECT_EQ(rig.uploaded(), concat(payload(164), payload(164))) << rig.text();
     const auto started = MessageSpy::args(rig.spy.linkEvents, WriteBlockStarted);
     EXPECT_EQ(std::count(started.begin(), started.end(), CmdWriteFirmwareAlt), 96);
     EXPECT_EQ(std::count(started.begin(), started.end(), CmdWriteFirmware), 96);

@@ -84,7 +84,7 @@ void flashFile(PanelRig& rig, const QString& file) {
     })) << rig.text();
     rig.prompter.answerNextFile(file);
     rig.dlg->OnSelectUpgradeFile();
-    rig.dlg->FirmwareChosen(CFirmwareUpdDialog::kLocalChoice);
+    rig.dlg->chooseFirmware(CFirmwareUpdDialog::kLocalChoice);
 }
 
 TEST(FlashFollowUp, LocalFileIsCheckedOnceTheEscIsBack) {

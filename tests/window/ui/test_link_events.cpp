@@ -23,6 +23,13 @@ std::string utf8(const std::u16string& text) {
 }
 
 // paramBlock.info as the link stores an identification answer.
+bool logHas(const CTorvikPanelDlg& dlg, const std::string& line) {
+    for (const auto& entry : dlg.statusOutputs().log())
+        if (QString::fromStdU16String(entry).toStdString() == line)
+            return true;
+    return false;
+}
+
 void prepareIdentity(CTorvikPanelDlg& dlg, const DeviceIdentity& id) {
     auto& info = dlg.link().paramBlock.info;
     info[0] = static_cast<uint16_t>(id.modelCode | id.identityMarker << 8);
@@ -439,67 +446,48 @@ TEST(LinkEvents, FirmwareWriteShowsProgressAndAFailureGivesTheButtonsBack) {
     }
 }
 
-// Answers every box with OK (Yes to a question) after running `during`, as events handled while a
-// modal box is open.
-class EventsDuringBoxPrompter final : public Prompter {
-  public:
-    [[nodiscard]] Answer ask(QWidget*, const QString& title, const QString&, Buttons buttons,
-                             Icon) override {
-        titles.push_back(title.toStdString());
-        if (during)
-            during();
-        return buttons == Buttons::YesNo ? Answer::Yes : Answer::Ok;
-    }
-    [[nodiscard]] QString openFile(QWidget*, const QString&, const QString&,
-                                   const QString&) override {
-        return {};
-    }
-    [[nodiscard]] QString saveFile(QWidget*, const QString&, const QString&, const QStringList&,
-                                   int&) override {
-        return {};
-    }
-    std::function<void()> during;
-    std::vector<std::string> titles;
-};
-
-// A box of the update flow answered after its device went away acts for nobody: no write after
-// the update notice, no keep-alive switched off after the completion box.
-TEST(LinkEvents, UpdateBoxesAnsweredAfterALinkLossChangeNothing) {
+// A box of the update flow belongs to its connection: when the device goes away the box is
+// taken off the screen unanswered and nothing is written; answered in time, the update goes on.
+TEST(LinkEvents, UpdateNoticeOfALostConnectionIsWithdrawnAndWritesNothing) {
     for (const bool lost : {false, true}) {
         SCOPED_TRACE(lost);
         ManualClock clock;
         sim::EscSimulator esc;
         sim::FakeHidAdapter adapter{esc, clock};
         adapter.unplug();
-        EventsDuringBoxPrompter prompter;
+        ScriptedPrompter prompter;
+        prompter.holdUnanswered(true);
         CTorvikPanelDlg dlg(adapter, prompter, clock, 1.0f);
         dlg.allowStandInFirmware(true);
         dlg.show();
         PanelFixture::pump();
-        if (lost)
-            prompter.during = [&] { (void)dlg.OnLinkEvent(LinkLost, 0); };
 
         prepareIdentity(dlg, identityOf('Z', 'V', 21, 13));
         (void)dlg.OnLinkEvent(IdentityReceived, 0);
         PanelFixture::pump();
-        // No ESC answers the settings backup's reads: the window asks whether to flash anyway.
-        const std::vector<std::string> boxes =
-            lost ? std::vector<std::string>{"UPDATE NOTICE"}
-                 : std::vector<std::string>{"UPDATE NOTICE", "SETTINGS BACKUP"};
-        EXPECT_EQ(prompter.titles, boxes);
-        EXPECT_EQ(dlg.flags().updateAccepted, lost ? 0u : 1u);
-        EXPECT_EQ(dlg.link().embeddedImage.data.empty(), lost);
-
-        // A single-stage completion at level 13: the box, then the wait without polling.
-        dlg.flags().updateAccepted = 1;
-        dlg.flags().secondStage = 0;
-        dlg.link().usbPort.keepAliveEnabled = true;
-        (void)dlg.OnLinkEvent(WriteDone, CmdWriteFirmware);
+        ASSERT_EQ(prompter.openTitles(), std::vector<QString>{QStringLiteral("UPDATE NOTICE")});
+        if (lost) {
+            (void)dlg.OnLinkEvent(LinkLost, 0);
+            PanelFixture::pump();
+            EXPECT_TRUE(prompter.openTitles().empty());
+            EXPECT_FALSE(dlg.sessionBoxOpen());
+            EXPECT_TRUE(logHas(dlg, "The ESC went away: \"UPDATE NOTICE\" is closed unanswered."));
+            EXPECT_FALSE(prompter.answerOpen(Prompter::Answer::Ok));
+        } else {
+            ASSERT_TRUE(prompter.answerOpen(Prompter::Answer::Ok));
+        }
         PanelFixture::pump();
-        ASSERT_EQ(prompter.titles.size(), lost ? 2u : 3u);
-        EXPECT_EQ(prompter.titles.back(), "UPDATE COMPLETED");
-        EXPECT_EQ(dlg.flags().upgradeInProgress, lost ? 0u : 1u);
-        EXPECT_EQ(dlg.link().usbPort.keepAliveEnabled.load(), lost);
+        EXPECT_EQ(dlg.flags().updateAccepted, lost ? 0u : 1u);
+        if (lost) {
+            EXPECT_TRUE(dlg.link().embeddedImage.data.empty());
+            continue;
+        }
+        // No ESC answers the settings backup's reads: the window asks whether to flash anyway;
+        // Yes loads the image for the write.
+        ASSERT_EQ(prompter.openTitles(), std::vector<QString>{QStringLiteral("SETTINGS BACKUP")});
+        ASSERT_TRUE(prompter.answerOpen(Prompter::Answer::Yes));
+        PanelFixture::pump();
+        EXPECT_FALSE(dlg.link().embeddedImage.data.empty());
     }
 }
 

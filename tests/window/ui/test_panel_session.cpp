@@ -1,9 +1,11 @@
 // The window on its session against the simulated ESC: link operations asked for while another
-// runs on a slow Wi-Fi adapter wait their turn, and every box stays open until it is answered,
-// whatever link events arrive meanwhile, acting only for the connection it was asked for.
+// runs on a slow Wi-Fi adapter wait their turn, and the real boxes stay on screen until answered,
+// whatever link events arrive meanwhile, or until the connection they ask about ends.
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QSlider>
 #include <QTemporaryDir>
@@ -129,7 +131,7 @@ TEST(SlowAdapter, RequestsDuringAReadWaitTheirTurn) {
     rig.click(kEscSetup);
     rig.prompter.answerNextFile(firmware);
     rig.dlg->OnSelectUpgradeFile();
-    rig.dlg->FirmwareChosen(CFirmwareUpdDialog::kLocalChoice);
+    rig.dlg->chooseFirmware(CFirmwareUpdDialog::kLocalChoice);
     EXPECT_FALSE(rig.dlg->menuItem(kMenuLoadSettings)->isEnabled());
     ASSERT_TRUE(pumpUntil([&] { return rig.spy.seen(WriteDone, CmdWriteFirmware); })) << rig.text();
     // The pages' reads, the backup's reads, then the image.
@@ -140,29 +142,37 @@ TEST(SlowAdapter, RequestsDuringAReadWaitTheirTurn) {
     EXPECT_FALSE(rig.spy.seen(WriteFailed)) << rig.text();
 }
 
-// Shows every box as the panel does (a modal QMessageBox), and while it is open runs the script
-// of its title; the script checks the box is still open and answers it.
+// The panel's own boxes (QtPrompter: a modal QMessageBox on screen); once a box shows, the script
+// of its title runs while it is open and may answer it by clicking a button, or leave it open.
+// The script gets the box guarded: the session may take it away while the script waits.
 class OpenBoxPrompter final : public Prompter {
   public:
-    using Script = std::function<Answer(QMessageBox&)>;
+    using Script = std::function<std::optional<Answer>(QPointer<QMessageBox>)>;
 
-    [[nodiscard]] Answer ask(QWidget* parent, const QString& title, const QString& text,
-                             Buttons buttons, Icon) override {
+    [[nodiscard]] std::unique_ptr<OpenBox> open(QWidget* parent, const QString& title,
+                                                const QString& text, Buttons buttons, Icon icon,
+                                                Answered answered, bool defaultNo) override {
         titles.push_back(title.toStdString());
-        QMessageBox box(QMessageBox::Information, title, text,
-                        buttons == Buttons::YesNo ? QMessageBox::Yes | QMessageBox::No
-                        : buttons == Buttons::Ok  ? QMessageBox::Ok
-                                                  : QMessageBox::Ok | QMessageBox::Cancel,
-                        parent);
-        const auto script = scripts.find(title.toStdString());
-        Answer answer = buttons == Buttons::YesNo ? Answer::No : Answer::Cancel;
-        QTimer::singleShot(0, &box, [&] {
-            if (script != scripts.end())
-                answer = script->second(box);
-            box.done(0);
+        std::unique_ptr<OpenBox> box =
+            real_.open(parent, title, text, buttons, icon, std::move(answered), defaultNo);
+        QTimer::singleShot(0, parent, [this, title] {
+            QPointer<QMessageBox> shown =
+                qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!shown || shown->windowTitle() != title)
+                return;
+            const auto script = scripts.find(title.toStdString());
+            if (script == scripts.end())
+                return;
+            const std::optional<Answer> answer = script->second(shown);
+            if (answer && shown)
+                click(*shown, *answer);
         });
-        (void)box.exec();
-        return answer;
+        return box;
+    }
+    [[nodiscard]] Answer ask(QWidget* parent, const QString& title, const QString& text,
+                             Buttons buttons, Icon icon) override {
+        titles.push_back(title.toStdString());
+        return real_.ask(parent, title, text, buttons, icon);
     }
     [[nodiscard]] QString openFile(QWidget*, const QString&, const QString&,
                                    const QString&) override {
@@ -172,10 +182,21 @@ class OpenBoxPrompter final : public Prompter {
                                    int&) override {
         return {};
     }
+    static void click(QMessageBox& box, Answer answer) {
+        const QMessageBox::StandardButton button = answer == Answer::Ok    ? QMessageBox::Ok
+                                                   : answer == Answer::Yes ? QMessageBox::Yes
+                                                   : answer == Answer::No  ? QMessageBox::No
+                                                                           : QMessageBox::Cancel;
+        if (QAbstractButton* b = box.button(button))
+            b->click();
+    }
 
     std::map<std::string, Script> scripts;
     std::vector<std::string> titles;
     QString file;
+
+  private:
+    QtPrompter real_;
 };
 
 // What the box rig holds before its window is made: the boxes' prompter and the backup folder.
@@ -219,23 +240,26 @@ sim::SimIdentity gt(uint8_t level) {
     return {.modelCode = 'Z', .versionNumber = 21, .featureLevel = level};
 }
 
-TEST(OpenBoxes, UpdateNoticeOutlivesARestartAndActsForNobodyAfterIt) {
+// The notice asks about the connection it was shown for: when the ESC restarts, the box goes
+// unanswered with a status line, and the ESC identified again is asked anew.
+TEST(OpenBoxes, UpdateNoticeIsWithdrawnWhenTheEscRestartsAndAskedAnew) {
     BoxRig rig([](sim::EscSimulator& esc) {
         sim::setUpDemoDevice(esc, demo::DemoModel::ZentraGT);
         esc.setIdentity(gt(12));
     });
-    bool stillOpen = false;
+    bool withdrawn = false;
     int notices = 0;
-    rig.boxes.scripts["UPDATE NOTICE"] = [&](QMessageBox& box) {
+    rig.boxes.scripts["UPDATE NOTICE"] = [&](QPointer<QMessageBox> box) {
         if (++notices > 1)
-            return Prompter::Answer::Cancel;
-        stillOpen = rig.restartAndAwaitIdentity(gt(12), kGtOnline) && box.isVisible();
-        return Prompter::Answer::Ok;
+            return std::optional(Prompter::Answer::Cancel);
+        withdrawn = rig.restartAndAwaitIdentity(gt(12), kGtOnline) && (!box || !box->isVisible());
+        return std::optional(Prompter::Answer::Ok);
     };
     ASSERT_TRUE(pumpUntil([&] { return notices == 2; }));
     pumpFor(std::chrono::milliseconds(300));
-    EXPECT_TRUE(stillOpen);
-    // OK answered the first connection's notice: nothing was backed up or written.
+    EXPECT_TRUE(withdrawn);
+    EXPECT_TRUE(rig.historyHas("The ESC went away: \"UPDATE NOTICE\" is closed unanswered."));
+    // Cancel answered the second connection's notice: nothing was backed up or written.
     EXPECT_EQ(rig.acceptedBlocks(), 0);
     EXPECT_EQ(rig.dlg->flags().updateAccepted, 0u);
     EXPECT_TRUE(rig.dlg->control(kEscSetup)->isEnabled());
@@ -251,13 +275,15 @@ TEST(OpenBoxes, CompletionBoxStaysWhileTheEscRestartsBehindIt) {
             sim::loadDemoBlocks(esc, demo::DemoModel::ZentraMini);
             esc.setIdentity({.modelCode = 'X', .versionNumber = 21, .featureLevel = 12});
         });
-        rig.boxes.scripts["UPDATE NOTICE"] = [](QMessageBox&) { return Prompter::Answer::Ok; };
+        rig.boxes.scripts["UPDATE NOTICE"] = [](QPointer<QMessageBox>) {
+            return std::optional(Prompter::Answer::Ok);
+        };
         bool stillOpen = false;
-        rig.boxes.scripts["UPDATE COMPLETED"] = [&](QMessageBox& box) {
+        rig.boxes.scripts["UPDATE COMPLETED"] = [&](QPointer<QMessageBox> box) {
             rig.withDevice(
                 [](sim::EscSimulator& d) { d.faults().silentAfterBytes = d.bytesSent(); });
             pumpFor(std::chrono::milliseconds(delayMs));
-            const bool openBefore = box.isVisible();
+            const bool openBefore = box && box->isVisible();
             rig.withDevice([](sim::EscSimulator& d) {
                 d.faults().silentAfterBytes = -1;
                 d.setIdentity({.modelCode = 'X',
@@ -269,8 +295,8 @@ TEST(OpenBoxes, CompletionBoxStaysWhileTheEscRestartsBehindIt) {
             stillOpen =
                 openBefore &&
                 pumpUntil([&] { return rig.statusLine() == "ESC Online Zentra Mini B3.1"; }) &&
-                box.isVisible();
-            return Prompter::Answer::Ok;
+                box && box->isVisible();
+            return std::optional(Prompter::Answer::Ok);
         };
         ASSERT_TRUE(pumpUntil([&] { return rig.boxes.titles.size() >= 2; }));
         pumpFor(std::chrono::milliseconds(200));
@@ -282,26 +308,28 @@ TEST(OpenBoxes, CompletionBoxStaysWhileTheEscRestartsBehindIt) {
     }
 }
 
-TEST(OpenBoxes, BackupQuestionOutlivesARestartAndWritesNothingAfterIt) {
+// The backup question belongs to the write it asks about: a restart ends both, unanswered.
+TEST(OpenBoxes, BackupQuestionIsWithdrawnWhenTheEscRestartsAndNothingIsWritten) {
     const Bytes image = testing::makeContainer(1028, 9, 2 * 1028, -1, 'Z', 30);
     // No settings blocks: the backup cannot be read.
     BoxRig rig([](sim::EscSimulator& esc) { esc.setIdentity(gt(17)); });
     const QString file = rig.temp.filePath(QStringLiteral("gt.fwu"));
     std::ofstream(file.toStdString(), std::ios::binary)
         .write(reinterpret_cast<const char*>(image.data()), std::streamsize(image.size()));
-    bool stillOpen = false;
-    rig.boxes.scripts["SETTINGS BACKUP"] = [&](QMessageBox& box) {
-        stillOpen = rig.restartAndAwaitIdentity(gt(17), kGtOnline) && box.isVisible();
-        return Prompter::Answer::Yes;
+    bool withdrawn = false;
+    rig.boxes.scripts["SETTINGS BACKUP"] = [&](QPointer<QMessageBox> box) {
+        withdrawn = rig.restartAndAwaitIdentity(gt(17), kGtOnline) && (!box || !box->isVisible());
+        return std::optional(Prompter::Answer::Yes);
     };
     ASSERT_TRUE(pumpUntil(
         [&] { return rig.statusLine() == kGtOnline && rig.dlg->control(kEscSetup)->isEnabled(); }));
     rig.boxes.file = file;
     rig.dlg->OnSelectUpgradeFile();
-    rig.dlg->FirmwareChosen(CFirmwareUpdDialog::kLocalChoice);
+    rig.dlg->chooseFirmware(CFirmwareUpdDialog::kLocalChoice);
     ASSERT_TRUE(pumpUntil([&] { return !rig.boxes.titles.empty(); }));
     pumpFor(std::chrono::milliseconds(300));
-    EXPECT_TRUE(stillOpen);
+    EXPECT_TRUE(withdrawn);
+    EXPECT_TRUE(rig.historyHas("The ESC went away: \"SETTINGS BACKUP\" is closed unanswered."));
     EXPECT_EQ(rig.boxes.titles, (std::vector<std::string>{"SETTINGS BACKUP"}));
     EXPECT_EQ(rig.acceptedBlocks(), 0);
 }
@@ -333,7 +361,7 @@ TEST(OpenBoxes, RestoreOfferOutlivesARestartAndWritesNothingAfterIt) {
     // The update (backed up first); the ESC comes back with its settings reset.
     rig.boxes.file = file;
     rig.dlg->OnSelectUpgradeFile();
-    rig.dlg->FirmwareChosen(CFirmwareUpdDialog::kLocalChoice);
+    rig.dlg->chooseFirmware(CFirmwareUpdDialog::kLocalChoice);
     ASSERT_TRUE(
         pumpUntil([&] { return !rig.adapter.connected() && rig.dlg->flags().deviceReady == 0; }));
     Bytes reset = before;

@@ -336,7 +336,7 @@ TEST(PanelSettings, MenuFollowsEscSetupAndIsGreyedDuringFirmwareWritesAndOffline
         .write(reinterpret_cast<const char*>(image.data()), std::streamsize(image.size()));
     rig.prompter.answerNextFile(rig.file("gt.fwu"));
     rig.dlg->OnSelectUpgradeFile();
-    rig.dlg->FirmwareChosen(CFirmwareUpdDialog::kLocalChoice);
+    rig.dlg->chooseFirmware(CFirmwareUpdDialog::kLocalChoice);
     EXPECT_FALSE(rig.menuEnabled());  // the backup read runs
     ASSERT_TRUE(pumpUntil([&] {
         return !rig.adapter.connected() && rig.dlg->flags().deviceReady == 0;
@@ -366,7 +366,7 @@ TEST(PanelSettings, LocalFirmwareFileIsBackedUpFirstAndTheBackupRestoredAfterwar
         .write(reinterpret_cast<const char*>(image.data()), std::streamsize(image.size()));
     rig.prompter.answerNextFile(rig.file("gt.fwu"));
     rig.dlg->OnSelectUpgradeFile();
-    rig.dlg->FirmwareChosen(CFirmwareUpdDialog::kLocalChoice);
+    rig.dlg->chooseFirmware(CFirmwareUpdDialog::kLocalChoice);
 
     // The ESC restarts into the new firmware; it comes back with its settings reset.
     ASSERT_TRUE(pumpUntil([&] {
@@ -480,7 +480,7 @@ TEST(PanelSettings, BackupThatCannotBeTakenAsksBeforeFlashing) {
         rig.prompter.answerNextFile(rig.file("gt.fwu"));
         rig.dlg->OnSelectUpgradeFile();
         rig.prompter.answerNext(c.answer);
-        rig.dlg->FirmwareChosen(CFirmwareUpdDialog::kLocalChoice);
+        rig.dlg->chooseFirmware(CFirmwareUpdDialog::kLocalChoice);
         ASSERT_TRUE(pumpUntil([&] { return !rig.prompter.questions().empty(); })) << rig.text();
         const auto& q = rig.prompter.questions()[0];
         EXPECT_EQ(q.title.toStdString(), "SETTINGS BACKUP");
@@ -517,7 +517,7 @@ TEST(PanelSettings, BackupWaitingBehindThePagesReadEndsWithTheLink) {
     rig.prompter.answerNextFile(rig.file("gt.fwu"));
     rig.dlg->OnSelectUpgradeFile();
     rig.dlg->OnEscSetup();
-    rig.dlg->FirmwareChosen(CFirmwareUpdDialog::kLocalChoice);
+    rig.dlg->chooseFirmware(CFirmwareUpdDialog::kLocalChoice);
     rig.adapter.unplug();
     ASSERT_TRUE(pumpUntil([&] { return rig.dlg->flags().deviceReady == 0; })) << rig.text();
     EXPECT_TRUE(rig.logHas("The ESC went away before its settings were backed up")) << rig.text();
@@ -529,7 +529,7 @@ TEST(PanelSettings, BackupWaitingBehindThePagesReadEndsWithTheLink) {
     rig.awaitMenu();
     rig.prompter.answerNextFile(rig.file("gt.fwu"));
     rig.dlg->OnSelectUpgradeFile();
-    rig.dlg->FirmwareChosen(CFirmwareUpdDialog::kLocalChoice);
+    rig.dlg->chooseFirmware(CFirmwareUpdDialog::kLocalChoice);
     ASSERT_TRUE(pumpUntil([&] { return rig.spy.count(WriteBlockStarted, CmdWriteFirmware) > 0; }))
         << rig.text();
 }
