@@ -72,10 +72,12 @@ void EscSession::adapterRemoved(const std::string& path) {
 
 // ---- requests ------------------------------------------------------------------------------
 
-bool EscSession::admitted(Request request) {
+bool EscSession::admitted(Request request, std::u16string* refusal) {
     const Admission admission = admit(state_, request);
     if (admission.kind == Admission::Kind::Refuse) {
         view_.appendStatusLog(admission.reason);
+        if (refusal)
+            *refusal = admission.reason;
         return false;
     }
     return true;
@@ -93,8 +95,9 @@ void EscSession::escSetup() {
     view_.postUiCommand(UiCommand::RefreshPages);
 }
 
-bool EscSession::writeSettings(std::vector<uint8_t> block, uint8_t writeCode) {
-    if (!admitted(Request::SaveSettings)) {
+bool EscSession::writeSettings(std::vector<uint8_t> block, uint8_t writeCode,
+                               std::u16string* refusal) {
+    if (!admitted(Request::SaveSettings, refusal)) {
         // The hold belongs to the write that was refused.
         flags_.holdLinkAfterSave = 0;
         return false;

@@ -66,7 +66,8 @@ class EscSession final : private JobQueue::Host {
     void escSetup();
     // Writes a parameter block (Save, Reset Profile, a settings file), then reads the pages
     // anew. False (and the reason in the status log) when refused.
-    bool writeSettings(std::vector<uint8_t> block, uint8_t writeCode);
+    bool writeSettings(std::vector<uint8_t> block, uint8_t writeCode,
+                       std::u16string* refusal = nullptr);
     // Reads the settings into blocks of their own, for a file, a comparison or a restore; `then`
     // runs after the link event in progress, unless the connection is lost first.
     using SettingsRead = std::function<void(const SettingsBlocks&, JobEnd)>;
@@ -255,8 +256,8 @@ class EscSession final : private JobQueue::Host {
     void resumeWrite(FlashEntry entry);
     // The consent of an answer given now, on this connection, for `image` to the connected ESC.
     [[nodiscard]] FirmwareConsent consentNow(ConsentSource source, ConsentImage image) const;
-    // Whether `request` may go to the link now; a refusal is logged.
-    bool admitted(Request request);
+    // Whether `request` may go to the link now; a refusal is logged (and kept in `refusal`).
+    bool admitted(Request request, std::u16string* refusal = nullptr);
     void submit(std::unique_ptr<LinkJob> job, bool first = false);
     void enter(StateInput input);
     [[nodiscard]] StateFacts facts() const;

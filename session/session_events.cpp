@@ -143,7 +143,8 @@ void EscSession::readCompleted(uint8_t code) {
             view_.appendStatusLog(u"Getting AttribTable...");
             flags_.deviceReady = 1;
             link_->setReportIdentity(false);
-            view_.postUiCommand(UiCommand::ParamBlockArrived);
+            view_.postUiCommand(UiCommand::ParamBlockArrived,
+                                flags_.demoMode ? kDemoBlocksKept : intptr_t{0});
             break;
         case CmdReadAttribTable:
             view_.appendStatusLog(u"Getting AttribTable... Done.");

@@ -57,6 +57,10 @@ enum class UiCommand : uint32_t {
     OfferRestore = 201,
 };
 
+// ParamBlockArrived's argument when the demo's read ended without a transfer: the pages keep the
+// blocks they were given, and the edits made meanwhile.
+inline constexpr intptr_t kDemoBlocksKept = 1;
+
 // FirmwareChosen's argument that picks the local upgrade file instead of a database row.
 inline constexpr intptr_t kLocalFirmwareChoice = 255;
 

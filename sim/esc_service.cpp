@@ -59,6 +59,11 @@ std::vector<uint8_t> EscService::onReceive(const uint8_t* data, size_t size) {
 
 std::vector<uint8_t> EscService::onTick() {
     const auto now = std::chrono::steady_clock::now();
+    const int restarts = device_.restarts();
+    device_.poll(static_cast<uint64_t>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count()));
+    if (device_.restarts() > restarts)
+        printRestart();
     if (restartPending_ && now >= restartAt_) {
         restartPending_ = false;
         device_.restart();

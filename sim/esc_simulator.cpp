@@ -79,6 +79,8 @@ void EscSimulator::powerUp() {
 
 void EscSimulator::restart() {
     ++restarts_;
+    pendingUpdate_.reset();
+    pendingUpdateAt_.reset();
     restartDue_ = false;
     recordIndex_ = 0;
     writeCode_ = 0;
@@ -88,6 +90,21 @@ void EscSimulator::restart() {
     state_ = State::Off;
     upload_.clear();
     powerUp();
+}
+
+void EscSimulator::poll(uint64_t nowMs) {
+    if (!pendingUpdate_)
+        return;
+    if (!pendingUpdateAt_) {
+        pendingUpdateAt_ = nowMs + faults_.updateRestartDelayMs;
+        return;
+    }
+    if (nowMs < *pendingUpdateAt_)
+        return;
+    setIdentity(*pendingUpdate_);
+    pendingUpdate_.reset();
+    pendingUpdateAt_.reset();
+    restart();
 }
 
 bool EscSimulator::addKnownFirmware(const std::vector<uint8_t>& c) {
@@ -363,14 +380,22 @@ void EscSimulator::firmwareBlockAccepted(const std::vector<uint8_t>& data) {
             restart();
             return;
         }
-        // The new firmware starts and reports what the image's header says.
         ++completedUpdates_;
+        upload_.clear();
+        if (faults_.updateWithoutRestart)
+            return;  // the old firmware answers on
+        // The new firmware starts and reports what the image's header says.
         SimIdentity id = identity_;
         id.modelCode = f.modelCode;
         id.versionLetter = f.versionLetter;
         id.versionNumber = f.versionNumber;
         id.featureLevel = levelAfterUpdate_;
         id.hasSubVersion = false;
+        if (faults_.updateRestartDelayMs != 0) {
+            pendingUpdate_ = id;
+            pendingUpdateAt_.reset();
+            return;
+        }
         setIdentity(id);
         restart();
         return;

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -58,6 +59,12 @@ struct SimFaults {
     ComeBack restartAs = ComeBack::Unchanged;
     // A complete upload of a known image restarts the device with its old identity.
     bool updateDoesNotTake = false;
+    // A complete upload of a known image is taken without a restart: the device keeps reporting
+    // its old identity and answers on.
+    bool updateWithoutRestart = false;
+    // After a complete upload the device answers as the old firmware for this long before it
+    // restarts into the new one (0: at once). Needs the carrier's poll().
+    uint32_t updateRestartDelayMs = 0;
 };
 
 enum class CheckKind { Crc, Additive };
@@ -120,6 +127,10 @@ class EscSimulator {
     // not fit in it.
     bool addKnownFirmware(const std::vector<uint8_t>& container);
     void setLevelAfterUpdate(uint8_t level) { levelAfterUpdate_ = level; }
+    // The carrier's clock: a restart delayed after an update happens at the first poll after its
+    // time (milliseconds on any steady count).
+    void poll(uint64_t nowMs);
+    [[nodiscard]] bool restartPending() const { return pendingUpdate_.has_value(); }
     [[nodiscard]] int completedUpdates() const { return completedUpdates_; }
     // Complete uploads after which the device came back with its old identity.
     [[nodiscard]] int updatesNotTaken() const { return updatesNotTaken_; }
@@ -198,6 +209,10 @@ class EscSimulator {
     int rejectedBlocks_ = 0;
     int identifyRequests_ = 0;
     long bytesSent_ = 0;
+    // An update taken whose restart is delayed: the identity it restarts as, and when (set at the
+    // first poll after the upload).
+    std::optional<SimIdentity> pendingUpdate_;
+    std::optional<uint64_t> pendingUpdateAt_;
     int firmwareBlocks_ = 0;  // firmware blocks accepted, for restartAfterBlock
     bool restartDue_ = false;
     int restarts_ = 0;

@@ -84,6 +84,12 @@ struct FakeHidAdapter::State {
             lastOutputAt = clock.now();
         fromDevice.insert(fromDevice.end(), out.begin(), out.end());
     }
+    // The ESC's own time: a restart it delayed after an update.
+    void pollDevice() {
+        device.poll(clock.now());
+        if (device.hasOutput())
+            collect();
+    }
     // The ESC repeats its announcement while nobody answers it.
     void reannounce() {
         if (options.reannounceMs == 0 || !fromDevice.empty() || !device.awaitingHandshake())
@@ -185,6 +191,7 @@ class AdapterConnection final : public HidConnection {
             if (!usable())
                 return 0;
         }
+        s.pollDevice();
         s.reannounce();
         std::vector<uint8_t> report;
         if (!s.injected.empty()) {

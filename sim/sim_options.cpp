@@ -168,6 +168,10 @@ class Parser {
                      "after a complete upload of a known image, restart with the old model and "
                      "version")
             ->group(kFaults);
+        app.add_flag("--update-without-restart", o.faults.updateWithoutRestart,
+                     "after a complete upload of a known image, do not restart: keep the old "
+                     "model and version and answer on")
+            ->group(kFaults);
         number("--header-answer", "answer write headers with BYTE instead of 0xA3", 0, 0xFF,
                "needs a byte", [&o](long n) { o.faults.headerAnswer = static_cast<uint8_t>(n); })
             ->type_name("BYTE")
@@ -175,6 +179,12 @@ class Parser {
 
         number("--restart-after-ms", "N ms after the client connects", 0, 86400000,
                "needs a number of milliseconds", [&o](long n) { o.restartAfterMs = n; })
+            ->group(kRestarts);
+        number("--update-restart-delay-ms",
+               "after a complete upload, answer as the old firmware for N ms, then restart into "
+               "the new one (default 0: at once)",
+               0, 600000, "needs a number of milliseconds from 0 to 600000",
+               [&o](long n) { o.faults.updateRestartDelayMs = static_cast<uint32_t>(n); })
             ->group(kRestarts);
         number("--restart-on-code", "when the host names this read or write code", 1, 0xFF,
                "needs a block code from 0x01 to 0xFF",

@@ -141,8 +141,9 @@ struct CommandLine {
                                   "upload a firmware container after saving a backup of the "
                                   "ESC's settings, then check what the ESC runs");
         CLI::Option* image = flash->add_option("FILE", o.file, "the firmware container");
-        CLI::Option* force =
-            flash->add_flag("--force", o.force, "flash an image made for another model");
+        flash->add_flag("--force", o.force,
+                        "flash an image made for another model (with --resume: write such an "
+                        "image again; the journal's record of an earlier --force is not enough)");
         CLI::Option* noBackup =
             flash->add_flag("--no-backup", o.noBackup,
                             "flash without a backup when the settings cannot be read or saved");
@@ -151,7 +152,6 @@ struct CommandLine {
                        "write the image of a write that was cut off to its ESC again (from the "
                        "flash journal)")
             ->excludes(image)
-            ->excludes(force)
             ->excludes(noBackup);
         command("firmware-db",
                 "print the online firmware database's rows with the model code "

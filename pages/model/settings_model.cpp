@@ -40,6 +40,14 @@ void SettingsModel::ParamBlockArrived(const DataBlock& paramBlock) {
     ParamBlockArrived(blockBytes(paramBlock));
 }
 
+void SettingsModel::ParamBlockArrivedKeepingEdits(const DataBlock& paramBlock) {
+    const std::span<const uint8_t> block = blockBytes(paramBlock);
+    const std::vector<uint8_t> last = lastRead_.bytes();
+    if (haveParamBlock_ && std::equal(block.begin(), block.end(), last.begin(), last.end()))
+        return;
+    ParamBlockArrived(block);
+}
+
 void SettingsModel::AttribTableArrived(std::span<const uint8_t> table, WindowFlags& flags) {
     attribTable_ = AttribTable(table.first(std::min(table.size(), kMaxBlockLength)));
     BuildItems(flags);
@@ -320,6 +328,16 @@ bool SettingsModel::ResetProfile(DataBlock& paramBlock, WindowFlags& flags, uint
     flags.keepPagesOnce = 1;
     writeBlock(paramBlock, flags, bytes);
     return true;
+}
+
+void SettingsModel::WriteNotSent(std::vector<uint8_t> lastRead, WindowFlags& flags) {
+    lastRead_ = ParamBlock(std::move(lastRead));
+    flags.keepPagesOnce = 0;
+    flags.holdLinkAfterSave = 0;
+}
+
+std::vector<uint8_t> SettingsModel::lastReadBytes() const {
+    return lastRead_.bytes();
 }
 
 bool SettingsModel::HasPendingChanges() const {

@@ -104,6 +104,9 @@ class SettingsModel {
     // workingCopy, and locates its page and profile-name tables.
     void ParamBlockArrived(std::span<const uint8_t> block);
     void ParamBlockArrived(const DataBlock& paramBlock);
+    // As ParamBlockArrived, but a block equal to the last read keeps the workingCopy and its
+    // pending changes (the demo's read ends with the blocks it already holds).
+    void ParamBlockArrivedKeepingEdits(const DataBlock& paramBlock);
 
     // Replaces the table, then BuildItems and CreateControls.
     void AttribTableArrived(std::span<const uint8_t> table, WindowFlags& flags);
@@ -145,6 +148,10 @@ class SettingsModel {
     // As SaveParams, with byte 11 replaced by the reset request for the active profile; sets
     // flags.holdLinkAfterSave at featureLevel 254 or more.
     bool ResetProfile(DataBlock& paramBlock, WindowFlags& flags, uint8_t featureLevel);
+    // The write SaveParams or ResetProfile prepared was not sent: `lastRead` is the last read
+    // again, so the workingCopy's changes stay pending, and the flags they set are cleared.
+    void WriteNotSent(std::vector<uint8_t> lastRead, WindowFlags& flags);
+    [[nodiscard]] std::vector<uint8_t> lastReadBytes() const;
     // (17 * p + 16) mod 256: high four bits p + 1, low four bits p.
     [[nodiscard]] static uint8_t ResetRequestByte(uint8_t profile);
 

@@ -241,6 +241,32 @@ TEST_F(CliFlash, AnotherEscIsNotGivenTheImage) {
     EXPECT_EQ(list[1].state, FlashState::Checked);
 }
 
+// An image of another model written with --force and cut off: the journal's record of the order
+// is no order; --resume writes it again only with --force given for that run.
+TEST_F(CliFlash, AForcedWriteIsResumedOnlyWithForceGivenAgain) {
+    auto container = testing::makeContainer(1028, 9, 40 * 1028, -1, 'X', 23);
+    std::ofstream(path("mini.fwu"), std::ios::binary)
+        .write(reinterpret_cast<const char*>(container.data()),
+               static_cast<long>(container.size()));
+    ASSERT_TRUE(device->addKnownFirmware(container));
+    EXPECT_EQ(run({"flash", path("mini.fwu")}), 1);
+    EXPECT_TRUE(has(err.str(), "use --force")) << err.str();
+    device->faults().restartAfterBlock = 10;
+    EXPECT_EQ(run({"flash", path("mini.fwu"), "--force"}), 1);
+    ASSERT_TRUE(entries().back().image.forced);
+    ASSERT_EQ(entries().back().blocksDone, 10u);
+
+    device->clearUploadedImage();
+    EXPECT_EQ(run({"flash", "--resume"}), 1);
+    EXPECT_TRUE(has(err.str(),
+                    "for model code 0x58, the device is 0x5A (use --force to write it "
+                    "again anyway); nothing written"))
+        << err.str();
+    EXPECT_TRUE(device->uploadedImage().empty());
+    ASSERT_EQ(run({"flash", "--resume", "--force"}), 0) << err.str();
+    EXPECT_EQ(device->uploadedImage(), payload(container));
+}
+
 // An embedded image the panel was writing (stage one of a Zentra GT at level 13) when the write
 // was cut off: resumed to the ESC now in recovery mode, by the same selection rule, over TCP to the
 // simulator; a build's stand-in images never go to the USB adapter.

@@ -52,7 +52,7 @@ intptr_t CTorvikPanelDlg::OnUiCommand(uintptr_t code, intptr_t argument) {
             postUiCommand(C::EnableResetProfile);
             break;
         case C::ParamBlockArrived:
-            onParamBlockArrived();
+            onParamBlockArrived(argument == kDemoBlocksKept);
             break;
         case C::UpdateSaveEnable:
             setControlEnabled(kSave, model_.HasPendingChanges() && flags().deviceReady == 1);
@@ -196,8 +196,12 @@ intptr_t CTorvikPanelDlg::OnUiCommand(uintptr_t code, intptr_t argument) {
 
 // ---- settings pages ------------------------------------------------------------------------
 
-void CTorvikPanelDlg::onParamBlockArrived() {
-    model_.ParamBlockArrived(link().paramBlock);
+void CTorvikPanelDlg::onParamBlockArrived(bool demoBlocksKept) {
+    // The demo's read ends with the blocks it was given: edits made meanwhile stay.
+    if (demoBlocksKept)
+        model_.ParamBlockArrivedKeepingEdits(link().paramBlock);
+    else
+        model_.ParamBlockArrived(link().paramBlock);
     const QSignalBlocker quiet(profileList_);
     for (int i = profileList_->count() - 1; i >= 0; --i)
         profileList_->removeItem(i);
@@ -276,19 +280,36 @@ void CTorvikPanelDlg::SelectProfile(int index) {
     postUiCommand(UiCommand::RefreshPages);
 }
 
-void CTorvikPanelDlg::SaveParams() {
+bool CTorvikPanelDlg::SaveParams() {
     // The block goes to the session, which writes it when the link is free.
+    std::vector<uint8_t> lastRead = model_.lastReadBytes();
     DataBlock block;
     if (!model_.SaveParams(block, flags()))
-        return;
-    (void)session_->writeSettings(std::move(block.data), block.code);
+        return false;
+    return writeOrKeep(std::move(block), std::move(lastRead));
 }
 
 void CTorvikPanelDlg::ResetProfile() {
+    std::vector<uint8_t> lastRead = model_.lastReadBytes();
     DataBlock block;
     if (model_.ResetProfile(block, flags(), identity().featureLevel))
-        (void)session_->writeSettings(std::move(block.data), block.code);
+        (void)writeOrKeep(std::move(block), std::move(lastRead));
     postUiCommand(UiCommand::DisableResetProfile);
+}
+
+bool CTorvikPanelDlg::writeOrKeep(DataBlock block, std::vector<uint8_t> lastRead) {
+    std::u16string why;
+    if (session_->writeSettings(std::move(block.data), block.code, &why))
+        return true;
+    // Nothing was written: the changes stay pending, and the user hears why where they look.
+    model_.WriteNotSent(std::move(lastRead), flags());
+    postUiCommand(UiCommand::UpdateSaveEnable);
+    settingsBox(QStringLiteral("SETTINGS NOT SAVED"),
+                QStringLiteral("The settings were not saved: %1\n\nYour changes are kept; save "
+                               "them again when the ESC is ready.")
+                    .arg(QString::fromStdU16String(why)),
+                Prompter::Icon::Warning);
+    return false;
 }
 
 }  // namespace torvik

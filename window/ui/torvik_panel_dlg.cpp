@@ -459,8 +459,12 @@ void CTorvikPanelDlg::closeEvent(QCloseEvent* e) {
 }
 
 void CTorvikPanelDlg::requestClose() {
-    if (closing_)
+    if (closing_ || closeQuestion_)
         return;
+    if (session_->firmwareBeingWritten()) {
+        askCloseDuringWrite();
+        return;
+    }
     if (model_.HasPendingChanges() && !flags().demoMode && !flags().closeAfterSave) {
         const Prompter::Answer answer = prompter_.ask(
             this, QStringLiteral("PENDING CHANGES"),
@@ -469,15 +473,34 @@ void CTorvikPanelDlg::requestClose() {
             Prompter::Buttons::YesNoCancel, Prompter::Icon::Question);
         if (answer == Prompter::Answer::Yes) {
             // The save completes, both blocks are read back, and AttribTableArrived asks to
-            // close again, which then passes.
-            flags().closeAfterSave = 1;
-            SaveParams();
+            // close again, which then passes. A save refused keeps the window open.
+            if (SaveParams())
+                flags().closeAfterSave = 1;
             return;
         }
         if (answer != Prompter::Answer::No)
             return;
     }
     finalClose();
+}
+
+void CTorvikPanelDlg::askCloseDuringWrite() {
+    // The write goes on while the question is open; No is the default.
+    closeQuestion_ = prompter_.open(
+        this, QStringLiteral("FIRMWARE UPDATE RUNNING"),
+        QStringLiteral("A firmware update is being written; closing now leaves the ESC unusable "
+                       "until it is finished. Close anyway?"),
+        Prompter::Buttons::YesNo, Prompter::Icon::Warning,
+        [this](Prompter::Answer answer) {
+            closeQuestion_.reset();
+            if (answer != Prompter::Answer::Yes)
+                return;
+            appendStatusLog(
+                u"Closed while the firmware was written; the panel offers to finish "
+                u"the write when the ESC is next connected.");
+            finalClose();
+        },
+        /*defaultNo=*/true);
 }
 
 void CTorvikPanelDlg::finalClose() {

@@ -129,7 +129,8 @@ class CTorvikPanelDlg : public QDialog, private FirmwareUpdHost, private Session
     void OnDeviceChange(const HidDeviceChange& change);
 
     void OnEscSetup();
-    void SaveParams();
+    // Save: false when nothing was written (the changes stay pending; a box says why).
+    bool SaveParams();
     void ResetProfile();
     void SelectProfile(int index);
     // The close request (title bar, Escape, Exit): may ask about pending changes first.
@@ -260,7 +261,7 @@ class CTorvikPanelDlg : public QDialog, private FirmwareUpdHost, private Session
     void OnInitDialog();
     void finalClose();
     [[nodiscard]] QString caption() const;
-    void onParamBlockArrived();
+    void onParamBlockArrived(bool demoBlocksKept);
     void onAttribTableArrived();
     void onRefreshPages();
     void onSliderScroll(int controlId, int position);
@@ -311,6 +312,11 @@ class CTorvikPanelDlg : public QDialog, private FirmwareUpdHost, private Session
                          const QString& title, const QString& question);
     void offerRestore();
     void settingsBox(const QString& title, const QString& text, Prompter::Icon icon);
+    // Hands a prepared parameter write to the session; a refused one leaves `lastRead` as the
+    // last read, so the changes stay pending, and says why in a box.
+    bool writeOrKeep(DataBlock block, std::vector<uint8_t> lastRead);
+    // The question before closing while firmware is written; its answer closes or not.
+    void askCloseDuringWrite();
 
     // FirmwareUpdHost
     [[nodiscard]] DeviceIdentity updateDevice() const override { return session_->identity(); }
@@ -379,6 +385,8 @@ class CTorvikPanelDlg : public QDialog, private FirmwareUpdHost, private Session
     bool startUpAttempt_ = true;
     // The connection on which the user last confirmed a choice in the Firmware Update dialog.
     unsigned firmwareChosenOn_ = 0;
+    // The question before closing while firmware is written, while it is open.
+    std::unique_ptr<Prompter::OpenBox> closeQuestion_;
     // The session's box on screen, and which it is.
     std::unique_ptr<Prompter::OpenBox> sessionBox_;
     std::pair<SessionBox, unsigned> sessionBoxFor_{};
