@@ -210,8 +210,7 @@ class LinkBase {
     void deviceRestarted();
     void idleWork();
     void silenceChecks();
-    // False when the port took none of the queued bytes.
-    bool sendQueued();
+    void sendQueued();
     void queue(uint8_t byte);
     // Restarts the silence limit: every step routine calls it first.
     void restartSilenceTimer();

@@ -159,14 +159,7 @@ void LinkBase::workerPass() {
             return;
         }
     }
-    if (!sendQueued()) {
-        // A port that has taken no byte and given none for the silence limit (an adapter that went
-        // away unnoticed) meets the silence limits as a silent device does.
-        std::lock_guard lock(stateMutex_);
-        const auto idle = elapsedSince(lastIoTime_.load(), now());
-        if (idle && *idle > kSilenceLimitMs)
-            silenceChecks();
-    }
+    sendQueued();
 }
 
 uint32_t LinkBase::readWaitLimit() const {
@@ -223,14 +216,14 @@ void LinkBase::restartSilenceTimer() {
     lastRxTime_ = timerStamp(now());
 }
 
-bool LinkBase::sendQueued() {
+void LinkBase::sendQueued() {
     std::array<uint8_t, kLinkBufferSize> out;
     size_t count = 0;
     {
         std::lock_guard lock(stateMutex_);
         count = txCount_;
         if (count == 0)
-            return true;
+            return;
         std::memcpy(out.data(), txBuf_.data() + txHead_, count);
     }
     int taken = 0;
@@ -239,7 +232,7 @@ bool LinkBase::sendQueued() {
         taken = port_->write(out.data(), static_cast<int>(count));
     }
     if (taken <= 0)
-        return false;  // the queue stays for the next pass
+        return;  // the queue stays for the next pass
     taken = std::min<int>(taken, static_cast<int>(count));
     bool slow = false;
     {
@@ -256,7 +249,6 @@ bool LinkBase::sendQueued() {
         clock_.sleep(1);
     if (slow)
         clock_.sleep(1);
-    return true;
 }
 
 // A restarted device announces itself with 0x13 and then waits for the host's 0xA3. A 0x13 is

@@ -4,7 +4,6 @@
 
 #include <functional>
 
-#include "link/data_block.h"
 #include "link/usb_device.h"
 #include "sim/fake_hid_adapter.h"
 #include "tests/support/link_harness.h"
@@ -78,24 +77,6 @@ TEST(UsbWorker, IdentifiesPollsAndLosesTheDevice) {
         EXPECT_EQ(u.sink.count(LinkLost), 1);
         EXPECT_EQ(u.sink.count(HandshakeTimeout) + u.sink.count(IdentifyTimeout), 0);
     }
-}
-
-// An adapter that goes away without a removal notice (none came, or nobody watches for one) takes
-// no more bytes: the transfer still ends at the silence limit and the device is lost, instead of
-// the request waiting to be sent for ever.
-TEST(UsbWorker, AnAdapterThatTakesNoBytesEndsTheTransferAtTheSilenceLimit) {
-    UsbLink u({});
-    u.device.setBlock(CmdReadParamsExt, std::vector<uint8_t>(100, 7));
-    u.link.setReportIdentity(true);
-    ASSERT_TRUE(u.link.runWorker(true));
-    ASSERT_TRUE(u.sink.waitFor(IdentityReceived));
-    u.adapter.unplug();
-    DataBlock block;
-    block.code = CmdReadParamsExt;
-    ASSERT_TRUE(u.link.beginRead(block));
-    ASSERT_TRUE(u.sink.waitFor(LinkLost));
-    EXPECT_GE(u.sink.count(ReadTimeout), 1);
-    EXPECT_EQ(u.sink.count(ReadDone), 0);
 }
 
 TEST(UsbWorker, AdapterThatFailsToOpenIsRetriedUntilItOpens) {
