@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 
@@ -211,11 +212,27 @@ std::string makePrivateFolder(const std::string& folder) {
         if (::mkdir(partial.c_str(), 0700) != 0 && errno != EEXIST)
             return systemError(partial.string(), "mkdir", errno);
     }
+    return checkPrivateFolder(folder);
+}
+
+std::string checkPrivateFolder(const std::string& folder, bool* missing) {
+    if (missing != nullptr)
+        *missing = false;
     struct stat st {};
-    if (::stat(folder.c_str(), &st) != 0)
+    if (::stat(folder.c_str(), &st) != 0) {
+        if (missing != nullptr)
+            *missing = errno == ENOENT;
         return systemError(folder, "stat", errno);
+    }
     if (!S_ISDIR(st.st_mode))
         return folder + ": not a folder";
+    if (st.st_uid != ::geteuid())
+        return folder + ": belongs to another user (uid " + std::to_string(st.st_uid) + ")";
+    if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
+        char mode[8];
+        std::snprintf(mode, sizeof mode, "%04o", unsigned(st.st_mode & 07777));
+        return folder + ": other users may write to it (mode " + mode + ")";
+    }
     return {};
 }
 

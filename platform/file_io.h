@@ -35,11 +35,16 @@ enum class Replace { Allowed, Never };
 [[nodiscard]] std::string readRegularFile(const std::string& path, size_t maxBytes,
                                           std::string& bytes, bool* tooLarge = nullptr);
 
-// "path: call: errno text".
+// Empty when `folder` is one to keep the program's own files in: a folder (a symbolic link to one
+// counts) of this user that no one else may write to. Else why not, in one line; `missing` is set
+// when the reason is that nothing has the name.
+[[nodiscard]] std::string checkPrivateFolder(const std::string& folder, bool* missing = nullptr);
+
 // Creates `folder` and its missing parents, each 0700; folders that exist stay as they are. An
-// empty result when `folder` is then a folder, else why not.
+// empty result when `folder` then passes checkPrivateFolder, else why not.
 [[nodiscard]] std::string makePrivateFolder(const std::string& folder);
 
+// "path: call: errno text".
 [[nodiscard]] std::string systemError(const std::string& path, const char* call, int err);
 
 }  // namespace torvik

@@ -73,27 +73,73 @@ std::pair<char32_t, size_t> decodeUtf8(std::string_view text) {
 }
 
 bool isControl(char32_t c) {
-    return (c < 0x20 && c != '\t' && c != '\n') || (c >= 0x7F && c <= 0x9F);
+    return c < 0x20 || (c >= 0x7F && c <= 0x9F);
 }
 
-}  // namespace
+void appendEscape(std::string& out, char32_t c) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    switch (c) {
+        case '\n':
+            out += "\\n";
+            return;
+        case '\t':
+            out += "\\t";
+            return;
+        case '\r':
+            out += "\\r";
+            return;
+        default:
+            break;
+    }
+    // C0 and DEL as the byte they are; the others as their code point, since their UTF-8 takes
+    // more than one byte.
+    out += c < 0x80 ? "\\x" : "\\u";
+    for (int shift = c < 0x80 ? 4 : 12; shift >= 0; shift -= 4)
+        out.push_back(kHex[(c >> shift) & 0xF]);
+}
 
-std::string terminalText(std::string_view utf8) {
+// Characters that end a line in a text widget though they are no controls.
+bool isLineSeparator(char32_t c) {
+    return c == 0x2028 || c == 0x2029;
+}
+
+// `keepLines`: line feeds and tabs pass; every other control goes as `escape` says.
+std::string outsideText(std::string_view utf8, bool keepLines, bool escape) {
     std::string out;
     out.reserve(utf8.size());
     while (!utf8.empty()) {
         const auto [c, length] = decodeUtf8(utf8);
-        if (length == 0 || isControl(c))
+        if (length == 0)
             appendUtf8(out, kReplacement);
-        else
+        else if (escape && isLineSeparator(c))
+            appendEscape(out, c);
+        else if (!isControl(c) || (keepLines && (c == '\t' || c == '\n')))
             out.append(utf8.substr(0, length));
+        else if (escape)
+            appendEscape(out, c);
+        else
+            appendUtf8(out, kReplacement);
         utf8.remove_prefix(std::max<size_t>(length, 1));
     }
     return out;
 }
 
+}  // namespace
+
+std::string terminalText(std::string_view utf8) {
+    return outsideText(utf8, true, false);
+}
+
 std::string terminalText(std::u16string_view text) {
     return terminalText(std::string_view(utf16ToUtf8(text)));
+}
+
+std::string oneLineText(std::string_view utf8) {
+    return outsideText(utf8, false, true);
+}
+
+std::string oneLineText(std::u16string_view text) {
+    return oneLineText(std::string_view(utf16ToUtf8(text)));
 }
 
 std::string utf16ToUtf8(std::u16string_view text) {

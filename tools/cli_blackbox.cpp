@@ -23,7 +23,7 @@ int writeBlackBox(const DataBlock& head, const DataBlock& data, const BlackBoxOu
     const std::string csv = datalog::BlackBoxCsv(
         log, output.allRuns ? datalog::CsvRuns::All : datalog::CsvRuns::Latest);
     if (const std::string error = writeFileAtomically(output.csvPath, csv); !error.empty()) {
-        err << "torvik-cli: cannot write " << terminalText(error) << "\n";
+        err << "torvik-cli: cannot write " << oneLineText(error) << "\n";
         return 1;
     }
     return 0;

@@ -61,6 +61,12 @@ class CliSession final : private JobQueue::Host, public FlashConnection {
     // Runs `job` to its end, handing it the link's events; `onEvent` sees every link event.
     Outcome runJob(std::unique_ptr<LinkJob> job,
                    const std::function<void(const PostedEvent&)>& onEvent = {});
+    // Takes the USB adapter's arrivals and removals; the removal of the adapter in use closes
+    // its port, so the worker ends the transfer at once, as the panel's does.
+    void watchAdapter();
+    // Why the link was lost when the adapter went (removed, or its TCP connection closed), for
+    // one line; empty when the adapter is there and the ESC stopped answering.
+    [[nodiscard]] std::string adapterLoss() const;
     int readSettings(SettingsBlocks& blocks, const char* what, ReadSettingsPlan plan = {});
     int readFailed(const Outcome& outcome, const char* what);
     int writeParamBlock(const std::vector<uint8_t>& bytes, uint8_t code, const char* what);
@@ -102,6 +108,7 @@ class CliSession final : private JobQueue::Host, public FlashConnection {
     std::optional<std::vector<uint8_t>> container_;  // flash: the container file's bytes
     // The code of the event nextEvent() found.
     uint32_t lastEvent_ = 0;
+    bool adapterRemoved_ = false;
 };
 
 }  // namespace torvik::cli

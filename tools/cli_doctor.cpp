@@ -10,7 +10,7 @@ namespace torvik::cli {
 int doctorCommand(DoctorEnv env, std::ostream& out) {
     const std::vector<DoctorLine> lines = runDoctor(env);
     for (const DoctorLine& line : lines)
-        out << terminalText(line.format()) << "\n";
+        out << oneLineText(line.format()) << "\n";
     return doctorExitStatus(lines);
 }
 

@@ -14,8 +14,8 @@ int firmwareDbCommand(const std::string& url, std::ostream& out, std::ostream& e
     FirmwareDb db;
     const FirmwareDbFetchResult result = FetchFirmwareDatabase(db, http, url);
     if (!result.ok()) {
-        err << "torvik-cli: " << terminalText(urlWithoutUserInfo(url)) << ": "
-            << terminalText(result.error) << "\n";
+        err << "torvik-cli: " << oneLineText(urlWithoutUserInfo(url)) << ": "
+            << oneLineText(result.error) << "\n";
         return 1;
     }
     for (size_t i = 1; i < db.rows.size(); ++i) {
@@ -23,11 +23,11 @@ int firmwareDbCommand(const std::string& url, std::ostream& out, std::ostream& e
         char code[8];
         std::snprintf(code, sizeof code, "0x%02X", row.modelCode);
         // Every text comes from the server: no control characters, no credentials.
-        out << i << '\t' << code << '\t' << terminalText(row.name) << '\t'
-            << terminalText(row.version) << '\t'
-            << terminalText(urlWithoutUserInfo(utf16ToUtf8(row.imageUrl)));
+        out << i << '\t' << code << '\t' << oneLineText(row.name) << '\t'
+            << oneLineText(row.version) << '\t'
+            << oneLineText(urlWithoutUserInfo(utf16ToUtf8(row.imageUrl)));
         if (db.probeResults[i] != "ok")
-            out << "\t(not probed: " << terminalText(db.probeResults[i]) << ")";
+            out << "\t(not probed: " << oneLineText(db.probeResults[i]) << ")";
         out << '\n';
     }
     return 0;

@@ -40,7 +40,7 @@ std::string describe(const FlashImage& image) {
     const std::string what = image.source == ImageSource::Embedded
                                  ? "embedded image " + std::to_string(image.embeddedId)
                                  : image.origin;
-    return terminalText(what) + " (model " + hexByte(image.identity.modelCode) + " " +
+    return oneLineText(what) + " (model " + hexByte(image.identity.modelCode) + " " +
            versionOf(image.identity) + ")";
 }
 
@@ -74,13 +74,13 @@ class Flasher {
 
   private:
     int refuse(const std::string& why) {
-        err_ << kProgram << ": " << terminalText(why) << "; nothing flashed\n";
+        err_ << kProgram << ": " << oneLineText(why) << "; nothing flashed\n";
         return Failure;
     }
 
     void reportNotices() {
         for (const std::string& notice : journal_->takeNotices())
-            err_ << kProgram << ": " << terminalText(notice) << "\n";
+            err_ << kProgram << ": " << oneLineText(notice) << "\n";
     }
 
     // A journal that cannot be written is reported once; the write goes on.
@@ -88,7 +88,7 @@ class Flasher {
         reportNotices();
         if (!error.empty() && !journalFailed_) {
             journalFailed_ = true;
-            err_ << kProgram << ": " << error << "\n";
+            err_ << kProgram << ": " << oneLineText(error) << "\n";
         }
     }
 
@@ -97,7 +97,7 @@ class Flasher {
         const auto container =
             options_.container ? options_.container : readContainer(options_.file, why);
         if (!container) {
-            err_ << kProgram << ": " << terminalText(why) << "\n";
+            err_ << kProgram << ": " << oneLineText(why) << "\n";
             return Failure;
         }
         const DataBlock* image = esc_.loadImage(*container);
@@ -134,7 +134,7 @@ class Flasher {
         if (!options_.noBackup) {
             const auto backup = esc_.backUp(why);
             if (!backup) {
-                err_ << kProgram << ": no backup taken: " << terminalText(why)
+                err_ << kProgram << ": no backup taken: " << oneLineText(why)
                      << "; nothing flashed (--no-backup flashes without one)\n";
                 return Failure;
             }
@@ -177,7 +177,7 @@ class Flasher {
             journalError(closed ? "" : error);
             if (closed)
                 err_ << kProgram << ": the unfinished write of " << describe(e.image) << " ("
-                     << terminalText(e.startedAt) << ", " << e.blocksDone << " of " << e.blocksTotal
+                     << oneLineText(e.startedAt) << ", " << e.blocksDone << " of " << e.blocksTotal
                      << " blocks) is closed: another image is written now\n";
         }
     }
@@ -192,8 +192,9 @@ class Flasher {
         });
         if (end.status != Ok) {
             journalError(journal_->progress(entry.id, end.blocksDone, error) ? "" : error);
-            err_ << kProgram << ": the write stopped after " << end.blocksDone << " of "
-                 << entry.blocksTotal
+            // One line: what happened, how far the write got and how to finish it.
+            err_ << kProgram << ": " << (end.why.empty() ? "" : end.why + "; ")
+                 << "the write stopped after " << end.blocksDone << " of " << entry.blocksTotal
                  << " blocks; the ESC may not start until it has the whole image. Once it is "
                     "back (in recovery mode too), torvik-cli flash --resume writes the same "
                     "image again.\n";
@@ -223,7 +224,7 @@ class Flasher {
                          ? ""
                          : error);
         if (result.passed && !entry.backup.empty())
-            out_ << "settings backup from before the write: " << terminalText(entry.backup)
+            out_ << "settings backup from before the write: " << oneLineText(entry.backup)
                  << " (torvik-cli load-settings writes it back)\n";
         return result.passed ? Ok : Failure;
     }
@@ -253,15 +254,15 @@ class Flasher {
                 return Failure;
             }
             err_ << kProgram << ": the unfinished write of " << describe(newest->image) << " ("
-                 << terminalText(newest->startedAt)
-                 << ") is not for this ESC: " << terminalText(utf16ToUtf8(decision.reason))
+                 << oneLineText(newest->startedAt)
+                 << ") is not for this ESC: " << oneLineText(utf16ToUtf8(decision.reason))
                  << "; nothing written\n";
             return Failure;
         }
         FlashEntry entry = *chosen;
         if (decision.action == JournalAction::Check) {
-            out_ << "the write of " << describe(entry.image) << " ("
-                 << terminalText(entry.startedAt) << ") went through; checking what the ESC runs\n";
+            out_ << "the write of " << describe(entry.image) << " (" << oneLineText(entry.startedAt)
+                 << ") went through; checking what the ESC runs\n";
             return check(entry, device);
         }
         if (entry.image.source == ImageSource::Embedded && embeddedFirmwareIsStandIn() &&
@@ -304,15 +305,15 @@ class Flasher {
         if (const std::string why = firmwareWriteRefusal(
                 *image, rule, {device, esc_.adapterName(), esc_.connection()}, &consent);
             !why.empty()) {
-            err_ << kProgram << ": " << terminalText(why) << "; nothing written\n";
+            err_ << kProgram << ": " << oneLineText(why) << "; nothing written\n";
             return Failure;
         }
         out_ << "resuming the write of " << describe(entry.image) << " that stopped after "
              << entry.blocksDone << " of " << entry.blocksTotal << " blocks ("
-             << terminalText(entry.startedAt) << ")\n";
+             << oneLineText(entry.startedAt) << ")\n";
         out_ << (entry.backup.empty()
                      ? std::string("no settings backup was taken for it")
-                     : "the settings backup of that write stands: " + terminalText(entry.backup))
+                     : "the settings backup of that write stands: " + oneLineText(entry.backup))
              << "\n";
         const bool recorded = journal_->resumed(entry.id, error);
         if (!recorded) {

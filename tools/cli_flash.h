@@ -20,6 +20,7 @@ namespace torvik::cli {
 struct WriteEnd {
     int status = 0;           // exit status: Ok, Failure (rejected, link busy), Timeout
     unsigned blocksDone = 0;  // blocks the ESC accepted
+    std::string why;          // why the upload stopped, for one line; empty when it did not
 };
 
 // What the flash command needs of the tool's connection to the ESC.
@@ -58,8 +59,8 @@ struct FlashOptions {
 };
 
 // Runs torvik-cli flash on a connected ESC; returns the exit status: 0 when the check passes,
-// 1 when the ESC reports something else or nothing was written, 4 when the ESC stopped answering
-// during the write or did not come back after it.
+// 1 when the ESC reports something else, nothing was written or the adapter went during the
+// write, 4 when the ESC stopped answering during the write or did not come back after it.
 int flashCommand(FlashConnection& esc, const FlashOptions& options, std::ostream& out,
                  std::ostream& err);
 

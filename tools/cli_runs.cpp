@@ -4,6 +4,7 @@
 #include <ostream>
 
 #include "platform/file_io.h"
+#include "platform/utf8_text.h"
 #include "runs/model/run_compare.h"
 #include "runs/model/run_library.h"
 #include "settings/model/settings_file.h"
@@ -18,12 +19,15 @@ const char* kNoFolder =
 int listRuns(const runs::RunLibrary& library, std::optional<uint8_t> model, std::ostream& out,
              std::ostream& err) {
     const runs::RunListing listing = library.list(model);
+    if (!listing.error.empty()) {
+        err << "torvik-cli: runs not read: " << oneLineText(listing.error) << "\n";
+        return 1;
+    }
     for (const runs::SkippedFile& skipped : listing.skipped)
-        err << runs::terminalSafe("torvik-cli: skipped " + skipped.path.string() + ": " +
-                                  skipped.reason)
+        err << "torvik-cli: skipped " << oneLineText(skipped.path.string() + ": " + skipped.reason)
             << "\n";
     if (listing.runs.empty()) {
-        err << "torvik-cli: no stored runs in " << library.folder().string() << "\n";
+        err << "torvik-cli: no stored runs in " << oneLineText(library.folder().string()) << "\n";
         return 0;
     }
     for (const runs::RunEntry& entry : listing.runs)
@@ -42,12 +46,12 @@ std::optional<std::pair<std::string, runs::StoredRun>> loadNamed(const runs::Run
     std::string error;
     const auto id = library.resolve(given, error);
     if (!id) {
-        err << runs::terminalSafe("torvik-cli: " + error) << "\n";
+        err << "torvik-cli: " << oneLineText(error) << "\n";
         return std::nullopt;
     }
     runs::LoadedRun loaded = library.load(*id);
     if (!loaded.run) {
-        err << runs::terminalSafe("torvik-cli: " + loaded.error) << "\n";
+        err << "torvik-cli: " << oneLineText(loaded.error) << "\n";
         return std::nullopt;
     }
     return std::pair{*id, std::move(*loaded.run)};
@@ -72,10 +76,10 @@ int exportCsv(const runs::RunLibrary& library, const std::string& given, const s
     // A file the user names: an existing one keeps its mode, a new one takes the umask.
     if (const std::string error = writeFileAtomically(path, runs::runCsv(run->second));
         !error.empty()) {
-        err << "torvik-cli: " << error << "\n";
+        err << "torvik-cli: " << oneLineText(error) << "\n";
         return 1;
     }
-    out << "run " << run->first << " written to " << path << "\n";
+    out << "run " << run->first << " written to " << oneLineText(path) << "\n";
     return 0;
 }
 
@@ -113,11 +117,11 @@ int storeBlackBoxRuns(const std::optional<std::filesystem::path>& folder,
     runs::RunLibrary library(*folder);
     const runs::StoreResult stored = library.store(found);
     if (!stored.error.empty()) {
-        err << "torvik-cli: runs not kept: " << stored.error << "\n";
+        err << "torvik-cli: runs not kept: " << oneLineText(stored.error) << "\n";
         return 1;
     }
-    err << "torvik-cli: runs kept in " << library.folder().string() << ": " << stored.added.size()
-        << " new, " << stored.alreadyKept.size() << " kept before"
+    err << "torvik-cli: runs kept in " << oneLineText(library.folder().string()) << ": "
+        << stored.added.size() << " new, " << stored.alreadyKept.size() << " kept before"
         << (found.front().settings ? "" : " (without the ESC's settings)") << "\n";
     return 0;
 }

@@ -16,6 +16,8 @@ namespace {
 // Longest wait for the next event of a job (the link's own limits end every transfer sooner;
 // this only guards against a link that posts nothing).
 constexpr int kEventGuardMs = 60000;
+// How often a job's wait looks for the adapter's removal.
+constexpr int kWatchIntervalMs = 50;
 
 }  // namespace
 
@@ -59,6 +61,9 @@ int CliSession::run() {
 int CliSession::connect() {
     link_.setOwnerWindow(&events_);
     link_.resetLink();
+    // Without notifications a removal is noticed by the link's silence limits alone.
+    if (!command_.tcp)
+        (void)link_.usbPort.registerNotifications();
     link_.runWorker(true);
     link_.setReportIdentity(true);
     const auto deadline =
@@ -98,7 +103,9 @@ Outcome CliSession::runJob(std::unique_ptr<LinkJob> job,
         outcome = Outcome{end, reason};
     };
     jobs_.submit(std::move(job));
+    auto guardEnd = std::chrono::steady_clock::now() + std::chrono::milliseconds(kEventGuardMs);
     while (!outcome) {
+        watchAdapter();
         // A timer due now, else the next event.
         const auto now = std::chrono::steady_clock::now();
         bool ran = false;
@@ -113,13 +120,14 @@ Outcome CliSession::runJob(std::unique_ptr<LinkJob> job,
         }
         if (ran)
             continue;
-        const auto e = events_.next(timers_.empty() ? kEventGuardMs : 1);
+        const auto e = events_.next(timers_.empty() ? kWatchIntervalMs : 1);
         if (!e) {
-            if (!timers_.empty())
+            if (!timers_.empty() || std::chrono::steady_clock::now() < guardEnd)
                 continue;
             jobs_.endAll(JobEnd::Cancelled, "no outcome");
             return Outcome{JobEnd::Cancelled, "no outcome", true};
         }
+        guardEnd = std::chrono::steady_clock::now() + std::chrono::milliseconds(kEventGuardMs);
         if (e->message != kLinkEventMessage)
             continue;
         if (onEvent)
@@ -129,13 +137,43 @@ Outcome CliSession::runJob(std::unique_ptr<LinkJob> job,
         else
             (void)jobs_.onLinkEvent(static_cast<uint32_t>(e->wParam), e->lParam);
     }
+    // A removal noticed only now still says why the job failed.
+    if (outcome->end != JobEnd::Done)
+        watchAdapter();
     return *outcome;
+}
+
+void CliSession::watchAdapter() {
+    HidMonitor* monitor = link_.usbPort.notifyHandle.get();
+    if (monitor == nullptr)
+        return;
+    while (const auto change = monitor->receive()) {
+        if (change->change != HidChange::Removed || !link_.isUsbAdapterPath(change->path))
+            continue;
+        // The worker sees the closed port, resets the link and reports the loss.
+        adapterRemoved_ = true;
+        link_.usbPort.state = Closed;
+        link_.wakeWorker();
+    }
+}
+
+std::string CliSession::adapterLoss() const {
+    if (adapterRemoved_)
+        return "the USB adapter was removed";
+    // A closed connection closes the port; a silent ESC leaves it open.
+    if (link_.usesWifiPort() && !link_.wifiPort.hasHandle())
+        return "the connection to the adapter at " + link_.wifiPort.peerText() + " was closed";
+    return {};
 }
 
 int CliSession::readFailed(const Outcome& outcome, const char* what) {
     if (outcome.guardExpired) {
         env_.err << "torvik-cli: no outcome for the " << what << "\n";
         return Timeout;
+    }
+    if (const std::string loss = adapterLoss(); !loss.empty()) {
+        env_.err << "torvik-cli: " << loss << "; " << what << " not read\n";
+        return Failure;
     }
     if (outcome.end == JobEnd::LinkLost) {
         env_.err << "torvik-cli: the device was lost; " << what << " not read\n";
@@ -185,9 +223,9 @@ int CliSession::identify() {
     field("featureLevel", id.featureLevel, false);
     field("subVersionLetter", id.subVersionLetter, true);
     field("subVersionNumber", id.subVersionNumber, false);
-    env_.out << "version=" << terminalText(id.shortVersion()) << "\n";
+    env_.out << "version=" << oneLineText(id.shortVersion()) << "\n";
     if (id.hasSubVersion())
-        env_.out << "longVersion=" << terminalText(id.longVersion()) << "\n";
+        env_.out << "longVersion=" << oneLineText(id.longVersion()) << "\n";
     if (id.identityMarker != DeviceIdentity::kValidMarker)
         env_.err << "torvik-cli: warning: identity marker is not 0xA8\n";
     return Ok;
@@ -202,7 +240,7 @@ int CliSession::loadInput() {
         settings::ParseResult parsed = settings::loadSettingsFile(command_.file);
         if (!parsed.file) {
             // The model's message names the file.
-            env_.err << "torvik-cli: " << terminalText(parsed.error)
+            env_.err << "torvik-cli: " << oneLineText(parsed.error)
                      << (command == "load-settings" ? "; nothing written\n" : "\n");
             return Failure;
         }
@@ -221,7 +259,7 @@ int CliSession::loadInput() {
     }
     if (error.empty())
         return Ok;
-    env_.err << "torvik-cli: " << terminalText(error) << "; nothing written\n";
+    env_.err << "torvik-cli: " << oneLineText(error) << "; nothing written\n";
     return Failure;
 }
 
@@ -235,7 +273,7 @@ int CliSession::readParams(bool attribTable) {
     const std::string error = writeFileAtomically(
         command_.file, std::string_view(reinterpret_cast<const char*>(data.data()), data.size()));
     if (!error.empty()) {
-        env_.err << "torvik-cli: cannot write " << terminalText(error) << "\n";
+        env_.err << "torvik-cli: cannot write " << oneLineText(error) << "\n";
         return Failure;
     }
     env_.out << what << ": " << data.size() << " bytes (code " << hexByte(code) << ") written to "
@@ -254,6 +292,11 @@ int CliSession::writeParamBlock(const std::vector<uint8_t>& bytes, uint8_t code,
         env_.err << "torvik-cli: no outcome for the " << what << "\n";
         return Timeout;
     }
+    if (const std::string loss = adapterLoss(); !loss.empty()) {
+        env_.err << "torvik-cli: " << loss << " during the " << what
+                 << "; read the settings back to see what the ESC holds\n";
+        return Failure;
+    }
     if (outcome.end == JobEnd::LinkLost) {
         env_.err << "torvik-cli: the device stopped answering during the " << what << "\n";
         return Timeout;
@@ -271,8 +314,10 @@ int CliSession::writeParams() {
 int CliSession::blackBox() {
     const Outcome outcome = runJob(std::make_unique<BlackBoxJob>(BlackBoxJob::Mode::Read));
     if (outcome.end != JobEnd::Done) {
+        const std::string loss = adapterLoss();
+        const std::string& why = loss.empty() ? outcome.reason : loss;
         env_.err << "torvik-cli: the BlackBox was not read"
-                 << (outcome.reason.empty() ? std::string() : ": " + outcome.reason) << "\n";
+                 << (why.empty() ? std::string() : ": " + why) << "\n";
         return Failure;
     }
     const int status = writeBlackBox(link_.blackBoxHead, link_.blackBoxData, command_.blackBox,

@@ -84,7 +84,7 @@ WriteEnd CliSession::writeImage(const FirmwareRule& rule, const FirmwareConsent&
         return end;
     }
     if (outcome.guardExpired) {
-        env_.err << "torvik-cli: no outcome for the firmware upload\n";
+        end.why = "no outcome for the firmware upload";
         end.status = Timeout;
         return end;
     }
@@ -95,12 +95,15 @@ WriteEnd CliSession::writeImage(const FirmwareRule& rule, const FirmwareConsent&
     }
     // A device that restarted fails the write and is lost at once.
     const bool lost = outcome.end == JobEnd::LinkLost || nextEvent(LinkLost, kRestartProbeMs);
-    if (rejected) {
-        env_.err << "torvik-cli: the device " << (lost ? "restarted during" : "rejected")
-                 << " the firmware upload\n";
+    if (const std::string loss = adapterLoss(); !loss.empty()) {
+        end.why = loss + " during the firmware upload";
+        end.status = Failure;
+    } else if (rejected) {
+        end.why = std::string("the device ") + (lost ? "restarted during" : "rejected") +
+                  " the firmware upload";
         end.status = Failure;
     } else {
-        env_.err << "torvik-cli: the device stopped answering during the firmware upload\n";
+        end.why = "the device stopped answering during the firmware upload";
         end.status = lost ? Timeout : Failure;
     }
     return end;

@@ -37,7 +37,7 @@ int CliSession::saveSettings() {
         return status;
     const settings::SettingsFile file = settingsFile(current);
     if (const std::string error = settings::saveSettingsFile(file, command_.file); !error.empty()) {
-        env_.err << "torvik-cli: " << terminalText(error) << "\n";
+        env_.err << "torvik-cli: " << oneLineText(error) << "\n";
         return Failure;
     }
     env_.out << "settings of " << describeSource(file.source) << ": " << file.block.size()
@@ -54,7 +54,7 @@ int CliSession::readAndCheck(SettingsBlocks& current) {
             settings::checkAgainstDevice(*file_, identity_, current.params, current.attribTable);
         !why.empty()) {
         env_.err << "torvik-cli: " << command_.file
-                 << " does not fit the connected ESC: " << terminalText(why) << "\n";
+                 << " does not fit the connected ESC: " << oneLineText(why) << "\n";
         return Failure;
     }
     return Ok;

@@ -1,7 +1,9 @@
 #include "tools/cli_settings.h"
 
+#include <array>
 #include <cstdio>
 #include <ostream>
+#include <unordered_map>
 
 #include "link/device_identity.h"
 #include "pages/model/param_block.h"
@@ -31,21 +33,22 @@ std::string layoutText(const settings::SettingsFile& file) {
            " profiles of " + std::to_string(block.profileSize()) + " bytes";
 }
 
-const settings::RowValue* findRow(const settings::ProfileValues* profile, uint8_t paramIndex) {
-    if (profile == nullptr)
-        return nullptr;
-    for (const settings::RowValue& row : profile->rows) {
-        if (row.paramIndex == paramIndex)
-            return &row;
-    }
-    return nullptr;
+// The first row of a profile for each parameter index, so that rows are matched in one pass.
+using RowIndex = std::array<const settings::RowValue*, 256>;
+
+RowIndex indexRows(const settings::ProfileValues& profile) {
+    RowIndex index{};
+    for (const settings::RowValue& row : profile.rows)
+        if (index[row.paramIndex] == nullptr)
+            index[row.paramIndex] = &row;
+    return index;
 }
 
 }  // namespace
 
 std::string describeSource(const settings::SettingsSource& source) {
-    return terminalText(source.modelName + " (" + hexByte(source.modelCode) + ") " +
-                        versionText(source));
+    return oneLineText(source.modelName + " (" + hexByte(source.modelCode) + ") " +
+                       versionText(source));
 }
 
 FileComparison compareFiles(const settings::SettingsFile& older,
@@ -69,18 +72,27 @@ FileComparison compareFiles(const settings::SettingsFile& older,
     // such, since the files carry no attribute table to name it.
     std::vector<bool> covered(newer.block.size(), false);
     settings::Comparison comparison;
+    // The older file's profiles by slot (the last of a slot given twice), each with its rows by
+    // parameter index: time linear in the rows of both files.
+    std::unordered_map<unsigned, const settings::ProfileValues*> olderBySlot;
+    for (const settings::ProfileValues& p : older.profiles)
+        olderBySlot[p.index] = &p;
+    std::unordered_map<const settings::ProfileValues*, RowIndex> olderRows;
     for (const settings::ProfileValues& profile : newer.profiles) {
-        const settings::ProfileValues* before = nullptr;
-        for (const settings::ProfileValues& p : older.profiles) {
-            if (p.index == profile.index)
-                before = &p;
-        }
+        const auto before = olderBySlot.find(profile.index);
         const auto position = b.profilePosition(profile.index);
         if (!position)
             continue;
+        const RowIndex* rows = nullptr;
+        if (before != olderBySlot.end()) {
+            auto [it, made] = olderRows.try_emplace(before->second);
+            if (made)
+                it->second = indexRows(*before->second);
+            rows = &it->second;
+        }
         settings::ProfileChanges changes{profile.index, profile.name, {}};
         for (const settings::RowValue& row : profile.rows) {
-            const settings::RowValue* old = findRow(before, row.paramIndex);
+            const settings::RowValue* old = rows ? (*rows)[row.paramIndex] : nullptr;
             const size_t at = *position + row.paramIndex;
             if (old == nullptr || row.paramIndex >= b.profileSize() || at >= covered.size())
                 continue;
@@ -106,18 +118,18 @@ int diffSettingsFiles(const std::string& older, const std::string& newer, std::o
                       std::ostream& err) {
     const settings::ParseResult a = settings::loadSettingsFile(older);
     if (!a.file) {
-        err << "torvik-cli: " << terminalText(a.error) << "\n";
+        err << "torvik-cli: " << oneLineText(a.error) << "\n";
         return 1;
     }
     const settings::ParseResult b = settings::loadSettingsFile(newer);
     if (!b.file) {
-        err << "torvik-cli: " << terminalText(b.error) << "\n";
+        err << "torvik-cli: " << oneLineText(b.error) << "\n";
         return 1;
     }
     const FileComparison result = compareFiles(*a.file, *b.file);
     if (!result.comparison) {
-        err << "torvik-cli: cannot compare " << older << " with " << newer << ": " << result.error
-            << "\n";
+        err << "torvik-cli: cannot compare " << older << " with " << newer << ": "
+            << oneLineText(result.error) << "\n";
         return 1;
     }
     out << "--- " << older << " (" << describeSource(a.file->source) << ", saved "
@@ -139,7 +151,7 @@ int listBackups(const std::optional<std::filesystem::path>& folder,
     std::error_code ec;
     if (const std::string why = store.checkFolder();
         !why.empty() && std::filesystem::exists(*folder, ec)) {
-        err << "torvik-cli: backups not listed: " << terminalText(why) << "\n";
+        err << "torvik-cli: backups not listed: " << oneLineText(why) << "\n";
         return 1;
     }
     const auto entries = modelCode ? store.list(*modelCode) : store.list();
@@ -148,9 +160,9 @@ int listBackups(const std::optional<std::filesystem::path>& folder,
         return 0;
     }
     for (const settings::BackupEntry& entry : entries)
-        out << entry.savedAt << '\t' << terminalText(entry.source.modelName) << " ("
-            << hexByte(entry.source.modelCode) << ")\t" << terminalText(versionText(entry.source))
-            << '\t' << terminalText(entry.path.string()) << '\n';
+        out << entry.savedAt << '\t' << oneLineText(entry.source.modelName) << " ("
+            << hexByte(entry.source.modelCode) << ")\t" << oneLineText(versionText(entry.source))
+            << '\t' << oneLineText(entry.path.string()) << '\n';
     return 0;
 }
 

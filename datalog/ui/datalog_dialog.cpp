@@ -3,7 +3,6 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
-#include <QSaveFile>
 
 #include <array>
 
@@ -11,6 +10,7 @@
 #include "datalog/ui/blackbox_graph.h"
 #include "platform/qt/dialog_units.h"
 #include "platform/qt/prompter.h"
+#include "platform/qt/user_file.h"
 
 namespace torvik {
 
@@ -149,18 +149,8 @@ void CDataLogDialog::OnExportCsv() {
 
 bool saveCsvFile(QWidget* parent, Prompter& prompter, const QString& title, const QString& path,
                  const std::string& csv) {
-    // Written beside the target and renamed over it, so a failed export leaves no half file.
-    QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly) &&
-        file.write(csv.data(), static_cast<qint64>(csv.size())) ==
-            static_cast<qint64>(csv.size()) &&
-        file.commit())
-        return true;
-    (void)prompter.ask(
-        parent, title,
-        QStringLiteral("Cannot write %1: %2").arg(QFileInfo(path).fileName(), file.errorString()),
-        Prompter::Buttons::Ok, Prompter::Icon::Error);
-    return false;
+    return saveChosenFile(parent, prompter, title, path, csv,
+                          QStringLiteral("Cannot write %1").arg(QFileInfo(path).fileName()));
 }
 
 void CDataLogDialog::updateButtons() {

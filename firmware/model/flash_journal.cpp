@@ -18,6 +18,7 @@
 #include "firmware/model/embedded_catalogue.h"
 #include "firmware/model/flash_journal_format.h"
 #include "platform/file_io.h"
+#include "platform/http/http_client.h"
 
 namespace torvik {
 
@@ -76,6 +77,9 @@ FileRead readBounded(const fs::path& path, size_t limit) {
     } else if (!S_ISREG(st.st_mode)) {
         r.kind = FileRead::Untrusted;
         r.problem = "not a regular file";
+    } else if (uint64_t(st.st_size) > limit) {
+        r.kind = FileRead::Untrusted;
+        r.problem = "larger than " + std::to_string(limit) + " bytes";
     } else {
         r.kind = FileRead::Read;
         char chunk[16384];
@@ -180,7 +184,18 @@ std::optional<std::filesystem::path> FlashJournal::defaultFolder() {
     return std::nullopt;
 }
 
+std::string FlashJournal::checkFolder() const {
+    bool missing = false;
+    const std::string why = checkPrivateFolder(folder_.string(), &missing);
+    return missing ? std::string() : why;
+}
+
 std::optional<std::vector<FlashEntry>> FlashJournal::read(bool locked, std::string& error) {
+    // Nothing is read from a folder someone else could have filled.
+    if (std::string why = checkFolder(); !why.empty()) {
+        error = std::move(why);
+        return std::nullopt;
+    }
     const FileRead file = readBounded(this->file(), kMaxFileBytes);
     if (file.kind == FileRead::Missing)
         return std::vector<FlashEntry>{};
@@ -292,6 +307,9 @@ bool FlashJournal::begin(FlashEntry& entry, std::span<const uint8_t> container,
                          std::string& error) {
     return modify(
         [&](std::vector<FlashEntry>& entries, std::string& why) {
+            // A download's address is kept (and shown) without its user name and password.
+            if (entry.image.source == ImageSource::Database)
+                entry.image.origin = urlWithoutUserInfo(entry.image.origin);
             entry.image.sha256 = sha256Hex(container);
             if (entry.image.sha256.empty()) {
                 why = "SHA-256 of the image: the digest failed";

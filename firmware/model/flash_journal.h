@@ -104,10 +104,15 @@ class FlashJournal {
     [[nodiscard]] static std::optional<std::filesystem::path> defaultFolder();
 
     [[nodiscard]] const std::filesystem::path& folder() const { return folder_; }
+    // Why the folder is not used: it belongs to another user or others may write to it (see
+    // checkPrivateFolder). Empty when it is fine or does not exist yet. Nothing is read from or
+    // written to a folder that fails it.
+    [[nodiscard]] std::string checkFolder() const;
     [[nodiscard]] std::filesystem::path file() const { return folder_ / kFileName; }
 
     // Every entry, oldest first; none (and no error) without a journal. A journal that cannot be
-    // trusted is set aside (see takeNotices()) and reads as empty.
+    // trusted is set aside (see takeNotices()) and reads as empty; a folder that fails
+    // checkFolder() is an error.
     [[nodiscard]] std::vector<FlashEntry> entries(std::string& error);
 
     // Records a write about to start: `entry` in state Writing, with its id, program and times

@@ -6,9 +6,13 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <unordered_set>
+#include <vector>
 
 #include "firmware/model/flash_journal.h"
 #include "firmware/model/flash_journal_format.h"
+#include "platform/http/http_client.h"
+#include "platform/utf8_text.h"
 
 namespace torvik {
 
@@ -30,8 +34,12 @@ using flash_journal::kMaxBlocks;
 
 constexpr std::string_view kFormatMarker = "torvik-panel flash journal";
 constexpr unsigned kFormatVersion = 1;
-constexpr int kMaxDepth = 8;
+// The journal, its list, an entry and the entry's image or ESC: four levels.
+constexpr size_t kMaxDepth = 4;
 constexpr size_t kMaxEntries = 1000;
+// An entry is 31 values: itself, its 13 fields, the ESC's 8 and the image's 9; the journal adds
+// itself, its format, its version and its list.
+constexpr size_t kMaxValues = kMaxEntries * 31 + 4;
 constexpr size_t kMaxText = 4096;
 constexpr size_t kMaxShortText = 64;
 constexpr unsigned kMaxAttempts = 1000000;
@@ -72,7 +80,103 @@ std::optional<T> valueOf(const std::pair<T, std::string_view> (&table)[N], std::
     return std::nullopt;
 }
 
-// Checked reading of one JSON object; the first problem is kept in `error`.
+// A text from the file in a message: escaped and cut short.
+std::string inQuotes(std::string_view text) {
+    constexpr size_t kShown = 40;
+    const bool cut = text.size() > kShown;
+    return "\"" + oneLineText(text.substr(0, kShown)) + (cut ? "...\"" : "\"");
+}
+
+// Builds the journal's JSON value from the parser's events and refuses, as soon as it shows, what
+// no journal holds: nesting deeper than a journal's, more values than its most entries have, a
+// text longer than its longest field, a key given twice in one object. Each event costs the same
+// however much came before it, so a file of any shape is read in time linear in its size.
+class JournalBuilder final : public nlohmann::json_sax<Json> {
+  public:
+    explicit JournalBuilder(Json& root) : root_(root) {}
+
+    // Why the text was refused; empty while it is not.
+    std::string problem;
+
+    bool null() override { return add(Json(nullptr)) != nullptr; }
+    bool boolean(bool value) override { return add(Json(value)) != nullptr; }
+    bool number_integer(number_integer_t value) override { return add(Json(value)) != nullptr; }
+    bool number_unsigned(number_unsigned_t value) override { return add(Json(value)) != nullptr; }
+    bool number_float(number_float_t value, const string_t&) override {
+        return add(Json(value)) != nullptr;
+    }
+    bool string(string_t& value) override {
+        return fits(value) && add(Json(std::move(value))) != nullptr;
+    }
+    bool binary(binary_t&) override { return refuse("binary data"); }
+    bool start_object(std::size_t) override { return open(Json::object()); }
+    bool key(string_t& name) override {
+        if (!fits(name))
+            return false;
+        if (open_.back()->contains(name))
+            return refuse("the key " + inQuotes(name) + " is given twice in one object");
+        key_ = std::move(name);
+        return true;
+    }
+    bool end_object() override { return close(); }
+    bool start_array(std::size_t) override { return open(Json::array()); }
+    bool end_array() override { return close(); }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override {
+        return refuse("not valid JSON");
+    }
+
+  private:
+    bool refuse(const std::string& why) {
+        if (problem.empty())
+            problem = why;
+        return false;
+    }
+    bool fits(const string_t& text) {
+        return text.size() <= kMaxText ||
+               refuse("a text of " + std::to_string(text.size()) + " bytes, longer than any field");
+    }
+    // Places `value` in the open object or list (or makes it the root); null when refused.
+    Json* add(Json value) {
+        if (++values_ > kMaxValues) {
+            (void)refuse("more values than a journal of " + std::to_string(kMaxEntries) +
+                         " entries holds");
+            return nullptr;
+        }
+        if (open_.empty()) {
+            root_ = std::move(value);
+            return &root_;
+        }
+        Json& parent = *open_.back();
+        if (parent.is_array()) {
+            parent.push_back(std::move(value));
+            return &parent.back();
+        }
+        return &(parent[std::move(key_)] = std::move(value));
+    }
+    bool open(Json value) {
+        if (open_.size() >= kMaxDepth)
+            return refuse("nested deeper than a flash journal is");
+        Json* placed = add(std::move(value));
+        if (placed == nullptr)
+            return false;
+        open_.push_back(placed);
+        return true;
+    }
+    bool close() {
+        open_.pop_back();
+        return true;
+    }
+
+    Json& root_;
+    // The objects and lists being filled, outermost first. Their addresses hold: a value is
+    // only ever added to the innermost one.
+    std::vector<Json*> open_;
+    string_t key_;
+    size_t values_ = 0;
+};
+
+// Checked reading of one JSON object; the first problem is kept in `error`. Every key must be
+// one the reader asks for (see done()).
 class Reader {
   public:
     Reader(const Json& object, std::string where, std::string& error)
@@ -86,12 +190,25 @@ class Reader {
     const Json* field(const char* key) {
         if (!ok())
             return nullptr;
+        asked_.push_back(key);
         const auto it = object_.find(key);
         if (it == object_.end()) {
             fail(std::string(key) + " is missing");
             return nullptr;
         }
         return &*it;
+    }
+
+    // Refuses a key no field was read for: a journal of this format has none.
+    void done() {
+        if (!ok() || asked_.size() == object_.size())
+            return;
+        for (auto it = object_.begin(); it != object_.end(); ++it) {
+            if (std::find(asked_.begin(), asked_.end(), it.key()) == asked_.end()) {
+                fail("the key " + inQuotes(it.key()) + " is unknown");
+                return;
+            }
+        }
     }
 
     uint64_t number(const char* key, uint64_t max) {
@@ -148,6 +265,7 @@ class Reader {
     const Json& object_;
     std::string where_;
     std::string& error_;
+    std::vector<std::string_view> asked_;
 };
 
 Json identityJson(const DeviceIdentity& id) {
@@ -172,6 +290,7 @@ DeviceIdentity readIdentity(const Json& object, const std::string& where, std::s
     id.reserved = r.byte("reserved");
     id.subVersionLetter = r.byte("subVersionLetter");
     id.subVersionNumber = r.byte("subVersionNumber");
+    r.done();
     return id;
 }
 
@@ -186,7 +305,7 @@ Json entryJson(const FlashEntry& e) {
         {"esc", identityJson(e.esc)},
         {"image",
          {{"source", nameOf(kSources, i.source)},
-          {"origin", i.origin},
+          {"origin", i.source == ImageSource::Database ? urlWithoutUserInfo(i.origin) : i.origin},
           {"embeddedId", i.embeddedId},
           {"sha256", i.sha256},
           {"modelCode", i.identity.modelCode},
@@ -230,6 +349,10 @@ FlashEntry readEntry(const Json& object, size_t index, std::string& error) {
         m.identity.versionNumber = i.byte("versionNumber");
         m.blocks = static_cast<uint16_t>(i.number("blocks", kMaxBlocks));
         m.forced = i.flag("forced");
+        i.done();
+        // Written without it since; an older journal's address loses it when read.
+        if (m.source == ImageSource::Database)
+            m.origin = urlWithoutUserInfo(m.origin);
     }
     e.backup = r.text("backup", kMaxText);
     e.state = r.choice("state", kStates);
@@ -239,6 +362,7 @@ FlashEntry readEntry(const Json& object, size_t index, std::string& error) {
     if (r.ok() && e.attempts == 0)
         r.fail("attempts is 0");
     e.note = r.text("note", kMaxText);
+    r.done();
     return e;
 }
 
@@ -293,15 +417,14 @@ std::string_view flashStateName(FlashState state) {
 std::optional<std::vector<FlashEntry>> parseFlashJournal(std::string_view text,
                                                          std::string& error) {
     error.clear();
-    bool tooDeep = false;
-    const Json::parser_callback_t depthLimit = [&tooDeep](int depth, Json::parse_event_t, Json&) {
-        if (depth > kMaxDepth)
-            tooDeep = true;
-        return !tooDeep;
-    };
-    const Json root = Json::parse(text.begin(), text.end(), depthLimit, false);
-    if (root.is_discarded() || tooDeep) {
-        error = tooDeep ? "nested deeper than a flash journal is" : "not valid JSON";
+    if (text.size() > FlashJournal::kMaxFileBytes) {
+        error = "larger than " + std::to_string(FlashJournal::kMaxFileBytes) + " bytes";
+        return std::nullopt;
+    }
+    Json root;
+    JournalBuilder builder(root);
+    if (!Json::sax_parse(text.begin(), text.end(), &builder) || !builder.problem.empty()) {
+        error = builder.problem.empty() ? "not valid JSON" : builder.problem;
         return std::nullopt;
     }
     const auto marker = root.is_object() ? root.find("format") : root.end();
@@ -311,6 +434,7 @@ std::optional<std::vector<FlashEntry>> parseFlashJournal(std::string_view text,
         return std::nullopt;
     }
     Reader r(root, "journal", error);
+    (void)r.field("format");
     const uint64_t version = r.number("formatVersion", 0xFFFFFFFF);
     if (r.ok() && version != kFormatVersion)
         r.fail("format version " + std::to_string(version) + " is not " +
@@ -318,15 +442,17 @@ std::optional<std::vector<FlashEntry>> parseFlashJournal(std::string_view text,
     const Json* list = r.field("entries");
     if (r.ok() && (!list->is_array() || list->size() > kMaxEntries))
         r.fail("entries is not a list of at most " + std::to_string(kMaxEntries));
+    r.done();
     if (!r.ok())
         return std::nullopt;
     std::vector<FlashEntry> entries;
+    entries.reserve(list->size());
+    std::unordered_set<std::string> ids;
     for (size_t i = 0; i < list->size() && error.empty(); ++i) {
         entries.push_back(readEntry((*list)[i], i, error));
-        for (size_t j = 0; j + 1 < entries.size() && error.empty(); ++j)
-            if (entries[j].id == entries.back().id)
-                error = "entry " + std::to_string(i + 1) + ": id " + entries.back().id +
-                        " is given twice";
+        if (error.empty() && !ids.insert(entries.back().id).second)
+            error =
+                "entry " + std::to_string(i + 1) + ": id " + entries.back().id + " is given twice";
     }
     if (!error.empty())
         return std::nullopt;

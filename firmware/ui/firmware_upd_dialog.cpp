@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "platform/qt/dialog_units.h"
+#include "platform/utf8_text.h"
 
 namespace torvik {
 
@@ -250,7 +251,10 @@ void CFirmwareUpdDialog::fill(const std::vector<size_t>& rows) {
             continue;
         const FirmwareDbEntry& row = db.rows[r];
         const QString item =
-            QStringLiteral("%1 Version %2").arg(qs(row.name), qs(row.version)).left(kMaxItemText);
+            QStringLiteral("%1 Version %2")
+                .arg(QString::fromStdString(oneLineText(row.name)),
+                     QString::fromStdString(oneLineText(row.version)))
+                .left(kMaxItemText);
         choices_->addItem(item);
         rowOfItem_[databaseItemCount_++] = static_cast<uint8_t>(r);
     }

@@ -359,7 +359,7 @@ std::string escText(const RunEsc& esc) {
     DeviceIdentity id;
     id.versionLetter = esc.versionLetter;
     id.versionNumber = esc.versionNumber;
-    const std::string name = esc.modelName.empty() ? "Model" : esc.modelName;
+    const std::string name = esc.modelName.empty() ? "Model" : oneLineText(esc.modelName);
     return name + " (" + hexByte(esc.modelCode) + ") " + utf16ToUtf8(id.shortVersion());
 }
 
@@ -434,7 +434,8 @@ std::string formatRunComparison(const std::string& idA, const StoredRun& a, cons
     const SettingsDifference& s = comparison.settings;
     out += "\nSettings\n";
     if (!s.profileA.empty() || !s.profileB.empty())
-        out += "Run A ran on profile " + s.profileA + ", run B on profile " + s.profileB + ".\n";
+        out += "Run A ran on profile " + oneLineText(s.profileA) + ", run B on profile " +
+               oneLineText(s.profileB) + ".\n";
     if (s.state != SettingsDifference::State::Compared) {
         out += s.note + "\n";
         return terminalSafe(out);
@@ -444,7 +445,8 @@ std::string formatRunComparison(const std::string& idA, const StoredRun& a, cons
         if (s.ranOn->rows.empty())
             out += "  no row\n";
         for (const settings::RowChange& row : s.ranOn->rows)
-            out += "  " + row.label + ": " + row.oldText + " -> " + row.newText + "\n";
+            out += "  " + oneLineText(row.label) + ": " + oneLineText(row.oldText) + " -> " +
+                   oneLineText(row.newText) + "\n";
         out += "Rows that differ, profile by profile:\n";
     }
     if (s.withoutRowTexts && !s.byProfile.empty())

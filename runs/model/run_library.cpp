@@ -88,6 +88,12 @@ std::optional<fs::path> RunLibrary::defaultFolder() {
     return std::nullopt;
 }
 
+std::string RunLibrary::checkFolder() const {
+    bool missing = false;
+    std::string why = checkPrivateFolder(folder_.string(), &missing);
+    return missing ? std::string() : why;
+}
+
 fs::path RunLibrary::pathOf(const std::string& id) const {
     return folder_ / (id + std::string(kRunSuffix));
 }
@@ -131,6 +137,8 @@ StoreResult RunLibrary::store(const std::vector<StoredRun>& runs) {
 
 RunListing RunLibrary::list(std::optional<uint8_t> modelCode) const {
     RunListing listing;
+    if (listing.error = checkFolder(); !listing.error.empty())
+        return listing;
     std::string buffer;  // one for every file
     std::error_code ec;
     fs::directory_iterator it(folder_, ec);
@@ -172,6 +180,8 @@ LoadedRun RunLibrary::load(const std::string& id) const {
         result.error = "\"" + id + "\" is not a run id";
         return result;
     }
+    if (result.error = checkFolder(); !result.error.empty())
+        return result;
     result = readRunFile(pathOf(id));
     if (!result.run && result.error.rfind(pathOf(id).string(), 0) != 0)
         result.error = pathOf(id).string() + ": " + result.error;
@@ -181,6 +191,8 @@ LoadedRun RunLibrary::load(const std::string& id) const {
 std::string RunLibrary::remove(const std::string& id) {
     if (!isRunId(id))
         return "\"" + id + "\" is not a run id";
+    if (std::string why = checkFolder(); !why.empty())
+        return why;
     if (::unlink(pathOf(id).c_str()) != 0)
         return systemError(pathOf(id).string(), "unlink", errno);
     return {};
@@ -192,6 +204,8 @@ std::optional<std::string> RunLibrary::resolve(const std::string& prefix,
         error = "a run id needs at least " + std::to_string(kMinPrefix) + " characters";
         return std::nullopt;
     }
+    if (error = checkFolder(); !error.empty())
+        return std::nullopt;
     std::vector<std::string> matches;
     std::error_code ec;
     fs::directory_iterator it(folder_, ec);

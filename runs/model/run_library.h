@@ -29,6 +29,7 @@ struct SkippedFile {
 struct RunListing {
     std::vector<RunEntry> runs;  // newest first
     std::vector<SkippedFile> skipped;
+    std::string error;  // why the folder was not read; empty when it was (or does not exist yet)
 };
 
 struct StoreResult {
@@ -50,15 +51,19 @@ class RunLibrary {
 
     [[nodiscard]] const std::filesystem::path& folder() const { return folder_; }
 
+    // Why the folder is not used: it belongs to another user or others may write to it (see
+    // checkPrivateFolder). Empty when it is fine or does not exist yet.
+    [[nodiscard]] std::string checkFolder() const;
+
     // Writes each run not yet kept (files 0600, the folder created 0700).
     StoreResult store(const std::vector<StoredRun>& runs);
 
     // Every run, or those of one model code, newest first (time read, then the run's place in
     // its log). Files named as runs that do not read as one are listed as skipped; other files
-    // are passed over.
+    // are passed over. Nothing is read from a folder that fails checkFolder.
     [[nodiscard]] RunListing list(std::optional<uint8_t> modelCode = std::nullopt) const;
 
-    // One run, wholly checked.
+    // One run, wholly checked (none from a folder that fails checkFolder).
     [[nodiscard]] LoadedRun load(const std::string& id) const;
     // Removes a run's file. Empty on success, else one line naming the failing call.
     [[nodiscard]] std::string remove(const std::string& id);

@@ -17,6 +17,7 @@
 #include "datalog/ui/datalog_dialog.h"
 #include "datalog/ui/time_charts.h"
 #include "platform/qt/prompter.h"
+#include "platform/utf8_text.h"
 
 namespace torvik {
 
@@ -29,6 +30,11 @@ const QString kTitle = QStringLiteral("Runs");
 
 QString utf8(const std::string& text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// A name, text or message from a run file or the file system, kept to its one line.
+QString outside(const std::string& text) {
+    return utf8(oneLineText(text));
 }
 
 QString capitalised(QString text) {
@@ -229,7 +235,7 @@ void RunsWindow::fillModelChoice() {
     // Every model the library holds runs of, and the connected one.
     std::map<uint8_t, QString> models;
     for (const runs::RunEntry& e : all_)
-        models.emplace(e.info.esc.modelCode, utf8(e.info.esc.modelName));
+        models.emplace(e.info.esc.modelCode, outside(e.info.esc.modelName));
     if (preferredModel_)
         models[*preferredModel_] = preferredName_;
     for (const auto& [code, name] : models)
@@ -253,12 +259,14 @@ void RunsWindow::reload() {
     if (!library_)
         return;
     runs::RunListing listing = library_->list();
+    folderError_ = outside(listing.error);
+    if (!listing.error.empty() && reported_.insert(library_->folder()).second)
+        note(QStringLiteral("Run library: not used: ") + folderError_);
     for (const runs::SkippedFile& s : listing.skipped) {
-        if (std::find(reported_.begin(), reported_.end(), s.path) != reported_.end())
+        if (!reported_.insert(s.path).second)
             continue;
-        reported_.push_back(s.path);
-        note(QStringLiteral("Run library: skipped ") + utf8(s.path.string()) +
-             QStringLiteral(": ") + utf8(s.reason));
+        note(QStringLiteral("Run library: skipped ") + outside(s.path.string()) +
+             QStringLiteral(": ") + outside(s.reason));
     }
     all_ = std::move(listing.runs);
 }
@@ -329,7 +337,7 @@ std::vector<std::string> RunsWindow::chosenIds() const {
 std::optional<runs::StoredRun> RunsWindow::load(const std::string& id) {
     runs::LoadedRun loaded = library_->load(id);
     if (!loaded.run) {
-        note(QStringLiteral("Run library: ") + utf8(loaded.error));
+        note(QStringLiteral("Run library: ") + outside(loaded.error));
         return std::nullopt;
     }
     return std::move(loaded.run);
@@ -346,6 +354,8 @@ void RunsWindow::onChoiceChanged() {
         hint = QStringLiteral(
             "There is no data folder for runs (XDG_DATA_HOME and HOME are "
             "unset or not absolute).");
+    } else if (!folderError_.isEmpty()) {
+        hint = QStringLiteral("The run library's folder is not used: ") + folderError_;
     } else if (entries_.empty() && !all_.empty()) {
         hint = QStringLiteral(
                    "No runs of this model are kept; \"All models\" lists the %1 kept "
@@ -355,7 +365,7 @@ void RunsWindow::onChoiceChanged() {
         hint = QStringLiteral(
                    "No runs kept yet: every BlackBox read in the DataLog dialog keeps "
                    "its runs here, in ") +
-               utf8(library_->folder().string()) + QStringLiteral(".");
+               outside(library_->folder().string()) + QStringLiteral(".");
     } else if (ids.empty()) {
         hint = QStringLiteral("Choose a run to draw it, or two runs (Ctrl+click) to compare them.");
     } else if (ids.size() > 2) {
@@ -469,7 +479,7 @@ void RunsWindow::showFigures() {
                                   : QStringList{QStringLiteral("Figure"), QStringLiteral("Run")});
     const auto profileOf = [](const runs::StoredRun& run) {
         const std::string name = runs::activeProfileName(run);
-        return name.empty() ? QStringLiteral("(settings not stored)") : utf8(name);
+        return name.empty() ? QStringLiteral("(settings not stored)") : outside(name);
     };
     const auto addTexts = [&](const QString& label, const QString& a, const QString& b) {
         new QTreeWidgetItem(figures_, two ? QStringList{label, a, b} : QStringList{label, a});
@@ -502,7 +512,7 @@ void RunsWindow::showSettings() {
         const std::string name = runs::activeProfileName(*runA_);
         settingsNote_->setText(name.empty()
                                    ? QStringLiteral("The run was kept without the ESC's settings.")
-                                   : QStringLiteral("The run ran on profile ") + utf8(name) +
+                                   : QStringLiteral("The run ran on profile ") + outside(name) +
                                          QStringLiteral(". Choose a second run to see which "
                                                         "settings differed."));
         settingsTree_->hide();
@@ -511,8 +521,8 @@ void RunsWindow::showSettings() {
     const runs::SettingsDifference d = runs::compareSettings(*runA_, *runB_);
     QString text;
     if (!d.profileA.empty() || !d.profileB.empty())
-        text = QStringLiteral("Run A ran on profile ") + utf8(d.profileA) +
-               QStringLiteral(", run B on profile ") + utf8(d.profileB) + QStringLiteral(".");
+        text = QStringLiteral("Run A ran on profile ") + outside(d.profileA) +
+               QStringLiteral(", run B on profile ") + outside(d.profileB) + QStringLiteral(".");
     if (d.state != runs::SettingsDifference::State::Compared) {
         settingsNote_->setText(text.isEmpty() ? utf8(d.note)
                                               : text + QLatin1Char(' ') + utf8(d.note));
@@ -539,14 +549,15 @@ void RunsWindow::showSettings() {
         if (rows.empty())
             new QTreeWidgetItem(head, {QStringLiteral("(no row differs)")});
         for (const settings::RowChange& row : rows)
-            new QTreeWidgetItem(head, {utf8(row.label), utf8(row.oldText), utf8(row.newText)});
+            new QTreeWidgetItem(head,
+                                {outside(row.label), outside(row.oldText), outside(row.newText)});
     };
     if (d.ranOn)
-        addGroup(QStringLiteral("Between the profiles run on (") + utf8(d.profileA) +
-                     QStringLiteral(" and ") + utf8(d.profileB) + QStringLiteral(")"),
+        addGroup(QStringLiteral("Between the profiles run on (") + outside(d.profileA) +
+                     QStringLiteral(" and ") + outside(d.profileB) + QStringLiteral(")"),
                  d.ranOn->rows);
     for (const settings::ProfileChanges& p : d.byProfile.profiles)
-        addGroup(QStringLiteral("Profile ") + utf8(p.name), p.rows);
+        addGroup(QStringLiteral("Profile ") + outside(p.name), p.rows);
     settingsTree_->expandAll();
     fitColumns(settingsTree_);
     settingsTree_->setVisible(settingsTree_->topLevelItemCount() > 0);
@@ -578,7 +589,7 @@ void RunsWindow::OnDelete() {
     QStringList errors;
     for (const std::string& id : ids)
         if (const std::string error = library_->remove(id); !error.empty())
-            errors << utf8(error);
+            errors << outside(error);
     if (!errors.isEmpty())
         (void)prompter_.ask(this, kTitle, errors.join(QLatin1Char('\n')), Prompter::Buttons::Ok,
                             Prompter::Icon::Error);

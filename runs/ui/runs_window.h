@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -102,8 +103,10 @@ class RunsWindow final : public QWidget {
     QString preferredName_;
     std::vector<runs::RunEntry> all_;      // every run of the library, newest first
     std::vector<runs::RunEntry> entries_;  // those listed
-    // Damaged files already named in the status log, so that a refresh does not repeat them.
-    std::vector<std::filesystem::path> reported_;
+    // Damaged files (and a folder not used) already named in the status log, so that a refresh
+    // does not repeat them.
+    std::set<std::filesystem::path> reported_;
+    QString folderError_;  // why the library's folder is not used; empty when it is
     std::optional<runs::StoredRun> runA_;
     std::optional<runs::StoredRun> runB_;
     std::string idA_;

@@ -161,27 +161,12 @@ std::string BackupStore::defaultFolderText() {
 }
 
 std::string BackupStore::checkFolder() const {
-    struct stat st {};
-    if (::stat(folder_.c_str(), &st) != 0)
-        return systemError(folder_.string(), "stat", errno);
-    if (!S_ISDIR(st.st_mode))
-        return folder_.string() + ": not a folder";
-    if (st.st_uid != ::geteuid())
-        return folder_.string() + ": belongs to another user (uid " + std::to_string(st.st_uid) +
-               ")";
-    if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
-        char mode[8];
-        std::snprintf(mode, sizeof mode, "%04o", unsigned(st.st_mode & 07777));
-        return folder_.string() + ": other users may write to it (mode " + mode + ")";
-    }
-    return {};
+    return checkPrivateFolder(folder_.string());
 }
 
 std::optional<std::filesystem::path> BackupStore::save(const SettingsFile& file,
                                                        std::string& error) {
     error = makePrivateFolder(folder_.string());
-    if (error.empty())
-        error = checkFolder();
     if (!error.empty())
         return std::nullopt;
     removeStaleTemporaries(folder_);

@@ -14,6 +14,7 @@
 #include "pages/model/value_format.h"
 #include "platform/ansi_text.h"
 #include "platform/file_io.h"
+#include "platform/utf8_text.h"
 
 namespace torvik::settings {
 
@@ -284,15 +285,17 @@ std::string formatComparison(const Comparison& comparison) {
     if (comparison.empty())
         return "No differences.\n";
     // A row without a value text (a reserved kind) shows its stored byte instead.
+    // Names and texts come from files and the ESC: each stays within its line.
     const auto shown = [](const std::string& text, uint8_t raw) {
-        return text.empty() ? "(byte " + std::to_string(raw) + ")" : text;
+        return text.empty() ? "(byte " + std::to_string(raw) + ")" : oneLineText(text);
     };
     std::string out;
     for (const ProfileChanges& profile : comparison.profiles) {
-        out +=
-            "Profile " + profile.name.substr(profile.name.starts_with("Profile ") ? 8 : 0) + "\n";
+        out += "Profile " +
+               oneLineText(profile.name.substr(profile.name.starts_with("Profile ") ? 8 : 0)) +
+               "\n";
         for (const RowChange& row : profile.rows)
-            out += "  " + row.label + ": " + shown(row.oldText, row.oldRaw) + " -> " +
+            out += "  " + oneLineText(row.label) + ": " + shown(row.oldText, row.oldRaw) + " -> " +
                    shown(row.newText, row.newRaw) + "\n";
     }
     if (comparison.otherBytesDiffer)

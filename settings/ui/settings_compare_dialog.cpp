@@ -12,6 +12,8 @@
 
 #include <algorithm>
 
+#include "platform/utf8_text.h"
+
 namespace torvik {
 
 namespace {
@@ -22,8 +24,9 @@ enum Column { kLabelColumn, kCurrentColumn, kNewColumn, kColumnCount };
 constexpr int kMaxShownLines = 24;
 constexpr int kMinTreeWidth = 480;
 
+// A name or text from a file or the ESC, kept to its one line.
 QString utf8(const std::string& text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    return QString::fromStdString(oneLineText(text));
 }
 
 QString profileTitle(const settings::ProfileChanges& profile) {

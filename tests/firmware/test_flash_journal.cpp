@@ -2,6 +2,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/types.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -9,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <set>
 #include <string>
@@ -176,6 +178,14 @@ TEST_F(FlashJournalTest, AnUntrustedJournalIsSetAsideAndReported) {
         EXPECT_NE(at, std::string::npos) << from;
         return text.replace(at, from.size(), to);
     };
+    const auto withTopKey = [&](const std::string& member) {
+        return replaced("\"format\":", member + " \"format\":");
+    };
+    std::string emptyObjects = "[{}";
+    while (emptyObjects.size() + valid.size() + 100 < FlashJournal::kMaxFileBytes)
+        emptyObjects += ",{}";
+    emptyObjects += "]";
+    // Each is refused before it is trusted, whatever its shape; none is written into.
     struct Case {
         const char* what;
         std::string content;
@@ -183,6 +193,7 @@ TEST_F(FlashJournalTest, AnUntrustedJournalIsSetAsideAndReported) {
     const std::vector<Case> cases = {
         {"not JSON", "\x89PNG\r\n\x1a\n binary"},
         {"cut off", valid.substr(0, valid.size() / 2)},
+        {"a lone value", "42"},
         {"a settings file", R"({"format": "Torvik settings", "formatVersion": 1})"},
         {"a newer format", replaced("\"formatVersion\": 1", "\"formatVersion\": 2")},
         {"more blocks done than in all", replaced("\"blocksDone\": 0", "\"blocksDone\": 41")},
@@ -191,14 +202,54 @@ TEST_F(FlashJournalTest, AnUntrustedJournalIsSetAsideAndReported) {
         {"a byte out of range", replaced("\"featureLevel\": 12", "\"featureLevel\": 300")},
         {"a negative number", replaced("\"blocksTotal\": 40", "\"blocksTotal\": -40")},
         {"deep nesting", std::string(100, '[') + std::string(100, ']')},
+        {"nesting one level too deep", replaced("\"modelCode\": 90", "\"modelCode\": [90]")},
+        {"many empty objects under an unknown key", withTopKey("\"x\": " + emptyObjects + ",")},
+        {"a long text",
+         replaced("\"note\": \"\"", "\"note\": \"" + std::string(100000, 'n') + "\"")},
+        {"a long key", withTopKey("\"" + std::string(5000, 'k') + "\": 1,")},
+        {"an unknown key at the top", withTopKey("\"comment\": \"hi\",")},
+        {"an unknown key in an entry", replaced("\"note\": \"\"", "\"note\": \"\", \"x\": 1")},
+        {"an unknown key in the image",
+         replaced("\"forced\": false", "\"forced\": false, \"x\": 0")},
+        {"a key given twice",
+         replaced("\"state\": \"writing\"", "\"state\": \"writing\", \"state\": \"checked\"")},
+        {"an id given twice",
+         [&] {
+             const size_t open = valid.find('[');
+             const size_t close = valid.rfind(']');
+             const std::string entry = valid.substr(open + 1, close - open - 1);
+             return valid.substr(0, close) + "," + entry + valid.substr(close);
+         }()},
+        {"a number as a text", replaced("\"attempts\": 1", "\"attempts\": \"1\"")},
+        {"a number as a flag", replaced("\"forced\": false", "\"forced\": 0")},
+        {"an object as the list",
+         R"({"entries": {}, "format": "torvik-panel flash journal", "formatVersion": 1})"},
         {"too large", std::string(FlashJournal::kMaxFileBytes + 1, ' ')},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
+    const auto setAside = [&]() {
+        std::vector<fs::path> aside;
         for (const auto& entry : fs::directory_iterator(folder_))
             if (entry.path().filename().string().starts_with("flash-journal.json.damaged"))
-                fs::remove(entry.path());
-        spit(writer.file(), c.content);
+                aside.push_back(entry.path());
+        return aside;
+    };
+    // What is at the journal's name: the bytes of a case, or something not a file.
+    using Make = std::function<void(const fs::path&)>;
+    std::vector<std::pair<std::string, Make>> shapes;
+    for (const Case& c : cases)
+        shapes.emplace_back(c.what, [&c](const fs::path& file) { spit(file, c.content); });
+    shapes.emplace_back("a FIFO",
+                        [](const fs::path& file) { ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0); });
+    shapes.emplace_back("a folder", [](const fs::path& file) { fs::create_directory(file); });
+    shapes.emplace_back("a symbolic link to /dev/zero",
+                        [](const fs::path& file) { fs::create_symlink("/dev/zero", file); });
+    for (size_t i = 0; i < shapes.size(); ++i) {
+        const auto& [what, make] = shapes[i];
+        SCOPED_TRACE(what);
+        for (const fs::path& old : setAside())
+            fs::remove_all(old);
+        fs::remove(writer.file());
+        make(writer.file());
         FlashJournal reader(folder_, "torvik-panel");
         std::string error;
         EXPECT_TRUE(reader.entries(error).empty());
@@ -206,15 +257,15 @@ TEST_F(FlashJournalTest, AnUntrustedJournalIsSetAsideAndReported) {
         const auto notices = reader.takeNotices();
         ASSERT_EQ(notices.size(), 1u);
         EXPECT_NE(notices[0].find("set aside as"), std::string::npos) << notices[0];
+        EXPECT_EQ(notices[0].find('\n'), std::string::npos);
         // Never deleted: the bytes are kept under the new name.
-        std::vector<fs::path> aside;
-        for (const auto& entry : fs::directory_iterator(folder_))
-            if (entry.path().filename().string().starts_with("flash-journal.json.damaged"))
-                aside.push_back(entry.path());
+        const std::vector<fs::path> aside = setAside();
         ASSERT_EQ(aside.size(), 1u);
-        EXPECT_EQ(slurp(aside[0]), c.content);
+        if (i < cases.size()) {
+            EXPECT_EQ(slurp(aside[0]), cases[i].content);
+        }
         EXPECT_NE(notices[0].find(aside[0].string()), std::string::npos);
-        EXPECT_FALSE(fs::exists(reader.file()));
+        EXPECT_FALSE(fs::exists(fs::symlink_status(reader.file())));
         // The next write starts a fresh journal.
         const FlashEntry next = begin(reader, fileEntry(), testing::makeContainer(1028, 9, 1028));
         const auto list = entries(reader);
@@ -231,6 +282,60 @@ TEST_F(FlashJournalTest, AnUntrustedJournalIsSetAsideAndReported) {
     EXPECT_EQ(writer.takeNotices().size(), 1u);
     EXPECT_EQ(slurp(target), valid);
     EXPECT_FALSE(fs::is_symlink(writer.file()));
+}
+
+TEST_F(FlashJournalTest, AFolderOfAnotherUserOrOpenToOthersIsNotUsed) {
+    FlashJournal journal(folder_, "torvik-cli");
+    const FlashEntry e = begin(journal, fileEntry(), testing::makeContainer(1028, 9, 1028));
+    const std::string before = slurp(journal.file());
+    const auto refused = [&](const std::string& why) {
+        std::string error;
+        EXPECT_TRUE(journal.entries(error).empty());
+        EXPECT_NE(error.find(why), std::string::npos) << error;
+        EXPECT_NE(error.find(folder_.string()), std::string::npos) << error;
+        EXPECT_FALSE(journal.progress(e.id, 3, error));
+        EXPECT_NE(error.find(why), std::string::npos) << error;
+        FlashEntry next = fileEntry();
+        EXPECT_FALSE(journal.begin(next, testing::makeContainer(1028, 9, 1028), error));
+        EXPECT_TRUE(journal.takeNotices().empty());
+        // Nothing in it is read, set aside or written.
+        EXPECT_EQ(slurp(journal.file()), before);
+    };
+    fs::permissions(folder_, fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::add);
+    refused("other users may write to it (mode 0722)");
+    fs::permissions(folder_, fs::perms::owner_all, fs::perm_options::replace);
+    if (::geteuid() == 0) {
+        ASSERT_EQ(::chown(folder_.c_str(), 4321, 4321), 0);
+        refused("belongs to another user (uid 4321)");
+        ASSERT_EQ(::chown(folder_.c_str(), 0, 0), 0);
+    }
+    std::string error;
+    EXPECT_EQ(entries(journal).size(), 1u);
+    EXPECT_TRUE(journal.progress(e.id, 3, error)) << error;
+}
+
+TEST_F(FlashJournalTest, ADownloadsAddressIsKeptWithoutItsUserNameAndPassword) {
+    FlashJournal journal(folder_, "torvik-panel");
+    FlashEntry download = fileEntry();
+    download.image.source = ImageSource::Database;
+    download.image.origin = "https://racer:s3cret@firmware.example/zentra/p23.fwu";
+    download = begin(journal, download, testing::makeContainer(1028, 9, 1028));
+    EXPECT_EQ(download.image.origin, "https://firmware.example/zentra/p23.fwu");
+    EXPECT_EQ(slurp(journal.file()).find("s3cret"), std::string::npos);
+    // A journal written before keeps it no longer once read.
+    std::string text = slurp(journal.file());
+    const std::string plain = "https://firmware.example/";
+    text.replace(text.find(plain), plain.size(), "https://racer:s3cret@firmware.example/");
+    spit(journal.file(), text);
+    const auto list = entries(journal);
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list[0].image.origin, "https://firmware.example/zentra/p23.fwu");
+    // A local file's path is kept as it is.
+    FlashEntry local = fileEntry();
+    local.image.origin = "/home/racer/user:pw@host/p23.fwu";
+    local = begin(journal, local, testing::makeContainer(1028, 9, 1028));
+    EXPECT_EQ(local.image.origin, "/home/racer/user:pw@host/p23.fwu");
 }
 
 TEST_F(FlashJournalTest, AnImageIsGivenOnlyAsItWasWritten) {

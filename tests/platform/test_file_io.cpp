@@ -207,5 +207,64 @@ TEST_F(FileIo, ReadsOnlyRegularFilesWithinTheCap) {
     }
 }
 
+// The program's own folders (backups, the flash journal, the run library): made 0700, and used
+// only while they are folders of this user that no one else may write to.
+TEST_F(FileIo, PrivateFoldersAreTheUsersAlone) {
+    const std::string made = path("a/b/c");
+    EXPECT_EQ(makePrivateFolder(made), "");
+    EXPECT_EQ(modeOf(path("a")), 0700u);
+    EXPECT_EQ(modeOf(made), 0700u);
+    { std::ofstream(path("file")) << "x"; }
+    fs::create_directory(path("open"));
+    ::chmod(path("open").c_str(), 0777);
+    fs::create_directory(path("group"));
+    ::chmod(path("group").c_str(), 0770);
+    fs::create_directory(path("readable"));
+    ::chmod(path("readable").c_str(), 0755);
+    fs::create_directory_symlink(made, path("link"));
+
+    struct Case {
+        std::string folder;
+        std::string says;  // empty: usable
+        bool missing = false;
+    };
+    std::vector<Case> cases = {
+        {made, ""},
+        {path("readable"), ""},
+        {path("link"), ""},  // a link to a folder of this user counts as that folder
+        {path("open"), "other users may write to it (mode 0777)"},
+        {path("group"), "other users may write to it (mode 0770)"},
+        {path("file"), "not a folder"},
+        {path("missing"), "stat: No such file", true},
+        {"/dev/zero", "not a folder"},
+    };
+    if (::geteuid() == 0) {
+        fs::create_directory(path("theirs"));
+        ASSERT_EQ(::chown(path("theirs").c_str(), 4321, 4321), 0);
+        ::chmod(path("theirs").c_str(), 0700);
+        cases.push_back({path("theirs"), "belongs to another user (uid 4321)"});
+        fs::create_directory_symlink(path("theirs"), path("link-to-theirs"));
+        cases.push_back({path("link-to-theirs"), "belongs to another user (uid 4321)"});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.folder);
+        bool missing = !c.missing;
+        const std::string why = checkPrivateFolder(c.folder, &missing);
+        EXPECT_EQ(missing, c.missing);
+        if (c.says.empty()) {
+            EXPECT_EQ(why, "");
+            EXPECT_EQ(makePrivateFolder(c.folder), "");
+        } else {
+            EXPECT_NE(why.find(c.says), std::string::npos) << why;
+            EXPECT_EQ(why.rfind(c.folder, 0), 0u) << why;
+            if (!c.missing) {
+                EXPECT_EQ(makePrivateFolder(c.folder), why);
+            }
+        }
+    }
+    // A folder that exists keeps its mode: it is refused, not changed.
+    EXPECT_EQ(modeOf(path("open")), 0777u);
+}
+
 }  // namespace
 }  // namespace torvik

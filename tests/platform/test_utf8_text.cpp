@@ -90,5 +90,31 @@ TEST(TerminalText, TextAndInvalidUtf8) {
         EXPECT_EQ(terminalText(in), out) << in;
 }
 
+// A field from outside in one line: nothing in it can start a line or a column of its own, or
+// reach the terminal as a control.
+TEST(OneLineText, ControlsLineFeedsAndTabsAreShownEscaped) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"Zentra GT \xC2\xB0"
+         "C \xE2\x82\xAC",
+         "Zentra GT \xC2\xB0"
+         "C \xE2\x82\xAC"},
+        {"forged\nline\tcolumn\r", "forged\\nline\\tcolumn\\r"},
+        {"\x1B]0;title\x07\x1B[2K", "\\x1B]0;title\\x07\\x1B[2K"},
+        {std::string("nul\0byte", 8), "nul\\x00byte"},
+        {"del\x7F c1\xC2\x9B nel\xC2\x85", "del\\x7F c1\\u009B nel\\u0085"},
+        {"line\xE2\x80\xA8para\xE2\x80\xA9", "line\\u2028para\\u2029"},
+        {"cut \xE2\x82", "cut " + kMark + kMark},
+        {"lone \x9B", "lone " + kMark},
+        {"back\\slash", "back\\slash"},
+        {"", ""},
+    };
+    for (const auto& [in, out] : cases) {
+        EXPECT_EQ(oneLineText(in), out) << in;
+        // Shown once more, it stays as it is.
+        EXPECT_EQ(oneLineText(out), out) << in;
+    }
+    EXPECT_EQ(oneLineText(std::u16string(u"a\nb\u009B")), "a\\nb\\u009B");
+}
+
 }  // namespace
 }  // namespace torvik

@@ -165,7 +165,8 @@ TEST(RunCompare, TextsForTheCommandLine) {
     StoredRun a = run(100, 80, 40, 50, 74, 345, 54, gt());
     StoredRun b = run(150, 82, 45, 70, 76, 360, 63, after);
     b.info.readAtMs = 1767225600000 + 90000;  // 2026-01-01 00:01:30 UTC
-    b.info.esc.modelName = "Zentra\x07 GT";   // text from a file reaches no terminal raw
+    // Text from a file stays on its line and reaches no terminal raw.
+    b.info.esc.modelName = "Zentra\n\tGT\x07";
 
     EXPECT_EQ(readAtText(b.info.readAtMs), "2026-01-01 00:01:30");
     EXPECT_EQ(runPlaceText(b.info), "run 1 of 1");
@@ -176,7 +177,7 @@ TEST(RunCompare, TextsForTheCommandLine) {
         formatRunComparison("aaaaaaaaaaaa", a, "bbbbbbbbbbbb", b, compareRuns(a, b));
     const std::string expectedStart =
         "Run A: aaaaaaaaaaaa  1970-01-01 00:00:01  Zentra GT (0x5A) V2.1  run 1 of 1\n"
-        "Run B: bbbbbbbbbbbb  2026-01-01 00:01:30  Zentra\uFFFD GT (0x5A) V2.1  run 1 of 1\n"
+        "Run B: bbbbbbbbbbbb  2026-01-01 00:01:30  Zentra\\n\\tGT\\x07 (0x5A) V2.1  run 1 of 1\n"
         "\n"
         "Figure                   Run A           Run B           B - A\n"
         "Duration                 0:10            0:15            +0:05\n"

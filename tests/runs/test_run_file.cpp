@@ -176,6 +176,35 @@ TEST(RunFile, RefusesForeignDamagedAndNewerFiles) {
         b.at(at) = value;
         return reseal ? resealed(b) : b;
     };
+    // The good file with `sections` (tag, u32 length, body each) in front of its own.
+    const auto withSections = [&](const Bytes& sections) {
+        Bytes b = good;
+        b.insert(b.begin() + firstSection, sections.begin(), sections.end());
+        return resealed(b);
+    };
+    const auto section = [](uint8_t tag, const Bytes& body) {
+        const auto n = uint32_t(body.size());
+        Bytes b = {tag, uint8_t(n), uint8_t(n >> 8), uint8_t(n >> 16), uint8_t(n >> 24)};
+        b.insert(b.end(), body.begin(), body.end());
+        return b;
+    };
+    // The source section (its name grown or its fixed part cut) in place of the good one.
+    const size_t sourceEnd = firstSection + 5 + 18 + run.info.esc.modelName.size();
+    const auto withSource = [&](Bytes body) {
+        Bytes b(good.begin(), good.begin() + firstSection);
+        const Bytes s = section(1, body);
+        b.insert(b.end(), s.begin(), s.end());
+        b.insert(b.end(), good.begin() + sourceEnd, good.end());
+        return resealed(b);
+    };
+    const Bytes source(good.begin() + firstSection + 5, good.begin() + sourceEnd);
+    Bytes longName = source;
+    longName.insert(longName.end(), 1000, 'n');
+    Bytes emptySections;
+    for (int i = 0; i < 20000; ++i) {
+        const Bytes empty = section(0, {});
+        emptySections.insert(emptySections.end(), empty.begin(), empty.end());
+    }
     const std::vector<Case> cases = {
         {"empty", {}, "not a Torvik run file"},
         {"settings file", bytesOf("{\"format\": \"torvik-settings\"}"), "not a Torvik run file"},
@@ -192,6 +221,24 @@ TEST(RunFile, RefusesForeignDamagedAndNewerFiles) {
         {"figures", bytesOf(serializeRun(wrongFigures)), "damaged: the figures do not match"},
         {"marker inside", bytesOf(serializeRun(marker)), "damaged: a run-start marker"},
         {"too large", Bytes(kMaxRunFileBytes + 1, 0), "too large for a run file"},
+        // The shapes a hostile file takes: sections the format does not know (many, empty),
+        // a section given twice, a text longer than its field, a field of the wrong size.
+        {"many empty sections", withSections(emptySections), "damaged: unknown section 0"},
+        {"a section given twice", withSections(section(1, source)),
+         "damaged: section 1 appears twice"},
+        {"a long model name", withSource(longName), "damaged: the source section has 1"},
+        {"a source cut short", withSource(Bytes(source.begin(), source.begin() + 10)),
+         "damaged: the source section has 10 bytes"},
+        {"figures of another size",
+         [&] {
+             const size_t at = sourceEnd + 5 + run.info.head.size() + 5 + run.records.size();
+             Bytes b(good.begin(), good.begin() + at);
+             const Bytes figures = section(4, Bytes(13, 0));
+             b.insert(b.end(), figures.begin(), figures.end());
+             b.insert(b.end(), good.begin() + at + 5 + 12, good.end());
+             return resealed(b);
+         }(),
+         "damaged: the figures section has 13 bytes"},
     };
     for (const Case& c : cases) {
         const RunParse parsed = parseRun(c.bytes);

@@ -190,6 +190,56 @@ TEST_F(RunLibraryTest, LoadsRemovesAndResolvesIds) {
     }
 }
 
+TEST_F(RunLibraryTest, FilesThatAreNotRegularAreSkippedUnread) {
+    const StoreResult stored = library.store(simRuns(5, 0x5A, 1000));
+    ASSERT_FALSE(stored.added.empty());
+    const fs::path folder = library.folder();
+    ASSERT_EQ(::mkfifo((folder / "0123456789ab.tvrun").c_str(), 0600), 0);
+    fs::create_symlink("/dev/zero", folder / "0123456789ac.tvrun");
+    const RunListing listing = library.list();
+    EXPECT_EQ(listing.runs.size(), stored.added.size());
+    ASSERT_EQ(listing.skipped.size(), 2u);
+    for (const SkippedFile& s : listing.skipped)
+        EXPECT_EQ(s.reason, "not a regular file") << s.path;
+    for (const char* id : {"0123456789ab", "0123456789ac"}) {
+        const LoadedRun loaded = library.load(id);
+        EXPECT_FALSE(loaded.run) << id;
+        EXPECT_NE(loaded.error.find("not a regular file"), std::string::npos) << loaded.error;
+    }
+}
+
+TEST_F(RunLibraryTest, AFolderOfAnotherUserOrOpenToOthersIsNotUsed) {
+    const auto runs = simRuns(5, 0x5A, 1000);
+    const StoreResult stored = library.store({runs[0]});
+    ASSERT_EQ(stored.added.size(), 1u);
+    const fs::path folder = library.folder();
+    const auto refused = [&](const std::string& why) {
+        const RunListing listing = library.list();
+        EXPECT_TRUE(listing.runs.empty());
+        EXPECT_NE(listing.error.find(why), std::string::npos) << listing.error;
+        EXPECT_EQ(listing.error.rfind(folder.string(), 0), 0u) << listing.error;
+        EXPECT_NE(library.load(stored.added[0]).error.find(why), std::string::npos);
+        std::string error;
+        EXPECT_FALSE(library.resolve(stored.added[0], error));
+        EXPECT_NE(error.find(why), std::string::npos) << error;
+        const StoreResult more = library.store({runs[1]});
+        EXPECT_TRUE(more.added.empty());
+        EXPECT_NE(more.error.find(why), std::string::npos) << more.error;
+        EXPECT_NE(library.remove(stored.added[0]).find(why), std::string::npos);
+        EXPECT_TRUE(fs::exists(library.pathOf(stored.added[0])));
+    };
+    ::chmod(folder.c_str(), 0777);
+    refused("other users may write to it (mode 0777)");
+    ::chmod(folder.c_str(), 0700);
+    if (::geteuid() == 0) {
+        ASSERT_EQ(::chown(folder.c_str(), 4321, 4321), 0);
+        refused("belongs to another user (uid 4321)");
+        ASSERT_EQ(::chown(folder.c_str(), 0, 0), 0);
+    }
+    EXPECT_EQ(library.list().runs.size(), 1u);
+    EXPECT_EQ(library.list().error, "");
+}
+
 TEST_F(RunLibraryTest, AFolderThatCannotBeMadeIsAnErrorNotACrash) {
     fs::create_directories(dir);
     write(dir / "data", "a file where the folder should be");

@@ -259,6 +259,26 @@ TEST_F(RunsWindowTest, DamagedFilesAreNamedOnceInTheStatusLogAndLeftAlone) {
     EXPECT_EQ(w->runList()->topLevelItemCount(), 2);
 }
 
+// A folder others may write to is not read: the window says why, the status log once; a model
+// name from a run file stays on its line.
+TEST_F(RunsWindowTest, AFolderOpenToOthersIsNotReadAndNamesStayOnTheirLine) {
+    fs::permissions(folder, fs::perms::others_write, fs::perm_options::add);
+    auto w = open(0x5A);
+    w->refresh();
+    EXPECT_EQ(w->runList()->topLevelItemCount(), 0);
+    const std::string why = folder.string() + ": other users may write to it (mode 0702)";
+    EXPECT_EQ(w->hintLabel()->text().toStdString(), "The run library's folder is not used: " + why);
+    ASSERT_EQ(statusLog.size(), 1u);
+    EXPECT_EQ(statusLog[0].toStdString(), "Run library: not used: " + why);
+
+    fs::permissions(folder, fs::perms::others_write, fs::perm_options::remove);
+    runs::RunLibrary(folder).store(
+        {makeRun(0x5A, "Zentra\nGT\t2", 1767226000000, 120, 81, std::nullopt)});
+    w->refresh();
+    ASSERT_EQ(w->runList()->topLevelItemCount(), 3);
+    EXPECT_EQ(w->runList()->topLevelItem(0)->text(1).toStdString(), "Zentra\\nGT\\t2 (0x5A) V2.1");
+}
+
 TEST_F(RunsWindowTest, WorksWithoutRunsAndWithoutAFolder) {
     fs::remove_all(folder);
     auto w = open(0x5A);

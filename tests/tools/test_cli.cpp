@@ -85,7 +85,7 @@ TEST_F(Cli, IdentifyPrintsEveryField) {
         "subVersionLetter=b\nsubVersionNumber=5\nversion=V2.1\nlongVersion=V21b05\n");
 }
 
-// An ESC's version letter reaches the terminal only as a printable character.
+// An ESC's version letter reaches the terminal only as printable characters.
 TEST_F(Cli, IdentifyPrintsNoControlCharacters) {
     device.setIdentity({.modelCode = 'Z',
                         .versionLetter = 0x1B,
@@ -96,15 +96,8 @@ TEST_F(Cli, IdentifyPrintsNoControlCharacters) {
                         .subVersionNumber = 5});
     ASSERT_EQ(run({"identify"}), 0) << err.str();
     EXPECT_NE(out.str().find("versionLetter=0x1B\n"), std::string::npos) << out.str();
-    EXPECT_NE(out.str().find("version=\xEF\xBF\xBD"
-                             "2.1\n"),
-              std::string::npos)
-        << out.str();
-    EXPECT_NE(out.str().find("longVersion=\xEF\xBF\xBD"
-                             "21\xEF\xBF\xBD"
-                             "05\n"),
-              std::string::npos)
-        << out.str();
+    EXPECT_NE(out.str().find("version=\\x1B2.1\n"), std::string::npos) << out.str();
+    EXPECT_NE(out.str().find("longVersion=\\x1B21\\r05\n"), std::string::npos) << out.str();
     EXPECT_EQ(out.str().find_first_of("\x1B\r"), std::string::npos);
 }
 

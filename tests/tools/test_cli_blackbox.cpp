@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "link/data_block.h"
+#include "runs/model/run_library.h"
 #include "sim/demo_device.h"
 #include "sim/esc_simulator.h"
 #include "sim/fake_hid_adapter.h"
@@ -222,6 +223,36 @@ TEST_F(CliBlackBox, KeepsTheRunsOnceAndListsComparesAndExportsThem) {
     EXPECT_NE(err.str().find("no stored run has the id ffffffff"), std::string::npos);
     EXPECT_EQ(run({"runs", "--compare", "0123456789ab", ids[0]}), 1);
     EXPECT_NE(err.str().find("not a Torvik run file"), std::string::npos) << err.str();
+}
+
+// A run file can come from anyone: its model name cannot add a line or a column to the list.
+TEST_F(CliBlackBox, ARunsTextsStayOnTheirLineAndTheFolderMustBeTheUsers) {
+    const auto found =
+        runs::runsOfBlackBox({0x5A, 'V', 21, 20, 0xFF, 0xFF, "Zentra\nforged\tline\x1B[2J"},
+                             1767225600000, std::vector<uint8_t>{10, 4, 1, 3, 4, 5}, blackBoxData(),
+                             uint16_t(blackBoxData().size()), std::nullopt);
+    ASSERT_EQ(found.size(), 2u);
+    runs::RunLibrary library(runsFolder());
+    ASSERT_EQ(library.store(found).error, "");
+    ASSERT_EQ(run({"runs"}), 0) << err.str();
+    const auto listed = split(out.str(), '\n');
+    ASSERT_EQ(listed.size(), 2u) << out.str();
+    for (const std::string& line : listed) {
+        const auto fields = split(line, '\t');
+        ASSERT_EQ(fields.size(), 5u) << line;
+        EXPECT_EQ(fields[2], "Zentra\\nforged\\tline\\x1B[2J (0x5A) V2.1") << line;
+    }
+
+    // A folder others may write to is not read: exit 1 and one line saying why.
+    fs::permissions(runsFolder(), fs::perms::others_write, fs::perm_options::add);
+    EXPECT_EQ(run({"runs"}), 1);
+    EXPECT_EQ(out.str(), "");
+    EXPECT_EQ(err.str(), "torvik-cli: runs not read: " + runsFolder().string() +
+                             ": other users may write to it (mode 0702)\n");
+    EXPECT_EQ(run({"blackbox"}), 1);
+    EXPECT_NE(err.str().find("runs not kept: " + runsFolder().string() + ": other users"),
+              std::string::npos)
+        << err.str();
 }
 
 TEST_F(CliBlackBox, RunsAreKeptWithoutSettingsTheEscDoesNotGive) {

@@ -69,10 +69,9 @@ TEST(CliFirmwareDb, PrintsServerTextsSafely) {
     EXPECT_EQ(cli::firmwareDbCommand("https://racer:hunter2@" + authority + "/db.csv", out, err),
               0);
     unsetenv("TORVIK_CA_FILE");
-    const std::string mark = "\xEF\xBF\xBD";
     // 0x81, undefined in the database's code page, decodes to the C1 control U+0081.
-    EXPECT_EQ(out.str(), "1\t0x58\t" + mark + "]0;title" + mark + "Zentra" + mark + "2J\t" + mark +
-                             mark + "[2KB3.2\thttps://" + authority + "/x.fwu\n");
+    EXPECT_EQ(out.str(), "1\t0x58\t\\x1B]0;title\\x07Zentra\\u00812J\t\\x08\\x1B[2KB3.2\thttps://" +
+                             authority + "/x.fwu\n");
     EXPECT_EQ(err.str(), "");
 
     const std::string refused = "http://racer:hunter2@" + authority + "/db.csv";

@@ -216,7 +216,7 @@ TEST_F(CliFlash, AnotherEscIsNotGivenTheImage) {
         entries().back().id, [](FlashEntry& e) { e.image.origin += "\x1b[2J"; }, error));
     device->setIdentity(sim::demoIdentity(demo::DemoModel::ZentraMini));
     EXPECT_EQ(run({"flash", "--resume"}), 1);
-    EXPECT_TRUE(has(err.str(), "p23.fwu\uFFFD[2J (model 0x5A P2.3)")) << err.str();
+    EXPECT_TRUE(has(err.str(), "p23.fwu\\x1B[2J (model 0x5A P2.3)")) << err.str();
     EXPECT_TRUE(has(err.str(), "is not for this ESC: the connected ESC (model 0x58 B3.1"))
         << err.str();
     // The ESC in recovery mode, but through an adapter in another socket.

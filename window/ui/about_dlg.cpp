@@ -7,8 +7,13 @@
 #include <QStringList>
 #include <QUrl>
 
+#include <string>
+#include <vector>
+
 #include "firmware/model/embedded_catalogue.h"
+#include "platform/http/http_client.h"
 #include "platform/qt/dialog_units.h"
+#include "platform/utf8_text.h"
 #include "settings/model/backup_store.h"
 #include "torvik/build_config.h"
 
@@ -68,6 +73,28 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {
     build->setText(build->text() +
                    build->fontMetrics().elidedText(backups, Qt::ElideMiddle, build->width()));
     build->setToolTip(backups);
+
+    // A certificate trusted beyond the system's store changes whom the firmware downloads trust;
+    // the box names each one while it is in use (a long path shortened in the middle), the tool
+    // tip also where it was set.
+    const std::vector<std::string> extraCa = defaultHttpOptions().extraCaFiles;
+    if (!extraCa.empty()) {
+        auto* ca = new QLabel(this);
+        ca->setObjectName(QStringLiteral("extraCaFiles"));
+        ca->setTextFormat(Qt::PlainText);
+        ca->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        ca->setGeometry(units.rect(32, 24, 270, 15));
+        QStringList shown;
+        for (const std::string& path : extraCa)
+            shown << ca->fontMetrics().elidedText(QStringLiteral("Extra trusted certificate: ") +
+                                                      QString::fromStdString(oneLineText(path)),
+                                                  Qt::ElideMiddle, ca->width());
+        ca->setText(shown.join(QLatin1Char('\n')));
+        QStringList notices;
+        for (const std::string& notice : extraCaNotices())
+            notices << QString::fromStdString(oneLineText(notice));
+        ca->setToolTip(notices.join(QLatin1Char('\n')));
+    }
 
     auto* ok = new QPushButton(QStringLiteral("OK"), this);
     ok->setDefault(true);

@@ -6,6 +6,7 @@
 
 #include <numeric>
 
+#include "platform/utf8_text.h"
 #include "window/ui/torvik_panel_dlg.h"
 
 namespace torvik {
@@ -205,7 +206,7 @@ void CTorvikPanelDlg::onParamBlockArrived(bool demoBlocksKept) {
     for (int i = profileList_->count() - 1; i >= 0; --i)
         profileList_->removeItem(i);
     for (const std::u16string& text : model_.profileListTexts())
-        profileList_->addItem(QString::fromStdU16String(text));
+        profileList_->addItem(QString::fromStdString(oneLineText(text)));
     const auto selection = model_.profileSelection();
     profileList_->setCurrentIndex(selection ? static_cast<int>(*selection) : -1);
 }

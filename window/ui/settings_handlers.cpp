@@ -9,6 +9,7 @@
 #include <QMenu>
 
 #include "pages/model/settings_model.h"
+#include "platform/utf8_text.h"
 #include "settings/model/backup_store.h"
 #include "settings/ui/settings_choice_dialogs.h"
 #include "settings/ui/settings_compare_dialog.h"
@@ -35,8 +36,9 @@ const QString kNotReadText =
 constexpr std::array<int, 4> kSettingsMenuIds = {kMenuSaveSettings, kMenuLoadSettings,
                                                  kMenuRestoreBackup, kMenuCopyProfile};
 
+// A message about a file or the ESC, which may name what it read: kept to its line.
 QString utf8(const std::string& text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    return QString::fromStdString(oneLineText(text));
 }
 
 QString pathText(const std::filesystem::path& path) {

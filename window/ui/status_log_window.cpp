@@ -11,11 +11,11 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QScrollBar>
 #include <QStringList>
 #include <QVBoxLayout>
 
+#include "platform/qt/user_file.h"
 #include "window/ui/torvik_panel_dlg.h"
 
 namespace torvik {
@@ -103,16 +103,11 @@ bool StatusLogWindow::saveAs() {
         {QStringLiteral("Text files (*.txt)"), QStringLiteral("All files (*)")}, filter);
     if (path.isEmpty())
         return false;
-    QSaveFile file(path);
     const QByteArray bytes = qs(history_.text()).toUtf8();
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        (void)prompter_.ask(this, QStringLiteral("Save Status Log"),
-                            QStringLiteral("The status log could not be written to %1: %2")
-                                .arg(QDir::toNativeSeparators(path), file.errorString()),
-                            Prompter::Buttons::Ok, Prompter::Icon::Warning);
-        return false;
-    }
-    return true;
+    return saveChosenFile(this, prompter_, QStringLiteral("Save Status Log"), path,
+                          std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())),
+                          QStringLiteral("The status log could not be written to %1")
+                              .arg(QDir::toNativeSeparators(path)));
 }
 
 // ---- the main window's part ----------------------------------------------------------------

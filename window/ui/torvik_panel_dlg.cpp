@@ -361,12 +361,16 @@ void CTorvikPanelDlg::setStatusLine(std::u16string_view text) {
 }
 
 void CTorvikPanelDlg::appendStatusLog(std::u16string_view text) {
-    status_.appendLog(text);
+    // Names and paths from outside in the line cannot start a line of their own or act on a
+    // terminal.
+    const std::string oneLine = oneLineText(text);
+    const std::u16string line = utf8ToUtf16(oneLine);
+    status_.appendLog(line);
     statusLog_->addItem(qs(status_.log().back()));
     // The history and standard error keep the whole line; the list box holds what fits.
-    statusHistory_.append(std::chrono::system_clock::now(), text);
+    statusHistory_.append(std::chrono::system_clock::now(), line);
     refreshStatusLogWindow();
-    qCInfo(lcStatus).noquote() << QString::fromStdString(terminalText(text));
+    qCInfo(lcStatus).noquote() << QString::fromStdString(oneLine);
 }
 
 void CTorvikPanelDlg::clearStatusLog() {

@@ -510,10 +510,14 @@ TEST_F(FileOnDisk, LoadSaysWhichFileAndWhy) {
         std::string path;
         std::vector<std::string> says;
     };
+    const std::string zero = (dir_ / "zero.tvsettings").string();
+    std::filesystem::create_symlink("/dev/zero", zero);
     const std::vector<Case> cases = {
         {(dir_ / "missing.tvsettings").string(), {"missing.tvsettings", "No such file"}},
         {dir_.string(), {"not a regular file"}},
         {fifo, {"not a regular file"}},
+        {"/dev/zero", {"/dev/zero", "not a regular file"}},
+        {zero, {"zero.tvsettings", "not a regular file"}},
         {big, {"big.tvsettings", "too large"}},
         {cut, {"cut.tvsettings", "cut off"}},
     };

@@ -51,6 +51,16 @@ void writeFile(const std::string& path, const Bytes& bytes) {
                static_cast<std::streamsize>(bytes.size()));
 }
 
+// A firmware image for the simulated ESC to know (--known-firmware): after the whole image, byte
+// for byte, it restarts as V2.2. Its path.
+std::string knownFirmware(const std::string& path, uint8_t blocks) {
+    Bytes container = {0x04, 0x04, 9, 0, 'Z', 0xA8, 'V', 22, blocks};
+    for (size_t i = 0; i < size_t{blocks} * 1028; ++i)
+        container.push_back(static_cast<uint8_t>(i * 31 + i / 1028));
+    writeFile(path, container);
+    return path;
+}
+
 // The lines of the command's own output (the adapter's lines left out).
 std::string commandLines(const std::string& output) {
     std::string lines;
@@ -92,13 +102,7 @@ TEST_F(VirtualAdapterTest, RemovalAndArrivalInside) {
 }
 
 TEST_F(VirtualAdapterTest, CliThroughTheAdapterAsOverTcp) {
-    // A firmware image the simulated ESC knows: after the whole image, byte for byte, it
-    // restarts as V2.2.
-    const std::string firmware = dir.file("fw.fwu");
-    Bytes container = {0x04, 0x04, 9, 0, 'Z', 0xA8, 'V', 22, 12};
-    for (size_t i = 0; i < 12 * 1028; ++i)
-        container.push_back(static_cast<uint8_t>(i * 31 + i / 1028));
-    writeFile(firmware, container);
+    const std::string firmware = knownFirmware(dir.file("fw.fwu"), 12);
     const uint16_t port = startSim({"--table", "gt", "--known-firmware", firmware});
     ASSERT_NE(port, 0);
     const std::string tcp = "tcp:127.0.0.1:" + std::to_string(port);
@@ -132,6 +136,55 @@ TEST_F(VirtualAdapterTest, CliThroughTheAdapterAsOverTcp) {
     EXPECT_NE(flash.output.find("flashing: 12 of 12 blocks"), std::string::npos) << flash.output;
     const auto after = run(adapter(port, {}, {kCli, "identify"}));
     EXPECT_NE(after.output.find("version=V2.2\n"), std::string::npos) << after.output;
+}
+
+// The adapter is unplugged in the middle of each command (reports paced at 150 ms, so that every
+// command is still under way 2 s after the node was opened): each ends within its --timeout with
+// exit 1 and a line saying the adapter was removed, and the cut-off write's journal entry is
+// finished by flash --resume once the adapter is back.
+TEST_F(VirtualAdapterTest, UnpluggingEndsEveryCliCommandWithinItsTimeout) {
+    const std::string firmware = knownFirmware(dir.file("fw.fwu"), 24);
+    const uint16_t port = startSim({"--table", "gt", "--known-firmware", firmware});
+    ASSERT_NE(port, 0);
+    const std::vector<std::string> env = {"XDG_DATA_HOME=" + dir.file("data"),
+                                          "XDG_STATE_HOME=" + dir.file("state")};
+    ASSERT_EQ(run(adapter(port, {}, {kCli, "read-params", dir.file("params.bin")})).status, 0);
+
+    constexpr int kTimeoutSeconds = 5;
+    constexpr double kUnplugAfter = 2.0;
+    // Ends well within this, or it hangs.
+    constexpr int kBoundMs = int((kUnplugAfter + kTimeoutSeconds) * 1000) + 8000;
+    const std::vector<std::vector<std::string>> commands = {
+        {"flash", firmware, "--no-backup"},
+        {"read-params", dir.file("read.bin")},
+        {"write-params", dir.file("params.bin")},
+        {"blackbox", "--no-store"},
+    };
+    for (const auto& command : commands) {
+        SCOPED_TRACE(command[0]);
+        std::vector<std::string> cli = {kCli, "--timeout", std::to_string(kTimeoutSeconds)};
+        cli.insert(cli.end(), command.begin(), command.end());
+        ChildProcess child(
+            adapter(port, {"--pace-ms", "150", "--unplug-after", std::to_string(kUnplugAfter)},
+                    cli),
+            env);
+        EXPECT_EQ(child.wait(kBoundMs), 1) << child.output();
+        const std::string said = commandLines(child.output());
+        EXPECT_NE(said.find("the USB adapter was removed"), std::string::npos) << said;
+        EXPECT_NE(child.output().find("torvik-virtual-adapter: unplugged"), std::string::npos);
+        if (command[0] == "flash") {
+            EXPECT_NE(said.find("torvik-cli flash --resume writes the same image again"),
+                      std::string::npos)
+                << said;
+        }
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir.file("read.bin")));
+
+    const auto resumed = run(adapter(port, {"--pace-ms", "1"}, {kCli, "flash", "--resume"}), env);
+    EXPECT_EQ(resumed.status, 0) << resumed.output;
+    EXPECT_NE(resumed.output.find("Firmware check: the ESC reports V2.2, as written."),
+              std::string::npos)
+        << resumed.output;
 }
 
 TEST_F(VirtualAdapterTest, UploadBenchmarkThroughTheHidrawNode) {

@@ -20,7 +20,9 @@
 #include "diagnose/udev_rule.h"
 #include "firmware/model/embedded_catalogue.h"
 #include "sim/demo_device.h"
+#include "tests/support/environment_guard.h"
 #include "tests/support/panel_rig.h"
+#include "torvik/build_config.h"
 #include "window/ui/about_dlg.h"
 #include "window/ui/status_log_window.h"
 
@@ -247,6 +249,29 @@ TEST(AboutBox, NamesTheFirmwareImagesAndWhereTheStatusLogIs) {
     EXPECT_LE(build->sizeHint().width(), build->width());
     EXPECT_LE(build->sizeHint().height(), build->height());
     EXPECT_TRUE(about.rect().contains(build->geometry()));
+}
+
+// An extra trusted certificate file is named while it is in use, and only then.
+TEST(AboutBox, NamesTheExtraTrustedCertificateFile) {
+    if (build::kExtraCaFile[0] != '\0')
+        GTEST_SKIP() << "this build names a certificate file of its own";
+    EnvironmentGuard env("TORVIK_CA_FILE");
+    ::unsetenv("TORVIK_CA_FILE");
+    EXPECT_FALSE(CAboutDlg().findChild<QLabel*>(QStringLiteral("extraCaFiles")));
+
+    const QString path = QStringLiteral("/home/racer/certificates/test-server-ca.pem");
+    ::setenv("TORVIK_CA_FILE", path.toUtf8().constData(), 1);
+    CAboutDlg about;
+    const auto* ca = about.findChild<QLabel*>(QStringLiteral("extraCaFiles"));
+    ASSERT_TRUE(ca);
+    EXPECT_EQ(ca->text(), QStringLiteral("Extra trusted certificate: ") + path);
+    EXPECT_TRUE(ca->toolTip().contains(QStringLiteral("environment variable TORVIK_CA_FILE")))
+        << ca->toolTip().toStdString();
+    EXPECT_LE(ca->sizeHint().width(), ca->width());
+    // Between the version lines and the links, over neither.
+    for (const int id : {CAboutDlg::kBugLink, CAboutDlg::kInquiryLink, CAboutDlg::kServiceLink})
+        EXPECT_FALSE(ca->geometry().intersects(about.linkControl(id)->geometry())) << id;
+    EXPECT_TRUE(about.rect().contains(ca->geometry()));
 }
 
 }  // namespace

@@ -540,13 +540,13 @@ TEST(StatusLog, EveryLineAlsoGoesToTheStatusCategory) {
         PanelFixture f;
         f.dlg->appendStatusLog(u"Waiting ESC...");
         f.dlg->setStatusLine(u"not a log line");
-        // Standard error is a terminal: a name's control characters are replaced there.
+        // A name's control characters are shown escaped, on standard error (a terminal) too.
         f.dlg->appendStatusLog(u"Dynamo\u001B]0;title\u0007\r\u001B[2K\u009B connected.");
     }
     qInstallMessageHandler(previous);
     const std::vector<std::pair<std::string, std::string>> expected = {
         {"torvik.status", "Waiting ESC..."},
-        {"torvik.status", "Dynamo\uFFFD]0;title\uFFFD\uFFFD\uFFFD[2K\uFFFD connected."}};
+        {"torvik.status", "Dynamo\\x1B]0;title\\x07\\r\\x1B[2K\\u009B connected."}};
     EXPECT_EQ(messages, expected);
 }
 
