@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "app/build_report.h"
+#include "diagnose/build_report.h"
 #include "platform/http/http_client.h"
 #include "torvik/build_config.h"
 

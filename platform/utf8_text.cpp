@@ -1,5 +1,7 @@
 #include "platform/utf8_text.h"
 
+#include <cstdio>
+
 #include <algorithm>
 #include <cstdint>
 #include <utility>
@@ -205,6 +207,12 @@ std::u16string utf8ToUtf16(std::string_view text) {
         i += length;
     }
     return out;
+}
+
+std::string hexByte(unsigned value) {
+    char text[8];
+    std::snprintf(text, sizeof text, "0x%02X", value & 0xFFu);
+    return text;
 }
 
 }  // namespace torvik

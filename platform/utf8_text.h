@@ -27,4 +27,7 @@ namespace torvik {
 [[nodiscard]] std::string oneLineText(std::string_view utf8);
 [[nodiscard]] std::string oneLineText(std::u16string_view text);
 
+// A byte as the program names codes: "0x5A".
+[[nodiscard]] std::string hexByte(unsigned value);
+
 }  // namespace torvik

@@ -3,32 +3,14 @@
 #include <optional>
 
 #include "demo/demo_tables.h"
+#include "link/device_codes.h"
 
 namespace torvik {
 
 namespace {
 
-// Feature levels (unsigned byte comparisons).
-constexpr uint8_t kLevelUnsupported = 0xFF;
-constexpr uint8_t kLevelRecoveryMode = 0xF8;
-constexpr uint8_t kLevelRecovering = 0xF0;
-constexpr uint8_t kLevelCurrent = 17;  // below it the firmware needs an update
-// Identified again after an accepted update: the image is written once more with 0x88.
-constexpr uint8_t kLevelRewrite = 11;
-// From this level on, a completed update restarts the device into its new firmware.
-constexpr uint8_t kLevelRestartsAfterUpdate = 13;
-constexpr uint8_t kLevelDataLogFirst = 12;
-constexpr uint8_t kLevelDataLogLast = 239;
-// Below kLevelCurrent at 0xF8: the recovery firmware itself needs an update.
-constexpr uint8_t kRecoveryCurrentVersion = 17;
-
-// Devices the window names itself.
-constexpr uint8_t kModelCordex = 0xB1;
-constexpr uint8_t kModelSkyvane = 0xB3;
-constexpr uint8_t kModelRecovery = 0xFE;
-
 bool isAdapterOrRecovery(uint8_t code) {
-    return code == kModelCordex || code == kModelSkyvane || code == kModelRecovery;
+    return isLinkAdapter(code) || code == kRecoveryModelCode;
 }
 
 // The version number alone, "%0.1f".
@@ -44,11 +26,11 @@ IdentifyOutcome adapterOrRecovery(const DeviceIdentity& id) {
     IdentifyOutcome out;
     out.kind = IdentifyOutcome::Kind::Adapter;
     const std::u16string version = id.shortVersion();
-    if (id.modelCode == kModelCordex) {
+    if (id.modelCode == kCordexModelCode) {
         out.statusLine = u"Device Online Cordex V" + versionNumberText(id);
         out.logLine = u"Cordex " + version + u" connected.";
-    } else if (id.modelCode == kModelSkyvane) {
-        out.statusLine = id.featureLevel == kLevelRecoveryMode
+    } else if (id.modelCode == kSkyvaneModelCode) {
+        out.statusLine = id.featureLevel == kRecoveryModeLevel
                              ? u"Device Recovery Mode (" + version + u")"
                              : u"Device Online Skyvane " + version;
         out.logLine = u"Skyvane " + version + u" connected.";
@@ -86,10 +68,10 @@ IdentifyOutcome esc(const DeviceIdentity& id, std::optional<demo::DemoModel> zen
     out.modelName = name;
     out.statusLine = u"ESC Online " + name + u" ";
     out.statusLine += !zentra && id.hasSubVersion() ? id.longVersion() : version;
-    if (id.featureLevel == kLevelRecoveryMode) {
+    if (id.featureLevel == kRecoveryModeLevel) {
         out.statusLine = u"ESC Recovery Mode (" + version + u")";
         out.settingsBlocked = true;
-    } else if (id.featureLevel == kLevelRecovering) {
+    } else if (id.featureLevel == kRecoveringLevel) {
         // Left between the two stages of an update: the second stage is written at once.
         out.statusLine = u"ESC Firmware Recovering...";
         out.settingsBlocked = true;
@@ -97,13 +79,13 @@ IdentifyOutcome esc(const DeviceIdentity& id, std::optional<demo::DemoModel> zen
     }
     out.deviceReady = true;
     out.dataLogEnabled =
-        id.featureLevel >= kLevelDataLogFirst && id.featureLevel <= kLevelDataLogLast;
+        id.featureLevel >= kSettingsFirstLevel && id.featureLevel <= kSettingsLastLevel;
     return out;
 }
 
 bool needsUpdate(uint8_t featureLevel, uint8_t versionNumber) {
-    return featureLevel == kLevelUnsupported || featureLevel < kLevelCurrent ||
-           (featureLevel == kLevelRecoveryMode && versionNumber < kRecoveryCurrentVersion);
+    return featureLevel == kUnsupportedLevel || featureLevel < kCurrentLevel ||
+           (featureLevel == kRecoveryModeLevel && versionNumber < kRecoveryCurrentVersion);
 }
 
 }  // namespace
@@ -121,7 +103,7 @@ void IdentifyOutcome::decideWrite() {
 
 void IdentifyOutcome::decideSettings() {
     // No settings while an image is being written: the device restarts when it is done.
-    settingsOffered = !settingsBlocked && featureLevel < kLevelRecovering && !updateAccepted &&
+    settingsOffered = !settingsBlocked && featureLevel < kRecoveringLevel && !updateAccepted &&
                       write != FirmwareWrite::Embedded &&
                       continuation != Continuation::RewriteImage;
 }
@@ -156,7 +138,7 @@ IdentifyOutcome identifyDevice(const DeviceIdentity& id,
     IdentifyOutcome out;
     if (isAdapterOrRecovery(id.modelCode)) {
         out = adapterOrRecovery(id);
-    } else if (!zentra && id.featureLevel == kLevelUnsupported) {
+    } else if (!zentra && id.featureLevel == kUnsupportedLevel) {
         out.kind = IdentifyOutcome::Kind::Unsupported;
         out.logLine = u"Connected ESC not in support list.";
     } else {
@@ -168,17 +150,18 @@ IdentifyOutcome identifyDevice(const DeviceIdentity& id,
     out.secondStage = out.secondStage || flags.secondStage;
     out.imagesUsable_ = flags.embeddedImagesUsable;
     // Embedded images are ESC firmware: never for a link adapter or an unknown ESC.
-    out.takesFirmware_ = out.kind == IdentifyOutcome::Kind::Esc || id.modelCode == kModelRecovery;
+    out.takesFirmware_ =
+        out.kind == IdentifyOutcome::Kind::Esc || id.modelCode == kRecoveryModelCode;
 
     if (out.kind == IdentifyOutcome::Kind::Esc) {
         // The device is back after an accepted update.
         if (out.updateAccepted) {
             out.updateAccepted = false;
-            if (id.featureLevel == kLevelUnsupported)
+            if (id.featureLevel == kUnsupportedLevel)
                 out.continuation = IdentifyOutcome::Continuation::ReadParams;
-            else if (id.featureLevel == kLevelRewrite && flags.embeddedImagesUsable)
+            else if (id.featureLevel == kRewriteLevel && flags.embeddedImagesUsable)
                 out.continuation = IdentifyOutcome::Continuation::RewriteImage;
-            out.featureLevel = kLevelCurrent;
+            out.featureLevel = kCurrentLevel;
         }
         if (out.secondStage && !flags.secondStage) {
             // Left between the two stages, but not by a first stage written here: its second
@@ -193,7 +176,7 @@ IdentifyOutcome identifyDevice(const DeviceIdentity& id,
         if (needsUpdate(out.featureLevel, id.versionNumber)) {
             out.destroyControls = true;
             out.declinedBlocksSettings_ =
-                out.featureLevel < kLevelDataLogFirst || out.featureLevel > kLevelDataLogLast;
+                out.featureLevel < kSettingsFirstLevel || out.featureLevel > kSettingsLastLevel;
             if (flags.embeddedImagesUsable) {
                 out.updateNotice = true;
                 return out;  // completed by answerUpdateNotice()
@@ -221,7 +204,7 @@ FirmwareCompletion firmwareWriteCompleted(bool secondStage, bool updateAccepted,
     }
     // After a stage-one image the device still needs its second stage: no box yet.
     done.completionBox = !secondStage;
-    done.upgradeInProgress = featureLevel >= kLevelRestartsAfterUpdate;
+    done.upgradeInProgress = featureLevel >= kTwoStageFeatureLevel;
     return done;
 }
 

@@ -1,6 +1,7 @@
 // The session's identification of a device: the texts, what it enables, the update owed from
 // before (a second stage, an accepted update), the update notice, and the boxes it waits on.
 #include "firmware/model/firmware_selection.h"
+#include "link/device_codes.h"
 #include "session/esc_session.h"
 
 namespace torvik {
@@ -13,10 +14,6 @@ constexpr std::u16string_view kNoImagesText =
 constexpr std::u16string_view kSecondStageDroppedText =
     u"The second stage of the firmware update is not written: the connected ESC is not the one "
     u"that took the first stage.";
-// Feature levels at which a declined update leaves the settings available.
-constexpr uint8_t kLevelSettingsFirst = 12;
-constexpr uint8_t kLevelSettingsLast = 239;
-constexpr uint8_t kLevelRecovering = 0xF0;
 
 // Questions end with the connection they were asked on; notices stay until answered.
 bool endsWithConnection(SessionBox box) {
@@ -238,10 +235,10 @@ void EscSession::updateDropped() {
     // As a declined notice leaves the ESC: its settings stay available at levels 12 to 239.
     flags_.updateAccepted = 0;
     const uint8_t level = connection_.reported.featureLevel;
-    const bool blocked = level < kLevelSettingsFirst || level > kLevelSettingsLast;
+    const bool blocked = level < kSettingsFirstLevel || level > kSettingsLastLevel;
     flags_.settingsBlocked = blocked ? 1 : 0;
     view_.postUiCommand(C::EnableFirmwareButton);
-    connection_.settingsOffered = !blocked && level < kLevelRecovering;
+    connection_.settingsOffered = !blocked && level < kRecoveringLevel;
     if (connection_.settingsOffered) {
         view_.destroyControls();
         flags_.extendedParams = 0;

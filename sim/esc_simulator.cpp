@@ -4,6 +4,7 @@
 
 #include "link/crc.h"
 #include "link/data_block.h"
+#include "link/device_codes.h"
 #include "link/link_base.h"
 
 namespace torvik::sim {
@@ -15,8 +16,6 @@ bool isCrcFrame(uint8_t code) {
 bool isPlainFrame(uint8_t code) {
     return code == CmdWriteFirmware || code == CmdWriteFirmwareAlt;
 }
-constexpr uint8_t kRecoveryModeLevel = 0xF8;
-constexpr uint8_t kRecoveryLoaderCode = 0xFE;
 }  // namespace
 
 EscSimulator::EscSimulator(SimIdentity identity) {
@@ -166,7 +165,7 @@ void EscSimulator::handle(uint8_t byte) {
         if (faults_.restartAs == ComeBack::RecoveryMode)
             id.featureLevel = kRecoveryModeLevel;
         if (faults_.restartAs == ComeBack::RecoveryLoader)
-            id.modelCode = kRecoveryLoaderCode;
+            id.modelCode = kRecoveryModelCode;
         setIdentity(id);
         restart();
         return;

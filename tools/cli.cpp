@@ -6,7 +6,7 @@
 #include <functional>
 #include <optional>
 
-#include "app/build_report.h"
+#include "diagnose/build_report.h"
 #include "link/tcp_adapter.h"
 #include "platform/http/http_client.h"
 #include "platform/utf8_text.h"

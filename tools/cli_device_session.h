@@ -27,9 +27,6 @@ namespace torvik::cli {
 // How often the port is opened again while no device answers.
 inline constexpr uint32_t kReopenIntervalMs = 250;
 
-// "0x5A"
-[[nodiscard]] std::string hexByte(unsigned value);
-
 // How a job ended, with the reason it gave.
 struct Outcome {
     JobEnd end = JobEnd::Cancelled;

@@ -25,12 +25,6 @@ namespace fs = std::filesystem;
 
 constexpr const char* kProgram = "torvik-cli";
 
-std::string hexByte(unsigned value) {
-    char text[8];
-    std::snprintf(text, sizeof text, "0x%02X", value & 0xFF);
-    return text;
-}
-
 std::string versionOf(const ImageIdentity& id) {
     return utf16ToUtf8(firmwareVersionText(id.versionLetter, id.versionNumber));
 }

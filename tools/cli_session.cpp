@@ -21,12 +21,6 @@ constexpr int kWatchIntervalMs = 50;
 
 }  // namespace
 
-std::string hexByte(unsigned value) {
-    char text[8];
-    std::snprintf(text, sizeof text, "0x%02X", value & 0xFF);
-    return text;
-}
-
 int CliSession::run() {
     const std::string& command = command_.command;
     // A file that does not load is refused before the device is looked for.

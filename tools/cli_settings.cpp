@@ -14,12 +14,6 @@ namespace torvik::cli {
 
 namespace {
 
-std::string hexByte(unsigned value) {
-    char text[8];
-    std::snprintf(text, sizeof text, "0x%02X", value & 0xFF);
-    return text;
-}
-
 std::string versionText(const settings::SettingsSource& source) {
     DeviceIdentity id;
     id.versionLetter = source.versionLetter;

@@ -8,26 +8,13 @@
 #include "firmware/model/firmware_selection.h"
 #include "firmware/model/firmware_update.h"
 #include "firmware/model/flash_journal.h"
+#include "link/device_codes.h"
 #include "link/torvik_link_core.h"
+#include "platform/utf8_text.h"
 
 namespace torvik {
 
 namespace {
-
-constexpr uint8_t kModelCordex = 0xB1;
-constexpr uint8_t kModelSkyvane = 0xB3;
-// An ESC left between the two stages of an update.
-constexpr uint8_t kLevelRecovering = 0xF0;
-
-bool isLinkAdapter(uint8_t modelCode) {
-    return modelCode == kModelCordex || modelCode == kModelSkyvane;
-}
-
-std::string hexByte(uint8_t value) {
-    char text[8];
-    std::snprintf(text, sizeof text, "0x%02X", value);
-    return text;
-}
 
 // Whether `image` holds exactly the embedded item `id` (its header words and every byte).
 bool holdsEmbeddedItem(const DataBlock& image, uint16_t id) {
@@ -59,7 +46,7 @@ bool continuesSecondStage(const PendingSecondStage& pending, const DeviceIdentit
     if (adapter != pending.firstStage.adapter)
         return false;
     const bool recovering =
-        device.modelCode == kRecoveryModelCode || device.featureLevel == kLevelRecovering;
+        device.modelCode == kRecoveryModelCode || device.featureLevel == kRecoveringLevel;
     if (!recovering && !isSameEsc(pending.firstStage, device, adapter))
         return false;
     return chooseEmbeddedFirmware(device.modelCode, device.featureLevel, true).imageId ==

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "link/device_codes.h"
+
 namespace torvik {
 
 class TorvikLinkCore;
@@ -14,9 +16,6 @@ struct EmbeddedChoice {
 
     bool operator==(const EmbeddedChoice&) const = default;
 };
-
-// Feature levels from this one on take the two-stage update ('X', 'Y' and 'Z' devices).
-inline constexpr uint8_t kTwoStageFeatureLevel = 13;
 
 // Chooses the embedded image for a device from its model code and feature level and the
 // window's secondStage flag.

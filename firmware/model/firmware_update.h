@@ -8,6 +8,7 @@
 
 #include "firmware/model/firmware_db.h"
 #include "link/data_block.h"
+#include "link/device_codes.h"
 #include "link/torvik_link_core.h"
 
 namespace torvik {
@@ -23,9 +24,6 @@ inline constexpr size_t kMaxListedFirmwareRows = 16;
 inline constexpr size_t kMaxDownloadedImage = 262144;
 // Local upgrade files larger than a container can be are refused before they are read.
 inline constexpr size_t kMaxUpgradeFileSize = FirmwareContainer::kMaxBytes;
-// Model code of an ESC in recovery mode: it is offered every database row and takes any
-// downloaded image.
-inline constexpr uint8_t kRecoveryModelCode = 0xFE;
 
 // The model code in an image block's header (byte 4 of its container).
 [[nodiscard]] inline uint8_t imageModelCode(const DataBlock& image) {

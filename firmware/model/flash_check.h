@@ -9,13 +9,10 @@
 #include <string_view>
 
 #include "firmware/model/flash_journal.h"
+#include "link/device_codes.h"
 #include "link/device_identity.h"
 
 namespace torvik {
-
-// Feature levels an ESC reports while its firmware is not whole.
-inline constexpr uint8_t kRecoveryModeLevel = 0xF8;
-inline constexpr uint8_t kRecoveringLevel = 0xF0;
 
 // "%c%0.1f": the letter as its code point (a control character as U+FFFD) and the number / 10.
 [[nodiscard]] std::u16string firmwareVersionText(uint8_t letter, uint8_t number);

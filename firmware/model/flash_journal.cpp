@@ -17,6 +17,7 @@
 
 #include "firmware/model/embedded_catalogue.h"
 #include "firmware/model/flash_journal_format.h"
+#include "platform/app_folders.h"
 #include "platform/file_io.h"
 #include "platform/http/http_client.h"
 
@@ -174,14 +175,7 @@ FlashJournal::FlashJournal(std::filesystem::path folder, std::string program)
     : folder_(std::move(folder)), program_(std::move(program)) {}
 
 std::optional<std::filesystem::path> FlashJournal::defaultFolder() {
-    // A relative XDG_STATE_HOME is invalid and ignored, as if it were unset.
-    const char* state = std::getenv("XDG_STATE_HOME");
-    if (state != nullptr && state[0] == '/')
-        return fs::path(state) / "torvik-panel";
-    const char* home = std::getenv("HOME");
-    if (home != nullptr && home[0] == '/')
-        return fs::path(home) / ".local" / "state" / "torvik-panel";
-    return std::nullopt;
+    return appStateFolder();
 }
 
 std::string FlashJournal::checkFolder() const {

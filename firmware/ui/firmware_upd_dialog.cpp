@@ -10,6 +10,7 @@
 
 #include <utility>
 
+#include "link/device_codes.h"
 #include "platform/qt/dialog_units.h"
 #include "platform/utf8_text.h"
 
@@ -22,10 +23,6 @@ namespace {
 constexpr int kTemplateFontPoints = 11;
 constexpr int kTemplateWidth = 191;  // dialog units
 constexpr int kTemplateHeight = 178;
-
-// Device codes that are updated without the confirmation.
-constexpr uint8_t kRecoveryFeatureLevel = 0xF8;
-constexpr uint8_t kCordexModelCode = 0xB1;
 
 QEvent::Type inboxEvent() {
     static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
@@ -250,11 +247,10 @@ void CFirmwareUpdDialog::fill(const std::vector<size_t>& rows) {
         if (r == 0 || r >= db.rows.size())
             continue;
         const FirmwareDbEntry& row = db.rows[r];
-        const QString item =
-            QStringLiteral("%1 Version %2")
-                .arg(QString::fromStdString(oneLineText(row.name)),
-                     QString::fromStdString(oneLineText(row.version)))
-                .left(kMaxItemText);
+        const QString item = QStringLiteral("%1 Version %2")
+                                 .arg(QString::fromStdString(oneLineText(row.name)),
+                                      QString::fromStdString(oneLineText(row.version)))
+                                 .left(kMaxItemText);
         choices_->addItem(item);
         rowOfItem_[databaseItemCount_++] = static_cast<uint8_t>(r);
     }
@@ -319,7 +315,7 @@ void CFirmwareUpdDialog::OnUpdate() {
     if (sel < 0 || !update_->isEnabled())
         return;
     const DeviceIdentity device = host_.updateDevice();
-    if (device.featureLevel != kRecoveryFeatureLevel && device.modelCode != kCordexModelCode) {
+    if (device.featureLevel != kRecoveryModeLevel && device.modelCode != kCordexModelCode) {
         const Prompter::Answer answer =
             prompter_.ask(this, kNoticeTitle, kNoticeText, Prompter::Buttons::OkCancel,
                           Prompter::Icon::Information);

@@ -1,6 +1,10 @@
 #include "pages/model/param_block.h"
 
 #include <algorithm>
+#include <cstdio>
+
+#include "platform/ansi_text.h"
+#include "platform/utf8_text.h"
 
 namespace torvik {
 
@@ -91,6 +95,31 @@ std::string_view ParamBlock::profileName(const ProfileNameTable& table, unsigned
         return {};
     const size_t pos = size_t{table.position} + kProfileNamesHead + size_t{i} * table.width;
     return reader().slotText(pos, table.width);
+}
+
+std::vector<std::u16string> profileListTexts(const ParamBlock& block) {
+    std::vector<std::u16string> texts;
+    const auto names = block.profileNames();
+    for (unsigned i = 0; i < block.profileCount(); ++i) {
+        char number[24];
+        std::u16string text;
+        if (names && i < names->count) {
+            std::snprintf(number, sizeof number, "#%02u_", i + 1);
+            text = AsciiToUtf16(number) + AnsiToUtf16(block.profileName(*names, i));
+        } else {
+            std::snprintf(number, sizeof number, "Profile #%02u", i + 1);
+            text = AsciiToUtf16(number);
+        }
+        texts.push_back(std::move(text));
+    }
+    return texts;
+}
+
+std::vector<std::string> profileListNames(std::span<const uint8_t> block) {
+    std::vector<std::string> names;
+    for (const std::u16string& text : profileListTexts(ParamBlock(block)))
+        names.push_back(utf16ToUtf8(text));
+    return names;
 }
 
 }  // namespace torvik

@@ -84,4 +84,10 @@ class ParamBlock {
 [[nodiscard]] bool HasPendingChanges(std::span<const uint8_t> lastRead,
                                      std::span<const uint8_t> workingCopy);
 
+// The profile list's texts of a block: "#01_" and the stored name where the name table has the
+// profile's slot, else "Profile #01".
+[[nodiscard]] std::vector<std::u16string> profileListTexts(const ParamBlock& block);
+// The same in UTF-8, for files and terminals.
+[[nodiscard]] std::vector<std::string> profileListNames(std::span<const uint8_t> block);
+
 }  // namespace torvik

@@ -262,18 +262,7 @@ RowChanges SettingsModel::ApplyValue(size_t row, int position, ApplyMode mode) {
 // ---- profiles -------------------------------------------------------------------------------
 
 std::vector<std::u16string> SettingsModel::profileListTexts() const {
-    std::vector<std::u16string> texts;
-    const auto names = lastRead_.profileNames();
-    for (unsigned i = 0; i < lastRead_.profileCount(); ++i) {
-        if (names && i < names->count) {
-            std::u16string text = formatNumbered("#%02d_", i + 1);
-            text += AnsiToUtf16(lastRead_.profileName(*names, i));
-            texts.push_back(std::move(text));
-        } else {
-            texts.push_back(formatNumbered("Profile #%02d", i + 1));
-        }
-    }
-    return texts;
+    return torvik::profileListTexts(lastRead_);
 }
 
 std::optional<unsigned> SettingsModel::profileSelection() const {

@@ -26,12 +26,6 @@ std::string fixed(double value, int decimals) {
     return std::string(buffer, r.ptr);
 }
 
-std::string hexByte(uint8_t value) {
-    char text[8];
-    std::snprintf(text, sizeof text, "0x%02X", value);
-    return text;
-}
-
 bool hasChannel(const BlackBoxLayout& layout, uint8_t type) {
     return std::any_of(layout.channels.begin(), layout.channels.end(),
                        [type](const datalog::Channel& c) { return c.type == type; });
@@ -133,19 +127,10 @@ void merge(std::vector<FigureRow>& rows, const std::vector<Figure>& a,
     }
 }
 
-std::vector<std::string> profileNames(std::span<const uint8_t> block) {
-    SettingsModel model;
-    model.ParamBlockArrived(block);
-    std::vector<std::string> names;
-    for (const std::u16string& text : model.profileListTexts())
-        names.push_back(utf16ToUtf8(text));
-    return names;
-}
-
 std::string profileNameOf(const RunSettings& s) {
     const ParamBlock block(s.paramBlock);
     const unsigned active = block.activeProfile();
-    const std::vector<std::string> names = profileNames(s.paramBlock);
+    const std::vector<std::string> names = profileListNames(s.paramBlock);
     if (active < names.size())
         return names[active];
     return "none (active profile byte " + std::to_string(active) + ")";

@@ -6,6 +6,7 @@
 #include "datalog/model/blackbox_runs.h"
 #include "link/data_block.h"
 #include "pages/model/param_block.h"
+#include "platform/utf8_text.h"
 
 namespace torvik::runs {
 
@@ -103,12 +104,6 @@ uint64_t getU64(const uint8_t* p) {
 
 std::string damaged(const std::string& what) {
     return "damaged: " + what;
-}
-
-std::string hexByte(uint8_t value) {
-    char text[8];
-    std::snprintf(text, sizeof text, "0x%02X", value);
-    return text;
 }
 
 // The head as the layout reads it: sample rate, the count of the channels present, their types.

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "platform/app_folders.h"
 #include "platform/file_io.h"
 
 namespace torvik::runs {
@@ -19,13 +20,6 @@ constexpr unsigned kFilePermissions = 0600;
 // Different runs sharing an id take -2, -3, ...; past this something else is wrong.
 constexpr int kMaxSequence = 100;
 constexpr size_t kMinPrefix = 4;
-
-std::optional<fs::path> absoluteFromEnv(const char* name) {
-    const char* value = std::getenv(name);
-    if (value == nullptr || value[0] != '/')
-        return std::nullopt;
-    return fs::path(value);
-}
 
 // The id a file name stands for; none for files that are not named as runs.
 std::optional<std::string> idOf(const fs::path& path) {
@@ -80,11 +74,8 @@ bool newerFirst(const RunEntry& a, const RunEntry& b) {
 RunLibrary::RunLibrary(fs::path folder) : folder_(std::move(folder)) {}
 
 std::optional<fs::path> RunLibrary::defaultFolder() {
-    // A relative XDG_DATA_HOME is invalid and ignored, as if it were unset.
-    if (const auto data = absoluteFromEnv("XDG_DATA_HOME"))
-        return *data / "torvik-panel" / "runs";
-    if (const auto home = absoluteFromEnv("HOME"))
-        return *home / ".local" / "share" / "torvik-panel" / "runs";
+    if (const auto data = appDataFolder())
+        return *data / "runs";
     return std::nullopt;
 }
 

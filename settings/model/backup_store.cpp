@@ -12,6 +12,7 @@
 #include <regex>
 #include <system_error>
 
+#include "platform/app_folders.h"
 #include "platform/file_io.h"
 
 namespace torvik::settings {
@@ -123,23 +124,13 @@ void removeStaleTemporaries(const fs::path& folder) {
     }
 }
 
-std::optional<fs::path> absoluteFromEnv(const char* name) {
-    const char* value = std::getenv(name);
-    if (value == nullptr || value[0] != '/')
-        return std::nullopt;
-    return fs::path(value);
-}
-
 }  // namespace
 
 BackupStore::BackupStore(std::filesystem::path folder) : folder_(std::move(folder)) {}
 
 std::optional<std::filesystem::path> BackupStore::defaultFolder() {
-    // A relative XDG_DATA_HOME is invalid and ignored, as if it were unset.
-    if (const auto data = absoluteFromEnv("XDG_DATA_HOME"))
-        return *data / "torvik-panel" / "backups";
-    if (const auto home = absoluteFromEnv("HOME"))
-        return *home / ".local" / "share" / "torvik-panel" / "backups";
+    if (const auto data = appDataFolder())
+        return *data / "backups";
     return std::nullopt;
 }
 
@@ -147,17 +138,7 @@ std::string BackupStore::defaultFolderText() {
     const auto folder = defaultFolder();
     if (!folder)
         return "none (neither XDG_DATA_HOME nor HOME names a folder)";
-    std::string text = folder->string();
-    const char* home = std::getenv("HOME");
-    if (home && home[0] == '/') {
-        std::string prefix = home;
-        if (prefix.size() > 1 && prefix.back() == '/')
-            prefix.pop_back();
-        if (text.size() > prefix.size() && text.compare(0, prefix.size(), prefix) == 0 &&
-            text[prefix.size()] == '/')
-            text = "~" + text.substr(prefix.size());
-    }
-    return text;
+    return homeRelativeText(*folder);
 }
 
 std::string BackupStore::checkFolder() const {

@@ -22,12 +22,6 @@ namespace {
 
 using OrderedJson = nlohmann::ordered_json;
 
-std::string hexByte(uint8_t value) {
-    char text[8];
-    std::snprintf(text, sizeof text, "0x%02X", value);
-    return text;
-}
-
 // Every character of a Windows-1252 text lies in the basic plane; a lone surrogate becomes
 // U+FFFD so that the result is always valid UTF-8.
 std::string toUtf8(std::u16string_view text) {
@@ -63,16 +57,6 @@ std::string toUtf8(std::u16string_view text) {
 
 std::string valueText(const ParamItem& item, const AttribTable& table, uint8_t raw) {
     return toUtf8(ValueText(item, table, raw));
-}
-
-// The profile list's texts as the pages show them for this block.
-std::vector<std::string> profileNames(std::span<const uint8_t> block) {
-    SettingsModel model;
-    model.ParamBlockArrived(block);
-    std::vector<std::string> names;
-    for (const std::u16string& text : model.profileListTexts())
-        names.push_back(toUtf8(text));
-    return names;
 }
 
 // The rows of the pages, one per parameter index (the first row that shows it), limited to
@@ -129,7 +113,7 @@ SettingsFile makeSettingsFile(const DeviceIdentity& identity, std::string modelN
     const AttribTable table(attribTable);
     const ParamBlock block(paramBlock);
     const std::vector<ParamItem> items = profileRows(table, block.profileSize());
-    const std::vector<std::string> names = profileNames(paramBlock);
+    const std::vector<std::string> names = profileListNames(paramBlock);
     for (unsigned p = 0; p < block.profileCount(); ++p) {
         const auto at = block.profilePosition(p);
         if (!at)
@@ -244,7 +228,7 @@ Comparison compareBlocks(std::span<const uint8_t> oldBlock, std::span<const uint
     const AttribTable table(attribTable);
     const std::vector<ParamItem> items =
         attribTable.empty() ? std::vector<ParamItem>{} : profileRows(table, layout.profileSize());
-    const std::vector<std::string> names = profileNames(newBlock);
+    const std::vector<std::string> names = profileListNames(newBlock);
 
     // Every byte a listed row stands for; any other difference is reported on its own.
     std::vector<bool> covered(newBlock.size(), false);

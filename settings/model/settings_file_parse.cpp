@@ -8,6 +8,7 @@
 
 #include "pages/model/param_block.h"
 #include "platform/file_io.h"
+#include "platform/utf8_text.h"
 #include "settings/model/settings_file.h"
 
 namespace torvik::settings {
@@ -23,12 +24,6 @@ constexpr int kMaxDepth = 16;
 // A block of at most 2,046 bytes has at most that many rows, a few entries each: ten thousand or
 // so items in all. Far more is not a settings file.
 constexpr size_t kMaxItems = 200'000;
-
-std::string hexByte(uint8_t value) {
-    char text[8];
-    std::snprintf(text, sizeof text, "0x%02X", value);
-    return text;
-}
 
 std::string inQuotes(std::string_view name) {
     return "\"" + std::string(name) + "\"";

@@ -60,10 +60,8 @@ bool firmwareState(ConnectionState state) {
 
 // The profile list's texts of a block, as the pages show them.
 QStringList profileTexts(const std::vector<uint8_t>& block) {
-    SettingsModel model;
-    model.ParamBlockArrived(std::span<const uint8_t>(block));
     QStringList texts;
-    for (const std::u16string& text : model.profileListTexts())
+    for (const std::u16string& text : profileListTexts(ParamBlock(block)))
         texts.push_back(QString::fromStdU16String(text));
     return texts;
 }

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/build_report.h"
+#include "diagnose/build_report.h"
 #include "settings/model/backup_store.h"
 
 namespace torvik {

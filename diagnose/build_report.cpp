@@ -1,4 +1,4 @@
-#include "app/build_report.h"
+#include "diagnose/build_report.h"
 
 #include "firmware/model/embedded_catalogue.h"
 #include "platform/http/http_client.h"
