@@ -18,9 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::span<const uint8_t> block(data + 2 + split, size - 2 - split);
 
     SettingsModel model;
-    WindowFlags flags;
     model.ParamBlockArrived(block);
-    model.AttribTableArrived(table, flags);
+    model.AttribTableArrived(table);
     const size_t blockSize = model.workingCopy().size();
 
     (void)model.RefreshPages();
@@ -47,14 +46,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     (void)model.HasPendingChanges();
 
     DataBlock written;
-    (void)model.ResetProfile(written, flags, 0xFF);
-    (void)model.SaveParams(written, flags);
+    (void)model.ResetProfile(written, true);
+    (void)model.SaveParams(written, false);
     // Edits never change the block's length.
     if (model.workingCopy().size() != blockSize)
         __builtin_trap();
 
     // The re-read after a save keeps the tabs once.
-    model.AttribTableArrived(table, flags);
+    model.AttribTableArrived(table);
     (void)model.RefreshPages();
     model.DestroyControls();
     (void)model.LayoutPage(0, 1.0f);

@@ -91,36 +91,40 @@ void EscSession::escSetup() {
     if (!admitted(Request::EscSetup))
         return;
     submit(std::make_unique<ReadSettingsJob>(*link_, ReadSettingsPlan{}));
-    flags_.setupActive = 1;
+    connection_.setupActive = true;
     view_.postUiCommand(UiCommand::RefreshPages);
 }
 
 bool EscSession::writeSettings(std::vector<uint8_t> block, uint8_t writeCode,
-                               std::u16string* refusal) {
-    if (!admitted(Request::SaveSettings, refusal)) {
-        // The hold belongs to the write that was refused.
-        flags_.holdLinkAfterSave = 0;
+                               SettingsWriteOptions options, std::u16string* refusal) {
+    if (!admitted(Request::SaveSettings, refusal))
         return false;
+    // A block from elsewhere (a settings file) is shown on the pages, read back the way it is
+    // written.
+    if (options.showPages) {
+        connection_.extendedParams = writeCode == CmdWriteParamsExt;
+        connection_.setupActive = true;
     }
     auto job = std::make_unique<WriteSettingsJob>(std::move(block), writeCode);
-    job->onEnd = [this](LinkJob&, JobEnd end, const std::string&) { settingsWritten(end); };
+    job->onEnd = [this, hold = options.holdLinkAfter](LinkJob&, JobEnd end, const std::string&) {
+        settingsWritten(end, hold);
+    };
     submit(std::move(job));
     return true;
 }
 
-void EscSession::settingsWritten(JobEnd end) {
+void EscSession::settingsWritten(JobEnd end, bool holdLinkAfter) {
     if (end != JobEnd::Done)
         return;
-    if (flags_.holdLinkAfterSave) {
+    if (holdLinkAfter) {
         // The ESC restarts after a profile reset; the worker neither sends nor receives.
-        flags_.holdLinkAfterSave = 0;
         submit(std::make_unique<HoldLinkJob>(kResetHoldMs), true);
         return;
     }
     // The pages show what the ESC now holds.
     submit(std::make_unique<ReadSettingsJob>(
-               *link_, ReadSettingsPlan{flags_.extendedParams ? uint8_t{CmdReadParamsExt}
-                                                              : uint8_t{CmdReadParams}}),
+               *link_, ReadSettingsPlan{connection_.extendedParams ? uint8_t{CmdReadParamsExt}
+                                                                   : uint8_t{CmdReadParams}}),
            true);
     view_.postUiCommand(UiCommand::EnableResetProfile);
 }
@@ -167,12 +171,12 @@ void EscSession::startDemo(std::u16string_view name, std::vector<uint8_t> paramB
     take(link_->paramBlock, std::move(paramBlock));
     view_.postUiCommand(UiCommand::ParamBlockArrived);
     view_.postUiCommand(UiCommand::AttribTableArrived);
-    flags_.demoMode = 1;
+    demo_ = true;
     enter(StateInput::DemoStarted);
     // No device answers: the read gives up after 500 ms and reports ReadDone, and the pages are
     // built again from the blocks already held, as after a real read.
     submit(std::make_unique<ReadSettingsJob>(*link_, ReadSettingsPlan{}));
-    flags_.setupActive = 1;
+    connection_.setupActive = true;
     view_.postUiCommand(UiCommand::RefreshPages);
     view_.setStatusLine(u"Demo Mode - " + std::u16string(name));
 }
@@ -182,6 +186,18 @@ void EscSession::startDemo(std::u16string_view name, std::vector<uint8_t> paramB
 bool EscSession::linkHeld() const {
     const LinkJob* job = jobs_.running();
     return job && job->kind() == JobKind::HoldLink;
+}
+
+bool EscSession::updateAccepted() const {
+    return connection_.updateAccepted || (written_ && written_->accepted);
+}
+
+bool EscSession::secondStage() const {
+    return connection_.secondStage || pendingSecondStage_.has_value();
+}
+
+bool EscSession::upgradeInProgress() const {
+    return written_ && written_->upgradeInProgress;
 }
 
 bool EscSession::firmwareBeingWritten() const {
@@ -230,10 +246,10 @@ StateFacts EscSession::facts() const {
     f.portOpen = port && port->state.load() != Closed;
     if (const LinkJob* job = jobs_.running())
         f.job = job->kind();
-    f.secondStagePending = flags_.secondStage != 0 && pendingSecondStage_.has_value();
-    f.waitingForRestart = connection_.writeCompleted || flags_.upgradeInProgress != 0;
-    f.demo = flags_.demoMode != 0;
-    f.deviceIdentified = flags_.deviceReady != 0;
+    f.secondStagePending = pendingSecondStage_.has_value();
+    f.waitingForRestart = connection_.writeCompleted || upgradeInProgress();
+    f.demo = demo_;
+    f.deviceIdentified = connection_.deviceReady;
     return f;
 }
 

@@ -15,7 +15,6 @@
 #include "firmware/model/flash_journal.h"
 #include "link/tcp_adapter.h"
 #include "link/torvik_link_core.h"
-#include "pages/model/window_flags.h"
 #include "platform/clock.h"
 #include "platform/event_sink.h"
 #include "platform/hid_transport.h"
@@ -26,6 +25,13 @@
 #include "session/session_view.h"
 
 namespace torvik {
+
+// How a parameter block write goes on: the link held while the ESC restarts after a profile
+// reset, or the pages shown with what the ESC holds afterwards.
+struct SettingsWriteOptions {
+    bool holdLinkAfter = false;
+    bool showPages = false;
+};
 
 // One ESC connection, without Qt: it owns the link, takes the link's events, identifies the
 // device, decides the update and runs the link's operations as jobs, one at a time. The window
@@ -65,9 +71,11 @@ class EscSession final : private JobQueue::Host {
     // ESC Setup: the settings for the pages.
     void escSetup();
     // Writes a parameter block (Save, Reset Profile, a settings file), then reads the pages
-    // anew. False (and the reason in the status log) when refused.
+    // anew (with `showPages`, by the read code that matches `writeCode`), or holds the link while
+    // the ESC restarts after a profile reset (`holdLinkAfter`). False (and the reason in the
+    // status log and `refusal`) when refused.
     bool writeSettings(std::vector<uint8_t> block, uint8_t writeCode,
-                       std::u16string* refusal = nullptr);
+                       SettingsWriteOptions options = {}, std::u16string* refusal = nullptr);
     // Reads the settings into blocks of their own, for a file, a comparison or a restore; `then`
     // runs after the link event in progress, unless the connection is lost first.
     using SettingsRead = std::function<void(const SettingsBlocks&, JobEnd)>;
@@ -92,8 +100,21 @@ class EscSession final : private JobQueue::Host {
     // ---- state ----
     [[nodiscard]] ConnectionState state() const { return state_; }
     [[nodiscard]] TorvikLinkCore& link() { return *link_; }
-    [[nodiscard]] WindowFlags& flags() { return flags_; }
-    [[nodiscard]] const WindowFlags& flags() const { return flags_; }
+    // What the connection is now, by the names the window and the update rules use.
+    // An identified device is connected (its settings read, or it is shown).
+    [[nodiscard]] bool deviceReady() const { return connection_.deviceReady; }
+    [[nodiscard]] bool settingsBlocked() const { return connection_.settingsBlocked; }
+    // ESC Setup (or the demo) shows the pages.
+    [[nodiscard]] bool setupActive() const { return connection_.setupActive; }
+    // The pages' block was read with 0x83 (written back with 0xA2).
+    [[nodiscard]] bool extendedParams() const { return connection_.extendedParams; }
+    [[nodiscard]] bool demoMode() const { return demo_; }
+    // The update notice was accepted, until the identification after its write.
+    [[nodiscard]] bool updateAccepted() const;
+    // A second stage is written, or owed to the ESC that took a first stage.
+    [[nodiscard]] bool secondStage() const;
+    // The ESC restarts into its new firmware; the link waits without polling.
+    [[nodiscard]] bool upgradeInProgress() const;
     // The last identified device (featureLevel 17 after an accepted update).
     [[nodiscard]] const DeviceIdentity& identity() const { return identity_; }
     [[nodiscard]] const std::u16string& modelName() const { return connection_.modelName; }
@@ -158,6 +179,14 @@ class EscSession final : private JobQueue::Host {
         bool followUpWaits = false;
         // ESC Setup is offered on this connection.
         bool settingsOffered = false;
+        bool deviceReady = false;
+        bool settingsBlocked = false;
+        bool setupActive = false;
+        bool extendedParams = false;
+        // OK in the update notice on this connection (until its write is done).
+        bool updateAccepted = false;
+        // The automatic write of this connection is a second stage.
+        bool secondStage = false;
     };
     // A completed firmware write, until the ESC has restarted into it and was checked.
     struct WrittenImage {
@@ -172,6 +201,8 @@ class EscSession final : private JobQueue::Host {
         bool restartAwaited = false;
         // It announced itself since the write.
         bool restarted = false;
+        // The level test ran: the link waits for it without polling, until it is identified.
+        bool upgradeInProgress = false;
         // The completion box is open and its answer runs the level test, on `connection`.
         bool levelTestAfterBox = false;
         unsigned connection = 0;
@@ -201,7 +232,9 @@ class EscSession final : private JobQueue::Host {
     void linkLost();
     void readCompleted(uint8_t code);
     void writeCompleted(uint8_t code);
-    void firmwareCompleted();
+    // The completion rule of a 0x81 write: `secondStage` as the Parts' flag stands at its end
+    // (a first stage sets it), `accepted` whether it went out after OK in the notice.
+    void firmwareCompleted(bool secondStage, bool accepted);
     void levelTest();
     // A new connection: the old one's boxes are withdrawn and its state goes.
     void beginConnection();
@@ -232,7 +265,7 @@ class EscSession final : private JobQueue::Host {
     bool submitFlash(FlashPlan plan, bool automatic,
                      std::function<std::string(FlashJob&)> record = {});
     void flashEnded(FlashJob& job, JobEnd end, const std::string& reason, bool automatic);
-    void settingsWritten(JobEnd end);
+    void settingsWritten(JobEnd end, bool holdLinkAfter);
 
     // session_journal.cpp: the flash journal of every firmware write, the check once the ESC
     // is back and the offer to finish a write that was cut off.
@@ -269,7 +302,8 @@ class EscSession final : private JobQueue::Host {
     const FirmwareDb& firmwareDb_;
     std::unique_ptr<TorvikLinkCore> link_;
     JobQueue jobs_;
-    WindowFlags flags_;
+    // The demo's tables are shown, until a device is identified.
+    bool demo_ = false;
     DeviceIdentity identity_;
     ConnectionState state_ = ConnectionState::NoAdapter;
     unsigned serial_ = 0;

@@ -82,7 +82,7 @@ void EscSession::reportEvent(uintptr_t code, intptr_t argument) {
             if (written_)
                 written_->restarted = true;
             view_.postUiCommand(C::ActivityLightOrange);
-            flags_.setupActive = 0;
+            connection_.setupActive = false;
             link_->setReportIdentity(true);
             enter(StateInput::DeviceAnnounced);
             break;
@@ -132,7 +132,7 @@ void EscSession::reportEvent(uintptr_t code, intptr_t argument) {
 void EscSession::readCompleted(uint8_t code) {
     switch (code) {
         case CmdReadParamsExt:
-            flags_.extendedParams = 1;
+            connection_.extendedParams = true;
             [[fallthrough]];
         case CmdReadParams:
             if (link_->paramBlock.data.empty()) {
@@ -141,10 +141,10 @@ void EscSession::readCompleted(uint8_t code) {
             }
             view_.appendStatusLog(u"Getting Parameters... Done.");
             view_.appendStatusLog(u"Getting AttribTable...");
-            flags_.deviceReady = 1;
+            connection_.deviceReady = true;
             link_->setReportIdentity(false);
             view_.postUiCommand(UiCommand::ParamBlockArrived,
-                                flags_.demoMode ? kDemoBlocksKept : intptr_t{0});
+                                demo_ ? kDemoBlocksKept : intptr_t{0});
             break;
         case CmdReadAttribTable:
             view_.appendStatusLog(u"Getting AttribTable... Done.");
@@ -182,11 +182,11 @@ void EscSession::writeCompleted(uint8_t code) {
     }
 }
 
-void EscSession::firmwareCompleted() {
-    const FirmwareCompletion done = firmwareWriteCompleted(
-        flags_.secondStage != 0, flags_.updateAccepted != 0, identity_.featureLevel);
+void EscSession::firmwareCompleted(bool secondStage, bool accepted) {
+    const FirmwareCompletion done =
+        firmwareWriteCompleted(secondStage, accepted, identity_.featureLevel);
     if (done.clearSecondStage)
-        flags_.secondStage = 0;
+        connection_.secondStage = false;
     connection_.writeCompleted = true;
     // The ESC restarts into the image and is identified on the connection that follows.
     written_->restartAwaited = done.upgradeInProgress;
@@ -202,7 +202,8 @@ void EscSession::firmwareCompleted() {
 
 void EscSession::levelTest() {
     // The device restarts into its new firmware; the window waits without polling.
-    flags_.upgradeInProgress = 1;
+    if (written_)
+        written_->upgradeInProgress = true;
     if (PortBase* port = link_->activePort())
         port->keepAliveEnabled = false;
     enter(StateInput::JobEnded);
@@ -223,11 +224,10 @@ void EscSession::linkLost() {
     jobs_.endAll(JobEnd::LinkLost, "the ESC went away");
     beginConnection();
     link_->announceNextIdentity();
-    flags_.deviceReady = 0;
-    flags_.setupActive = 0;
     view_.destroyControls();
     ++offlineResetsPending_;
-    view_.postUiCommand(UiCommand::ResetToOffline);
+    view_.postUiCommand(UiCommand::ResetToOffline,
+                        upgradeInProgress() ? kOfflineUpgrading : intptr_t{0});
     view_.postUiCommand(UiCommand::HideProgress);
     // A TCP adapter has no arrival notice: the worker connects again as soon as it answers.
     if (link_->usesWifiPort() && link_->wifiPort.state.load() == Closed)

@@ -21,7 +21,7 @@ void EscSession::automaticUpdate() {
     // The answer this write goes out under: OK in the update notice on this connection, or the
     // first stage this ESC completed, for its second stage only.
     std::optional<FirmwareConsent> consent = std::exchange(connection_.consent, std::nullopt);
-    const bool secondStage = flags_.secondStage != 0;
+    const bool secondStage = connection_.secondStage;
     if (!consent && secondStage && pendingSecondStage_)
         consent = consentNow(ConsentSource::FirstStage,
                              ConsentImage::embedded(pendingSecondStage_->secondImageId));
@@ -36,17 +36,19 @@ void EscSession::automaticUpdate() {
     plan.consent = std::move(consent);
     // The second stage restores nothing the first stage's backup lacks; an ESC without readable
     // settings (recovery mode, an adapter) has none to back up.
-    plan.backUp = !secondStage && flags_.deviceReady && !flags_.settingsBlocked && !flags_.demoMode;
+    plan.backUp = !secondStage && connection_.deviceReady && !connection_.settingsBlocked && !demo_;
     plan.prepare = [this](TorvikLinkCore& link, FirmwareRule& rule) {
-        const bool second = flags_.secondStage != 0;
+        const bool second = connection_.secondStage;
         rule = {FirmwareRule::Kind::EmbeddedRow, second, nullptr};
-        const uint16_t id = LoadEmbeddedFirmware(link, identity_.modelCode, identity_.featureLevel,
-                                                 flags_.secondStage);
+        const EmbeddedChoice choice =
+            chooseEmbeddedFirmware(identity_.modelCode, identity_.featureLevel, second);
+        (void)LoadEmbeddedImage(link, choice.imageId);
         link.embeddedImage.code = CmdWriteFirmware;
         link.setBlocksTotal(link.embeddedImage.count);
-        connection_.embeddedWrite = EmbeddedWrite{
-            id, identity_.modelCode, imageModelCode(link.embeddedImage), link.adapterName()};
-        connection_.firstStage = !second && flags_.secondStage != 0;
+        connection_.embeddedWrite = EmbeddedWrite{choice.imageId, identity_.modelCode,
+                                                  imageModelCode(link.embeddedImage),
+                                                  link.adapterName()};
+        connection_.firstStage = choice.setsSecondStage;
     };
     (void)submitFlash(std::move(plan), true, [this](FlashJob& job) -> std::string {
         if (!connection_.embeddedWrite)
@@ -106,7 +108,7 @@ void EscSession::uploadImage(DataBlock& image, std::optional<FirmwareConsent> co
     plan.image = &image;
     plan.rule.kind = FirmwareRule::Kind::DeviceModel;
     plan.consent = std::move(consent);
-    plan.backUp = flags_.deviceReady && !flags_.settingsBlocked && !flags_.demoMode;
+    plan.backUp = connection_.deviceReady && !connection_.settingsBlocked && !demo_;
     plan.prepare = [block = &image](TorvikLinkCore& link, FirmwareRule&) {
         block->code = CmdWriteFirmware;
         link.setBlocksTotal(block->count);
@@ -189,7 +191,7 @@ void EscSession::flashEnded(FlashJob& job, JobEnd end, const std::string& reason
             after.backup = written_->backup;  // a second stage's: the first stage's backup
         if (automatic && written) {
             after.embedded = *written;
-            after.accepted = flags_.updateAccepted != 0;
+            after.accepted = connection_.updateAccepted;
             // The answer to the notice covers the one 0x88 write the next identification may
             // ask for.
             if (after.accepted && job.plan().consent &&
@@ -201,24 +203,26 @@ void EscSession::flashEnded(FlashJob& job, JobEnd end, const std::string& reason
             else
                 pendingSecondStage_.reset();
         }
-        if (resumedFirstStage_) {
-            // A cut-off first stage written again: the second stage follows, as after an
-            // accepted update.
+        // A cut-off first stage written again: the second stage follows, as after an accepted
+        // update.
+        const bool resumedFirst = resumedFirstStage_.has_value();
+        if (resumedFirst) {
             after.embedded = resumedFirstStage_->firstStage;
             pendingSecondStage_ = *resumedFirstStage_;
         }
         resumedFirstStage_.reset();
         written_ = std::move(after);
         backupBeforeWrite_.reset();
-        firmwareCompleted();
+        // The Parts' secondStage flag at the end of the write: set by a first stage, still set
+        // for a second stage.
+        const bool secondStageFlag = firstStage || resumedFirst || connection_.secondStage;
+        firmwareCompleted(secondStageFlag, connection_.updateAccepted || resumedFirst);
         return;
     }
     resumedFirstStage_.reset();
     // A failed or interrupted write leaves the settings as they were (the file stays for
     // Restore Backup), and a first stage that did not complete leaves no second stage.
     backupBeforeWrite_.reset();
-    if (firstStage)
-        flags_.secondStage = 0;
     switch (end) {
         case JobEnd::LinkLost:
             if (job.phase() != FlashJob::Phase::Writing)
@@ -227,7 +231,7 @@ void EscSession::flashEnded(FlashJob& job, JobEnd end, const std::string& reason
                     u"written.");
             // The next identification asks again.
             if (automatic)
-                flags_.updateAccepted = 0;
+                connection_.updateAccepted = false;
             break;
         case JobEnd::Cancelled:
             if (job.phase() == FlashJob::Phase::Writing)

@@ -67,7 +67,7 @@ void EscSession::identityReceived(bool waited) {
     const bool onThisConnection =
         state_ == ConnectionState::Identified || state_ == ConnectionState::ReadingSettings ||
         state_ == ConnectionState::WritingSettings || state_ == ConnectionState::ReadingBlackBox;
-    if (onThisConnection && flags_.deviceReady && !link_->reportsIdentity())
+    if (onThisConnection && connection_.deviceReady && !link_->reportsIdentity())
         return;
     // Another ESC, or one restarting into a new image, announces itself first, which ends the
     // connection. Until then an identity is the keep-alive poll of the ESC already identified:
@@ -79,7 +79,7 @@ void EscSession::identityReceived(bool waited) {
     // After a write whose level test follows, the ESC has not restarted yet; a poll that began
     // before the level test stopped the polls turned them on again.
     if (written_ && written_->restartAwaited && !written_->restarted) {
-        if (flags_.upgradeInProgress)
+        if (written_->upgradeInProgress)
             if (PortBase* port = link_->activePort())
                 port->keepAliveEnabled = false;
         return;
@@ -90,9 +90,9 @@ void EscSession::identityReceived(bool waited) {
     connection_.reported = identity_;
 
     view_.setDemoMenuEnabled(false);
-    flags_.settingsBlocked = 0;
-    flags_.demoMode = 0;
-    flags_.upgradeInProgress = 0;
+    demo_ = false;
+    if (written_)
+        written_->upgradeInProgress = false;
     view_.postUiCommand(C::ActivityLightOrange);
     view_.postUiCommand(C::ConnectLightGreen);
 
@@ -122,14 +122,14 @@ void EscSession::identityReceived(bool waited) {
         view_.postUiCommand(C::DisableFirmwareButton);
     // An unsupported device stays announced: the link reports it again at its next poll.
     if (outcome.deviceReady) {
-        flags_.deviceReady = 1;
+        connection_.deviceReady = true;
         link_->setReportIdentity(false);
     }
     if (outcome.dataLogEnabled)
         view_.setDataLogMenuEnabled(true);
-    flags_.settingsBlocked = outcome.settingsBlocked ? 1 : 0;
-    flags_.secondStage = outcome.secondStage ? 1 : 0;
-    flags_.updateAccepted = outcome.updateAccepted ? 1 : 0;
+    connection_.settingsBlocked = outcome.settingsBlocked;
+    connection_.secondStage = outcome.secondStage;
+    connection_.updateAccepted = outcome.updateAccepted;
     enter(StateInput::Identified);
     // What the flash journal asks for: the check of a write that went through, before anything
     // else is written; an unfinished write is offered after the identification. Both follow the
@@ -207,7 +207,7 @@ void EscSession::finishIdentification(IdentifyOutcome outcome) {
     if (outcome.settingsOffered) {
         view_.destroyControls();
         view_.postUiCommand(C::RefreshPages);
-        flags_.extendedParams = 0;
+        connection_.extendedParams = false;
         view_.postUiCommand(C::EnableSetupButton);
         view_.postUiCommand(C::EnableResetProfile);
         offerRestoreWhenFree();
@@ -233,15 +233,15 @@ void EscSession::offerRestoreWhenFree() {
 void EscSession::updateDropped() {
     using C = UiCommand;
     // As a declined notice leaves the ESC: its settings stay available at levels 12 to 239.
-    flags_.updateAccepted = 0;
+    connection_.updateAccepted = false;
     const uint8_t level = connection_.reported.featureLevel;
     const bool blocked = level < kSettingsFirstLevel || level > kSettingsLastLevel;
-    flags_.settingsBlocked = blocked ? 1 : 0;
+    connection_.settingsBlocked = blocked;
     view_.postUiCommand(C::EnableFirmwareButton);
     connection_.settingsOffered = !blocked && level < kRecoveringLevel;
     if (connection_.settingsOffered) {
         view_.destroyControls();
-        flags_.extendedParams = 0;
+        connection_.extendedParams = false;
         view_.postUiCommand(C::EnableSetupButton);
         view_.postUiCommand(C::EnableResetProfile);
     }
@@ -325,9 +325,9 @@ void EscSession::answer(SessionBox box, unsigned connection, bool yes) {
             IdentifyOutcome outcome = std::move(*connection_.notice);
             connection_.notice.reset();
             outcome.answerUpdateNotice(yes);
-            flags_.updateAccepted = outcome.updateAccepted ? 1 : 0;
-            flags_.settingsBlocked = outcome.settingsBlocked ? 1 : 0;
-            flags_.secondStage = outcome.secondStage ? 1 : 0;
+            connection_.updateAccepted = outcome.updateAccepted;
+            connection_.settingsBlocked = outcome.settingsBlocked;
+            connection_.secondStage = outcome.secondStage;
             if (yes && outcome.write == IdentifyOutcome::FirmwareWrite::Embedded) {
                 // The answer names the image the selection gives this ESC now.
                 const uint16_t id =

@@ -292,8 +292,6 @@ void EscSession::resumeWrite(FlashEntry entry) {
         const EmbeddedWrite first{entry.image.embeddedId, entry.esc.modelCode,
                                   entry.image.identity.modelCode, link_->adapterName()};
         resumedFirstStage_ = pendingAfter(first, kTwoStageFeatureLevel);
-        flags_.secondStage = 1;
-        flags_.updateAccepted = 1;
     }
     // The settings of a half-written ESC do not read: the entry's backup stands.
     plan.backUp = false;

@@ -57,6 +57,10 @@ enum class UiCommand : uint32_t {
     OfferRestore = 201,
 };
 
+// The argument of ResetToOffline and StatusOffline while the ESC restarts into its new firmware:
+// "Upgrade in progress..." instead of "Device Offline".
+inline constexpr intptr_t kOfflineUpgrading = 1;
+
 // ParamBlockArrived's argument when the demo's read ended without a transfer: the pages keep the
 // blocks they were given, and the edits made meanwhile.
 inline constexpr intptr_t kDemoBlocksKept = 1;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <utility>
 
 #include "platform/ansi_text.h"
 
@@ -48,17 +49,17 @@ void SettingsModel::ParamBlockArrivedKeepingEdits(const DataBlock& paramBlock) {
     ParamBlockArrived(block);
 }
 
-void SettingsModel::AttribTableArrived(std::span<const uint8_t> table, WindowFlags& flags) {
+void SettingsModel::AttribTableArrived(std::span<const uint8_t> table) {
     attribTable_ = AttribTable(table.first(std::min(table.size(), kMaxBlockLength)));
-    BuildItems(flags);
+    BuildItems();
     CreateControls();
 }
 
-void SettingsModel::AttribTableArrived(const DataBlock& attribTableBlock, WindowFlags& flags) {
-    AttribTableArrived(blockBytes(attribTableBlock), flags);
+void SettingsModel::AttribTableArrived(const DataBlock& attribTableBlock) {
+    AttribTableArrived(blockBytes(attribTableBlock));
 }
 
-void SettingsModel::BuildItems(WindowFlags& flags) {
+void SettingsModel::BuildItems() {
     conditionFlags_ = 0;
     const uint8_t m = attribTable_.conditionCount();
     conditions_.clear();
@@ -70,10 +71,8 @@ void SettingsModel::BuildItems(WindowFlags& flags) {
     for (size_t r = items_.size(); r-- > 0;) {
         firstRow_[items_[r].paramIndex] = static_cast<int16_t>(r);
     }
-    if (flags.keepPagesOnce != 0) {
-        flags.keepPagesOnce = 0;
+    if (std::exchange(keepPagesOnce_, false))
         return;
-    }
     BuildPages();
 }
 
@@ -289,40 +288,37 @@ uint8_t SettingsModel::ResetRequestByte(uint8_t profile) {
     return static_cast<uint8_t>(17 * profile + 16);
 }
 
-void SettingsModel::writeBlock(DataBlock& paramBlock, const WindowFlags& flags,
+void SettingsModel::writeBlock(DataBlock& paramBlock, bool extendedParams,
                                const std::vector<uint8_t>& bytes) {
     paramBlock.data = bytes;
     paramBlock.length = static_cast<uint16_t>(bytes.size());
-    paramBlock.code = flags.extendedParams != 0 ? CmdWriteParamsExt : CmdWriteParams;
+    paramBlock.code = extendedParams ? CmdWriteParamsExt : CmdWriteParams;
     // The model's copy of the last read mirrors the link's buffer, so pending changes are
     // judged without reading a buffer the link may be refilling.
     lastRead_ = ParamBlock(bytes);
 }
 
-bool SettingsModel::SaveParams(DataBlock& paramBlock, WindowFlags& flags) {
+bool SettingsModel::SaveParams(DataBlock& paramBlock, bool extendedParams) {
     if (!haveParamBlock_ || workingCopy_.empty())
         return false;
-    flags.keepPagesOnce = 1;
-    writeBlock(paramBlock, flags, workingCopy_);
+    keepPagesOnce_ = true;
+    writeBlock(paramBlock, extendedParams, workingCopy_);
     return true;
 }
 
-bool SettingsModel::ResetProfile(DataBlock& paramBlock, WindowFlags& flags, uint8_t featureLevel) {
+bool SettingsModel::ResetProfile(DataBlock& paramBlock, bool extendedParams) {
     if (!haveParamBlock_ || workingCopy_.size() <= ParamBlock::kActiveProfile)
         return false;
     std::vector<uint8_t> bytes = workingCopy_;
     bytes[ParamBlock::kActiveProfile] = ResetRequestByte(bytes[ParamBlock::kActiveProfile]);
-    if (featureLevel >= 254)
-        flags.holdLinkAfterSave = 1;
-    flags.keepPagesOnce = 1;
-    writeBlock(paramBlock, flags, bytes);
+    keepPagesOnce_ = true;
+    writeBlock(paramBlock, extendedParams, bytes);
     return true;
 }
 
-void SettingsModel::WriteNotSent(std::vector<uint8_t> lastRead, WindowFlags& flags) {
+void SettingsModel::WriteNotSent(std::vector<uint8_t> lastRead) {
     lastRead_ = ParamBlock(std::move(lastRead));
-    flags.keepPagesOnce = 0;
-    flags.holdLinkAfterSave = 0;
+    keepPagesOnce_ = false;
 }
 
 std::vector<uint8_t> SettingsModel::lastReadBytes() const {

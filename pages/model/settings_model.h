@@ -6,7 +6,7 @@
 //   - ParamBlockArrived(paramBlock) when the parameter block has been read; then show
 //     profileListTexts() in the profile list and select profileSelection().
 //   - AttribTableArrived(table, flags) when the attribute table has been read: items, pages
-//     (unless flags.keepPagesOnce) and rows are rebuilt. Recreate one label, slider and value
+//     (unless keepPagesOnce) and rows are rebuilt. Recreate one label, slider and value
 //     text per rows()[i]; recreate the tabs from pages() when pagesRebuilt() says so.
 //   - RefreshPages() to show the active profile's values; then draw every row (label,
 //     range, position, valueText) and place them with LayoutPage(selected tab, scale).
@@ -29,7 +29,6 @@
 #include "pages/model/attrib_table.h"
 #include "pages/model/param_block.h"
 #include "pages/model/value_format.h"
-#include "pages/model/window_flags.h"
 
 namespace torvik {
 
@@ -98,6 +97,7 @@ class SettingsModel {
     static constexpr int kSliderOffset = 138;
     static constexpr int kSliderWidth = 255;
     static constexpr int kValueOffset = 260;
+    static constexpr uint8_t kResetHoldLevel = 254;
     static constexpr int kValueWidth = 133;
 
     // Copies the block (at most `length` bytes of a DataBlock) as the last read and as the new
@@ -109,12 +109,12 @@ class SettingsModel {
     void ParamBlockArrivedKeepingEdits(const DataBlock& paramBlock);
 
     // Replaces the table, then BuildItems and CreateControls.
-    void AttribTableArrived(std::span<const uint8_t> table, WindowFlags& flags);
-    void AttribTableArrived(const DataBlock& attribTableBlock, WindowFlags& flags);
+    void AttribTableArrived(std::span<const uint8_t> table);
+    void AttribTableArrived(const DataBlock& attribTableBlock);
 
     // Clears conditionFlags, rebuilds conditions, hide lists and items from the current table,
-    // then BuildPages unless flags.keepPagesOnce is set, which it clears instead.
-    void BuildItems(WindowFlags& flags);
+    // then BuildPages unless keepPagesOnce is set, which it clears instead.
+    void BuildItems();
     // Pages from the page table of the last read block, or "Page %d" pages of 9 rows.
     void BuildPages();
     // One row per item, hide masks 0, no value shown yet.
@@ -142,15 +142,22 @@ class SettingsModel {
     // Makes `index` the active profile of the workingCopy and refreshes every row.
     RowChanges SelectProfile(unsigned index);
 
-    // Copies the workingCopy into paramBlock, sets its write code from flags.extendedParams and
-    // sets flags.keepPagesOnce. The caller then starts the write. False without a workingCopy.
-    bool SaveParams(DataBlock& paramBlock, WindowFlags& flags);
-    // As SaveParams, with byte 11 replaced by the reset request for the active profile; sets
-    // flags.holdLinkAfterSave at featureLevel 254 or more.
-    bool ResetProfile(DataBlock& paramBlock, WindowFlags& flags, uint8_t featureLevel);
+    // Copies the workingCopy into paramBlock with the write code that matches the last read
+    // (0xA2 after 0x83, else 0xA1) and sets keepPagesOnce. The caller then starts the write.
+    // False without a workingCopy.
+    bool SaveParams(DataBlock& paramBlock, bool extendedParams);
+    // As SaveParams, with byte 11 replaced by the reset request for the active profile.
+    bool ResetProfile(DataBlock& paramBlock, bool extendedParams);
+    // Whether the ESC restarts after a profile reset at this level: the link is held after the
+    // write instead of reading the pages anew.
+    [[nodiscard]] static bool HoldsLinkAfterReset(uint8_t featureLevel) {
+        return featureLevel >= kResetHoldLevel;
+    }
     // The write SaveParams or ResetProfile prepared was not sent: `lastRead` is the last read
-    // again, so the workingCopy's changes stay pending, and the flags they set are cleared.
-    void WriteNotSent(std::vector<uint8_t> lastRead, WindowFlags& flags);
+    // again, so the workingCopy's changes stay pending, and the pages are rebuilt as usual.
+    void WriteNotSent(std::vector<uint8_t> lastRead);
+    // The pages of the next AttribTableArrived stay as they are (after a save or a reset).
+    [[nodiscard]] bool keepsPagesOnce() const { return keepPagesOnce_; }
     [[nodiscard]] std::vector<uint8_t> lastReadBytes() const;
     // (17 * p + 16) mod 256: high four bits p + 1, low four bits p.
     [[nodiscard]] static uint8_t ResetRequestByte(uint8_t profile);
@@ -184,13 +191,14 @@ class SettingsModel {
     void refreshRow(size_t row, RowChanges& changes);
     void evaluateAndHide(size_t row, uint8_t value, RowChanges& changes);
     [[nodiscard]] RowChanges diff(const std::vector<SettingsRow>& before, RowChanges changes) const;
-    void writeBlock(DataBlock& paramBlock, const WindowFlags& flags,
+    void writeBlock(DataBlock& paramBlock, bool extendedParams,
                     const std::vector<uint8_t>& bytes);
 
     AttribTable attribTable_;
     ParamBlock lastRead_;
     std::vector<uint8_t> workingCopy_;
     bool haveParamBlock_ = false;
+    bool keepPagesOnce_ = false;
 
     std::vector<ParamItem> items_;
     std::vector<std::optional<Condition>> conditions_;  // none: lies outside the table

@@ -18,8 +18,7 @@ struct DemoPages {
         auto params = demoParamBlock(model);
         params[kActiveProfileByte] = profile;
         pages.ParamBlockArrived(params);
-        WindowFlags flags;
-        pages.AttribTableArrived(demoAttribTable(model), flags);
+        pages.AttribTableArrived(demoAttribTable(model));
         pages.RefreshPages();
     }
 

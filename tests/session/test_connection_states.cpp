@@ -398,17 +398,18 @@ TEST(ConnectionStates, LinkLossResetsExactlyThePerConnectionState) {
         SessionHarness h;
         reach(h, state);
         const unsigned connection = h.session.connection();
-        const WindowFlags before = h.session.flags();
+        const bool upgrading = h.session.upgradeInProgress();
+        const bool demo = h.session.demoMode();
         h.event(LinkLost);
-        const WindowFlags& after = h.session.flags();
         EXPECT_TRUE(h.session.jobs().idle());
-        EXPECT_EQ(after.deviceReady, 0u);
-        EXPECT_EQ(after.setupActive, 0u);
+        EXPECT_FALSE(h.session.deviceReady());
+        EXPECT_FALSE(h.session.setupActive());
         EXPECT_NE(h.session.connection(), connection);
-        // Kept as they were: the second stage owed, the demo's and the update's flags.
-        EXPECT_EQ(after.secondStage, before.secondStage);
-        EXPECT_EQ(after.upgradeInProgress, before.upgradeInProgress);
-        EXPECT_EQ(after.demoMode, before.demoMode);
+        // Kept as they were: the second stage owed (after a first stage written here), the
+        // wait for the restart and the demo.
+        EXPECT_EQ(h.session.secondStage(), state == S::PendingSecondStage);
+        EXPECT_EQ(h.session.upgradeInProgress(), upgrading);
+        EXPECT_EQ(h.session.demoMode(), demo);
         // Only a first stage written here leaves its second stage owed.
         EXPECT_EQ(h.session.state() == S::PendingSecondStage, state == S::PendingSecondStage);
         // A box asked before the loss acts for nobody.

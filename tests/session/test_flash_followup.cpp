@@ -161,15 +161,25 @@ class SessionJournal : public ::testing::Test {
         EXPECT_EQ(error, "");
         return all;
     }
-    // A local file of 4 blocks, written without a backup (the harness ESC has no settings).
+    // A local file of 4 blocks, written without a backup (the harness ESC's settings do not
+    // read; Yes writes without one).
     void startWrite() {
+        chooseFile();
+        skipBackup();
+        ASSERT_EQ(h.transfer(), "write 0x81") << logText(h);
+    }
+    void chooseFile() {
         TorvikLinkCore& link = h.session.link();
         ASSERT_GT(link.loadImage(image, link.fileImage), 0u);
         h.session.imageLoaded(ImageSource::LocalFile, "/tmp/mini23.fwu", image);
-        h.session.flags().settingsBlocked = 1;  // no backup: the write goes out at once
         h.session.writeFirmwareFile(h.session.connection());
         h.drain();
-        ASSERT_EQ(h.transfer(), "write 0x81") << logText(h);
+    }
+    void skipBackup() {
+        ASSERT_EQ(h.transfer(), "read 0x83") << logText(h);
+        h.idle();
+        h.event(ReadFailed, CmdReadParamsExt);
+        h.answer(SessionBox::BackupFailed, true);
     }
     // The link's progress as each block starts, then the ESC goes away after `done`.
     void cutAfter(unsigned done) {
@@ -256,12 +266,8 @@ TEST_F(SessionJournal, WithoutAUsableJournalNothingIsWritten) {
     std::filesystem::create_directories(h.backups);
     std::ofstream(blocker) << "x";
     h.session.setJournalFolder(blocker / "journal");
-    TorvikLinkCore& link = h.session.link();
-    ASSERT_GT(link.loadImage(image, link.fileImage), 0u);
-    h.session.imageLoaded(ImageSource::LocalFile, "/tmp/mini23.fwu", image);
-    h.session.flags().settingsBlocked = 1;
-    h.session.writeFirmwareFile(h.session.connection());
-    h.drain();
+    chooseFile();
+    skipBackup();
     EXPECT_EQ(h.transfer(), "");
     EXPECT_EQ(h.lastLog().rfind(u"No firmware was written: the flash journal cannot be ", 0), 0u)
         << logText(h);

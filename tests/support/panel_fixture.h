@@ -129,4 +129,25 @@ inline void pumpFor(std::chrono::milliseconds time) {
     (void)pumpUntil([] { return false; }, time);
 }
 
+inline DeviceIdentity identityOf(uint8_t model, uint8_t letter, uint8_t number, uint8_t level,
+                                 uint8_t subLetter = 0xFF, uint8_t subNumber = 0xFF) {
+    return DeviceIdentity{model, 0xA8, letter, number, level, 0, subLetter, subNumber};
+}
+
+// paramBlock.info as the link stores an identification answer.
+inline void prepareIdentity(CTorvikPanelDlg& dlg, const DeviceIdentity& id) {
+    auto& info = dlg.link().paramBlock.info;
+    info[0] = static_cast<uint16_t>(id.modelCode | id.identityMarker << 8);
+    info[1] = static_cast<uint16_t>(id.versionLetter | id.versionNumber << 8);
+    info[2] = static_cast<uint16_t>(id.featureLevel | id.reserved << 8);
+    info[3] = static_cast<uint16_t>(id.subVersionLetter | id.subVersionNumber << 8);
+}
+
+// The window identifies `id` as the link reports it.
+inline void identify(PanelFixture& f, const DeviceIdentity& id) {
+    prepareIdentity(*f.dlg, id);
+    (void)f.dlg->OnLinkEvent(IdentityReceived, 0);
+    PanelFixture::pump();
+}
+
 }  // namespace torvik::test

@@ -291,11 +291,11 @@ class PanelRig {
     // Identified `times` times (the log line counts them), and ready.
     void awaitIdentified(const std::string& line, size_t times = 1) {
         ASSERT_TRUE(pumpUntil([&] { return logCount(line) >= times; })) << text();
-        ASSERT_TRUE(pumpUntil([&] { return dlg->flags().deviceReady == 1; })) << text();
+        ASSERT_TRUE(pumpUntil([&] { return dlg->session().deviceReady(); })) << text();
     }
     // ESC Setup has read both blocks (the `times`-th time) and the pages are shown.
     void setUpPages(size_t times = 1) {
-        ASSERT_TRUE(pumpUntil([&] { return dlg->flags().deviceReady == 1; })) << text();
+        ASSERT_TRUE(pumpUntil([&] { return dlg->session().deviceReady(); })) << text();
         dlg->OnEscSetup();
         ASSERT_TRUE(pumpUntil([&] { return logCount("Getting AttribTable... Done.") >= times; }))
             << text();

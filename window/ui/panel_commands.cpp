@@ -27,7 +27,7 @@ intptr_t CTorvikPanelDlg::OnUiCommand(uintptr_t code, intptr_t argument) {
         return 0;
     switch (static_cast<UiCommand>(code)) {
         case C::StatusOffline:
-            if (flags().upgradeInProgress) {
+            if (argument == kOfflineUpgrading) {
                 setStatusLine(u"Upgrade in progress...");
                 postUiCommand(C::ConnectLightGreen);
             } else {
@@ -41,7 +41,7 @@ intptr_t CTorvikPanelDlg::OnUiCommand(uintptr_t code, intptr_t argument) {
                   C::ConnectLightRed, C::ActivityLightOrange, C::DisableSetupButton,
                   C::DisableFirmwareButton, C::HideProgress, C::EnableFileButton,
                   C::ShowSetupButton, C::ShowFirmwareButton, C::HideProfileGroup})
-                postUiCommand(next);
+                postUiCommand(next, next == C::StatusOffline ? argument : intptr_t{0});
             postUiCommand(C::OfflineResetDone);
             break;
         case C::OfflineResetDone:
@@ -55,7 +55,7 @@ intptr_t CTorvikPanelDlg::OnUiCommand(uintptr_t code, intptr_t argument) {
             onParamBlockArrived(argument == kDemoBlocksKept);
             break;
         case C::UpdateSaveEnable:
-            setControlEnabled(kSave, model_.HasPendingChanges() && flags().deviceReady == 1);
+            setControlEnabled(kSave, model_.HasPendingChanges() && session_->deviceReady());
             break;
         case C::AttribTableArrived:
             onAttribTableArrived();
@@ -70,7 +70,7 @@ intptr_t CTorvikPanelDlg::OnUiCommand(uintptr_t code, intptr_t argument) {
             setControlEnabled(kFile, false);
             break;
         case C::EnableSave:
-            if (flags().deviceReady == 1)
+            if (session_->deviceReady())
                 setControlEnabled(kSave, true);
             break;
         case C::DisableSave:
@@ -95,7 +95,7 @@ intptr_t CTorvikPanelDlg::OnUiCommand(uintptr_t code, intptr_t argument) {
             setControlVisible(kProfileList, false);
             break;
         case C::EnableResetProfile:
-            if (flags().deviceReady == 1)
+            if (session_->deviceReady())
                 setControlEnabled(kResetProfile, true);
             break;
         case C::DisableResetProfile:
@@ -130,14 +130,14 @@ intptr_t CTorvikPanelDlg::OnUiCommand(uintptr_t code, intptr_t argument) {
             break;
         case C::ActivityLightYellow:
             setLight(activityLight_, activityIcon_, kLightYellow);
-            flags().activityYellow = 1;
+            activityYellow_ = true;
             break;
         case C::ActivityLightOrange:
             setLight(activityLight_, activityIcon_, kLightOrange);
-            flags().activityYellow = 0;
+            activityYellow_ = false;
             break;
         case C::ToggleActivityLight:
-            postUiCommand(flags().activityYellow ? C::ActivityLightOrange : C::ActivityLightYellow);
+            postUiCommand(activityYellow_ ? C::ActivityLightOrange : C::ActivityLightYellow);
             break;
         case C::EnableFirmwareButton:
             setControlEnabled(kFirmwareUpdate, true);
@@ -212,15 +212,15 @@ void CTorvikPanelDlg::onParamBlockArrived(bool demoBlocksKept) {
 }
 
 void CTorvikPanelDlg::onAttribTableArrived() {
-    model_.AttribTableArrived(link().attribTableBlock, flags());
+    model_.AttribTableArrived(link().attribTableBlock);
     if (model_.pagesGeneration() != builtPagesGeneration_) {
         builtPagesGeneration_ = model_.pagesGeneration();
         pages_->BuildPages(model_);
     }
     pages_->CreateControls(model_);
-    if (flags().setupActive)
+    if (session_->setupActive())
         postUiCommand(UiCommand::RefreshPages);
-    if (flags().closeAfterSave)
+    if (closeAfterSave_)
         requestClose();
 }
 
@@ -232,11 +232,11 @@ void CTorvikPanelDlg::onRefreshPages() {
         std::iota(all.begin(), all.end(), size_t{0});
         pages_->UpdateRows(model_, all, scaleFactor_);
         postUiCommand(C::UpdateSaveEnable);
-        if (flags().setupActive) {
+        if (session_->setupActive()) {
             for (const C next : {C::HideSetupButton, C::HideFirmwareButton, C::ShowProfileGroup,
                                  C::ShowProfileList})
                 postUiCommand(next);
-            if (!flags().demoMode) {
+            if (!session_->demoMode()) {
                 postUiCommand(C::ShowResetProfile);
                 postUiCommand(C::ShowSave);
             }
@@ -284,25 +284,28 @@ bool CTorvikPanelDlg::SaveParams() {
     // The block goes to the session, which writes it when the link is free.
     std::vector<uint8_t> lastRead = model_.lastReadBytes();
     DataBlock block;
-    if (!model_.SaveParams(block, flags()))
+    if (!model_.SaveParams(block, session_->extendedParams()))
         return false;
-    return writeOrKeep(std::move(block), std::move(lastRead));
+    return writeOrKeep(std::move(block), std::move(lastRead), false);
 }
 
 void CTorvikPanelDlg::ResetProfile() {
     std::vector<uint8_t> lastRead = model_.lastReadBytes();
     DataBlock block;
-    if (model_.ResetProfile(block, flags(), identity().featureLevel))
-        (void)writeOrKeep(std::move(block), std::move(lastRead));
+    if (model_.ResetProfile(block, session_->extendedParams()))
+        (void)writeOrKeep(std::move(block), std::move(lastRead),
+                          SettingsModel::HoldsLinkAfterReset(identity().featureLevel));
     postUiCommand(UiCommand::DisableResetProfile);
 }
 
-bool CTorvikPanelDlg::writeOrKeep(DataBlock block, std::vector<uint8_t> lastRead) {
+bool CTorvikPanelDlg::writeOrKeep(DataBlock block, std::vector<uint8_t> lastRead,
+                                  bool holdLinkAfter) {
     std::u16string why;
-    if (session_->writeSettings(std::move(block.data), block.code, &why))
+    if (session_->writeSettings(std::move(block.data), block.code, {.holdLinkAfter = holdLinkAfter},
+                                &why))
         return true;
     // Nothing was written: the changes stay pending, and the user hears why where they look.
-    model_.WriteNotSent(std::move(lastRead), flags());
+    model_.WriteNotSent(std::move(lastRead));
     postUiCommand(UiCommand::UpdateSaveEnable);
     settingsBox(QStringLiteral("SETTINGS NOT SAVED"),
                 QStringLiteral("The settings were not saved: %1\n\nYour changes are kept; save "

@@ -16,9 +16,8 @@ using namespace panel_id;
 void CTorvikPanelDlg::attachRunLibrary() {
     const auto connection = [this] {
         RunsConnection c;
-        const WindowFlags& flags = session_->flags();
         const TorvikLinkCore& link = session_->link();
-        if (flags.demoMode) {
+        if (session_->demoMode()) {
             // The demo mode keeps the shown model's table in the link's block.
             for (const demo::DemoModel model : demo::kDemoModels)
                 if (link.attribTableBlock.data == demo::demoAttribTable(model)) {
@@ -27,14 +26,14 @@ void CTorvikPanelDlg::attachRunLibrary() {
                 }
             return c;
         }
-        if (!flags.deviceReady)
+        if (!session_->deviceReady())
             return c;
         c.identity = session_->identity();
         c.modelName = QString::fromStdU16String(session_->modelName()).toStdString();
         // The blocks the pages were built from in this connection: what the ESC holds.
         if (pagesHoldFreshBlocks())
             c.settings =
-                runs::RunSettings{uint8_t(flags.extendedParams ? CmdReadParamsExt : CmdReadParams),
+                runs::RunSettings{uint8_t(session_->extendedParams() ? CmdReadParamsExt : CmdReadParams),
                                   link.paramBlock.data, link.attribTableBlock.data};
         return c;
     };

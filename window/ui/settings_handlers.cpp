@@ -91,9 +91,8 @@ bool CTorvikPanelDlg::settingsMenuUsable() const {
     // The ESC Setup button's rule (an identified ESC whose settings are offered), never in demo
     // mode or while a firmware update runs or waits.
     const QWidget* setup = control(kEscSetup);
-    const WindowFlags& f = session_->flags();
-    return setup && setup->isEnabled() && f.deviceReady == 1 && f.demoMode == 0 &&
-           f.settingsBlocked == 0 && !firmwareState(session_->state()) &&
+    return setup && setup->isEnabled() && session_->deviceReady() && !session_->demoMode() &&
+           !session_->settingsBlocked() && !firmwareState(session_->state()) &&
            !session_->firmwareJobQueued();
 }
 
@@ -134,7 +133,7 @@ void CTorvikPanelDlg::OnSaveSettingsFile() {
     if (pagesHoldFreshBlocks()) {
         saveSettingsFrom(
             {link().paramBlock.data,
-             flags().extendedParams ? uint8_t{CmdReadParamsExt} : uint8_t{CmdReadParams},
+             session_->extendedParams() ? uint8_t{CmdReadParamsExt} : uint8_t{CmdReadParams},
              link().attribTableBlock.data});
         return;
     }
@@ -318,9 +317,7 @@ void CTorvikPanelDlg::offerBlockWrite(const settings::SettingsFile& file,
     }
     // The usual write of the parameter block; the pages then show what the ESC holds, read back
     // with the code that matches the write, as after ESC Setup.
-    flags().extendedParams = writeCode == CmdWriteParamsExt ? 1 : 0;
-    flags().setupActive = 1;
-    (void)session_->writeSettings(block, writeCode);
+    (void)session_->writeSettings(block, writeCode, {.showPages = true});
 }
 
 // ---- the restore offer ---------------------------------------------------------------------

@@ -465,7 +465,7 @@ void CTorvikPanelDlg::requestClose() {
         askCloseDuringWrite();
         return;
     }
-    if (model_.HasPendingChanges() && !flags().demoMode && !flags().closeAfterSave) {
+    if (model_.HasPendingChanges() && !session_->demoMode() && !closeAfterSave_) {
         const Prompter::Answer answer = prompter_.ask(
             this, QStringLiteral("PENDING CHANGES"),
             QStringLiteral("Do you want to save your changes? Press Cancel to return to the "
@@ -475,7 +475,7 @@ void CTorvikPanelDlg::requestClose() {
             // The save completes, both blocks are read back, and AttribTableArrived asks to
             // close again, which then passes. A save refused keeps the window open.
             if (SaveParams())
-                flags().closeAfterSave = 1;
+                closeAfterSave_ = true;
             return;
         }
         if (answer != Prompter::Answer::No)

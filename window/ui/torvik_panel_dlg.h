@@ -161,7 +161,6 @@ class CTorvikPanelDlg : public QDialog, private FirmwareUpdHost, private Session
 
     // State, for the handlers of other parts and for tests.
     [[nodiscard]] EscSession& session() { return *session_; }
-    [[nodiscard]] WindowFlags& flags() { return session_->flags(); }
     [[nodiscard]] TorvikLinkCore& link() { return session_->link(); }
     [[nodiscard]] SettingsModel& model() { return model_; }
     [[nodiscard]] SettingsPages& pages() { return *pages_; }
@@ -172,6 +171,10 @@ class CTorvikPanelDlg : public QDialog, private FirmwareUpdHost, private Session
     [[nodiscard]] QWidget* control(int id) const;
     [[nodiscard]] QAction* menuItem(int id) const;
     [[nodiscard]] int connectionLightIcon() const { return connectionIcon_; }
+    // The activity light shows yellow (it toggles between yellow and orange).
+    [[nodiscard]] bool activityYellow() const { return activityYellow_; }
+    // Yes in PENDING CHANGES: the window closes once the save has been read back.
+    [[nodiscard]] bool closingAfterSave() const { return closeAfterSave_; }
     [[nodiscard]] int activityLightIcon() const { return activityIcon_; }
     [[nodiscard]] QLabel* connectionLight() const { return connectionLight_; }
     [[nodiscard]] QLabel* activityLight() const { return activityLight_; }
@@ -314,7 +317,7 @@ class CTorvikPanelDlg : public QDialog, private FirmwareUpdHost, private Session
     void settingsBox(const QString& title, const QString& text, Prompter::Icon icon);
     // Hands a prepared parameter write to the session; a refused one leaves `lastRead` as the
     // last read, so the changes stay pending, and says why in a box.
-    bool writeOrKeep(DataBlock block, std::vector<uint8_t> lastRead);
+    bool writeOrKeep(DataBlock block, std::vector<uint8_t> lastRead, bool holdLinkAfter);
     // The question before closing while firmware is written; its answer closes or not.
     void askCloseDuringWrite();
 
@@ -385,6 +388,10 @@ class CTorvikPanelDlg : public QDialog, private FirmwareUpdHost, private Session
     bool startUpAttempt_ = true;
     // The connection on which the user last confirmed a choice in the Firmware Update dialog.
     unsigned firmwareChosenOn_ = 0;
+    // The activity light shows yellow (it toggles between yellow and orange).
+    bool activityYellow_ = false;
+    // Yes in PENDING CHANGES: the window closes once the save has been read back.
+    bool closeAfterSave_ = false;
     // The question before closing while firmware is written, while it is open.
     std::unique_ptr<Prompter::OpenBox> closeQuestion_;
     // The session's box on screen, and which it is.

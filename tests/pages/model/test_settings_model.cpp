@@ -50,12 +50,12 @@ ParamSpec TimingBlock() {
 
 struct Loaded {
     SettingsModel model;
-    WindowFlags flags;
+    bool extended = false;
 };
 
 void Load(Loaded& l, const AttribSpec& table, const ParamSpec& block) {
     l.model.ParamBlockArrived(MakeParamBlock(block));
-    l.model.AttribTableArrived(MakeAttribTable(table), l.flags);
+    l.model.AttribTableArrived(MakeAttribTable(table));
     l.model.RefreshPages();
 }
 
@@ -183,7 +183,7 @@ TEST(SettingsModel, RefreshReplacesBytesTheSliderCannotHold) {
         block.profiles[0][c.param] = c.stored;
         Loaded l;
         l.model.ParamBlockArrived(MakeParamBlock(block));
-        l.model.AttribTableArrived(MakeAttribTable(TimingTable()), l.flags);
+        l.model.AttribTableArrived(MakeAttribTable(TimingTable()));
         const RowChanges changes = l.model.RefreshPages();
         EXPECT_TRUE(changes.stored);
         EXPECT_EQ(l.model.workingCopy()[12 + c.param], c.becomes);
@@ -255,12 +255,14 @@ TEST(SettingsModel, KeepPagesOnceKeepsTheTabsOfOneRebuild) {
     Loaded l;
     Load(l, TimingTable(), TimingBlock());
     const unsigned generation = l.model.pagesGeneration();
-    l.flags.keepPagesOnce = 1;
-    l.model.AttribTableArrived(MakeAttribTable(TimingTable()), l.flags);
+    DataBlock saved;
+    ASSERT_TRUE(l.model.SaveParams(saved, false));
+    EXPECT_TRUE(l.model.keepsPagesOnce());
+    l.model.AttribTableArrived(MakeAttribTable(TimingTable()));
     EXPECT_EQ(l.model.pagesGeneration(), generation);
-    EXPECT_EQ(l.flags.keepPagesOnce, 0u);
+    EXPECT_FALSE(l.model.keepsPagesOnce());
     EXPECT_EQ(l.model.rows().size(), 7u);
-    l.model.AttribTableArrived(MakeAttribTable(TimingTable()), l.flags);
+    l.model.AttribTableArrived(MakeAttribTable(TimingTable()));
     EXPECT_EQ(l.model.pagesGeneration(), generation + 1);
 }
 
@@ -328,30 +330,29 @@ TEST(SettingsModel, SaveAndResetFillTheParamBlock) {
     EXPECT_EQ(SettingsModel::ResetRequestByte(15), 0x0F);
 
     struct Case {
-        uint32_t extended;
+        bool extended;
         uint8_t featureLevel;
         uint8_t code;
-        uint32_t hold;
-    } const cases[] = {{0, 20, CmdWriteParams, 0},
-                       {1, 253, CmdWriteParamsExt, 0},
-                       {0, 254, CmdWriteParams, 1},
-                       {1, 255, CmdWriteParamsExt, 1}};
+        bool hold;
+    } const cases[] = {{false, 20, CmdWriteParams, false},
+                       {true, 253, CmdWriteParamsExt, false},
+                       {false, 254, CmdWriteParams, true},
+                       {true, 255, CmdWriteParamsExt, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.featureLevel);
         Loaded l;
         Load(l, TimingTable(), TimingBlock());
-        l.flags.extendedParams = c.extended;
         l.model.SelectProfile(2);
         l.model.ApplyValue(2, 60);  // an unsaved edit goes along
         DataBlock block;
-        ASSERT_TRUE(l.model.ResetProfile(block, l.flags, c.featureLevel));
+        ASSERT_TRUE(l.model.ResetProfile(block, c.extended));
         EXPECT_EQ(block.data.size(), l.model.workingCopy().size());
         EXPECT_EQ(block.length, block.data.size());
         EXPECT_EQ(block.data[11], 0x32);
         EXPECT_EQ(block.data[12 + 2 * 7 + 2], 60);
         EXPECT_EQ(block.code, c.code);
-        EXPECT_EQ(l.flags.holdLinkAfterSave, c.hold);
-        EXPECT_EQ(l.flags.keepPagesOnce, 1u);
+        EXPECT_EQ(SettingsModel::HoldsLinkAfterReset(c.featureLevel), c.hold);
+        EXPECT_TRUE(l.model.keepsPagesOnce());
         EXPECT_EQ(l.model.workingCopy()[11], 2);  // the request goes only to the ESC
     }
 
@@ -359,15 +360,15 @@ TEST(SettingsModel, SaveAndResetFillTheParamBlock) {
     Load(l, TimingTable(), TimingBlock());
     l.model.ApplyValue(1, 61);
     DataBlock block;
-    ASSERT_TRUE(l.model.SaveParams(block, l.flags));
+    ASSERT_TRUE(l.model.SaveParams(block, false));
     EXPECT_EQ(block.data, l.model.workingCopy());
     EXPECT_EQ(block.code, CmdWriteParams);
-    EXPECT_EQ(l.flags.keepPagesOnce, 1u);
+    EXPECT_TRUE(l.model.keepsPagesOnce());
     EXPECT_FALSE(l.model.HasPendingChanges());
 
     SettingsModel empty;
-    EXPECT_FALSE(empty.SaveParams(block, l.flags));
-    EXPECT_FALSE(empty.ResetProfile(block, l.flags, 0));
+    EXPECT_FALSE(empty.SaveParams(block, false));
+    EXPECT_FALSE(empty.ResetProfile(block, false));
 }
 
 TEST(SettingsModel, LayoutScalesAndWidens) {

@@ -37,7 +37,7 @@ struct TenRows {
 
         tabs.resize(546, 280);
         model.ParamBlockArrived(std::span<const uint8_t>(block.bytes));
-        model.AttribTableArrived(std::span<const uint8_t>(table.bytes), flags);
+        model.AttribTableArrived(std::span<const uint8_t>(table.bytes));
         pages.BuildPages(model);
         pages.CreateControls(model);
         (void)model.RefreshPages();
@@ -63,7 +63,6 @@ struct TenRows {
         return rows;
     }
 
-    WindowFlags flags;
     SettingsModel model;
     TabControl tabs;
     CTabDialog* dialog = new CTabDialog(&tabs);

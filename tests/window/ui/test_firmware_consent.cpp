@@ -213,7 +213,7 @@ TEST(FirmwareConsent, AResumedFirstStageIsFollowedByItsSecondStage) {
     const Bytes second = payload(166);
     ASSERT_GE(uploaded.size(), second.size());
     EXPECT_TRUE(std::equal(second.begin(), second.end(), uploaded.end() - second.size()));
-    EXPECT_EQ(rig.dlg->flags().secondStage, 0u);
+    EXPECT_FALSE(rig.dlg->session().secondStage());
 }
 
 // An accepted update that ends without a write leaves the ESC as a declined notice does: No in
@@ -237,8 +237,8 @@ TEST(FirmwareConsent, AnUpdateEndingWithoutAWriteLeavesTheSettingsUsable) {
         ASSERT_TRUE(pumpUntil([&] { return rig.control(kEscSetup)->isEnabled(); })) << rig.text();
         EXPECT_TRUE(rig.control(kFirmwareUpdate)->isEnabled());
         EXPECT_EQ(rig.blocksWritten(CmdWriteFirmware), 0);
-        EXPECT_EQ(rig.dlg->flags().updateAccepted, 0u);
-        EXPECT_EQ(rig.dlg->flags().settingsBlocked, 0u);
+        EXPECT_FALSE(rig.dlg->session().updateAccepted());
+        EXPECT_FALSE(rig.dlg->session().settingsBlocked());
     }
 }
 
@@ -278,7 +278,7 @@ TEST(FirmwareConsent, ARefusedSaveKeepsTheChangesPending) {
     rig.dlg->requestClose();
     PanelFixture::pump();
     EXPECT_TRUE(rig.dlg->isVisible());
-    EXPECT_EQ(rig.dlg->flags().closeAfterSave, 0u);
+    EXPECT_FALSE(rig.dlg->closingAfterSave());
     EXPECT_TRUE(rig.dlg->model().HasPendingChanges());
     EXPECT_TRUE(rig.lastWrite(CmdWriteParamsExt).empty());
 }

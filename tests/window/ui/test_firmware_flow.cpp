@@ -82,7 +82,7 @@ class UsbRig : public PanelRig {
     void awaitRestart(int updatesSoFar) {
         ASSERT_TRUE(pumpUntil([&] { return updates() == updatesSoFar && !adapter.connected(); }))
             << text();
-        ASSERT_TRUE(pumpUntil([&] { return dlg->flags().deviceReady == 0; })) << text();
+        ASSERT_TRUE(pumpUntil([&] { return !dlg->session().deviceReady(); })) << text();
         PanelFixture::pump();
     }
 };
@@ -117,9 +117,9 @@ TEST(FirmwareFlow, TwoStageUpdateOfAZentraGtAtLevel13) {
     // (The removal of the adapter clears the status log.)
     EXPECT_EQ(MessageSpy::args(rig.spy.linkEvents, WriteDone),
               (std::vector<intptr_t>{CmdWriteFirmware}));
-    EXPECT_EQ(rig.dlg->flags().secondStage, 1u);
-    EXPECT_EQ(rig.dlg->flags().updateAccepted, 1u);
-    EXPECT_EQ(rig.dlg->flags().upgradeInProgress, 1u);
+    EXPECT_TRUE(rig.dlg->session().secondStage());
+    EXPECT_TRUE(rig.dlg->session().updateAccepted());
+    EXPECT_TRUE(rig.dlg->session().upgradeInProgress());
     EXPECT_FALSE(rig.dlg->link().usbPort.keepAliveEnabled.load());
     EXPECT_EQ(rig.statusLine(), "Upgrade in progress...");
     EXPECT_FALSE(rig.control(kEscSetup)->isEnabled());
@@ -135,8 +135,8 @@ TEST(FirmwareFlow, TwoStageUpdateOfAZentraGtAtLevel13) {
     EXPECT_EQ(completed.icon, Prompter::Icon::Information);
     EXPECT_EQ(rig.dlg->identity().versionLetter, 'P');
     EXPECT_EQ(rig.dlg->identity().versionNumber, 11);
-    EXPECT_EQ(rig.dlg->flags().secondStage, 0u);
-    EXPECT_EQ(rig.dlg->flags().updateAccepted, 0u);
+    EXPECT_FALSE(rig.dlg->session().secondStage());
+    EXPECT_FALSE(rig.dlg->session().updateAccepted());
     EXPECT_EQ(rig.uploaded(), concat(payload(128), payload(166)));
     EXPECT_EQ(rig.statusLine(), "Device Offline");
 
@@ -163,8 +163,8 @@ TEST(FirmwareFlow, TwoStageUpdateBehindAnAdapterThatStaysPluggedIn) {
     ASSERT_TRUE(pumpUntil([&] { return rig.prompter.questions().size() == 3u; })) << rig.text();
     EXPECT_EQ(rig.boxTitles(),
               (std::vector<std::string>{"UPDATE NOTICE", "UPDATE COMPLETED", "Restore Settings"}));
-    EXPECT_EQ(rig.dlg->flags().secondStage, 0u);
-    EXPECT_EQ(rig.dlg->flags().updateAccepted, 0u);
+    EXPECT_FALSE(rig.dlg->session().secondStage());
+    EXPECT_FALSE(rig.dlg->session().updateAccepted());
 }
 
 TEST(FirmwareFlow, SingleStageUpdateOfAZentraMiniAtLevel12) {
@@ -173,16 +173,16 @@ TEST(FirmwareFlow, SingleStageUpdateOfAZentraMiniAtLevel12) {
     rig.awaitRestart(1);
     EXPECT_EQ(rig.boxTitles(), (std::vector<std::string>{"UPDATE NOTICE", "UPDATE COMPLETED"}));
     EXPECT_EQ(rig.uploaded(), payload(164));
-    EXPECT_EQ(rig.dlg->flags().secondStage, 0u);
+    EXPECT_FALSE(rig.dlg->session().secondStage());
     // Below level 13 the window keeps polling: no "Upgrade in progress...".
-    EXPECT_EQ(rig.dlg->flags().upgradeInProgress, 0u);
+    EXPECT_FALSE(rig.dlg->session().upgradeInProgress());
     EXPECT_EQ(rig.statusLine(), "Device Offline");
 
     // Back as 'X' B3.1 at level 17: the accepted update is over, no notice, settings.
     rig.adapter.plug();
     ASSERT_TRUE(pumpUntil([&] { return rig.control(kEscSetup)->isEnabled(); })) << rig.text();
     EXPECT_EQ(rig.statusLine(), "ESC Online Zentra Mini B3.1");
-    EXPECT_EQ(rig.dlg->flags().updateAccepted, 0u);
+    EXPECT_FALSE(rig.dlg->session().updateAccepted());
     EXPECT_EQ(rig.prompter.questions().size(), 2u);
 }
 
@@ -195,11 +195,11 @@ TEST(FirmwareFlow, DeclinedNoticeWritesNothingAndLeavesSettingsFromLevel12) {
         SCOPED_TRACE(int{c.level});
         UsbRig rig(identity('Z', c.level));
         rig.prompter.answerNext(Prompter::Answer::Cancel);
-        ASSERT_TRUE(pumpUntil([&] { return rig.dlg->flags().deviceReady == 1; })) << rig.text();
+        ASSERT_TRUE(pumpUntil([&] { return rig.dlg->session().deviceReady(); })) << rig.text();
         pumpFor(std::chrono::milliseconds(200));
         EXPECT_EQ(rig.boxTitles(), (std::vector<std::string>{"UPDATE NOTICE"}));
         EXPECT_EQ(rig.control(kEscSetup)->isEnabled(), c.setup);
-        EXPECT_EQ(rig.dlg->flags().updateAccepted, 0u);
+        EXPECT_FALSE(rig.dlg->session().updateAccepted());
         EXPECT_EQ(rig.device<int>([](sim::EscSimulator& d) { return d.acceptedBlocks(); }), 0);
     }
 }
@@ -212,7 +212,7 @@ TEST(FirmwareFlow, RecoveringEscIsAskedForItsSecondStage) {
     rig.awaitRestart(1);
     EXPECT_EQ(rig.boxTitles(), (std::vector<std::string>{"UPDATE NOTICE", "UPDATE COMPLETED"}));
     EXPECT_EQ(rig.uploaded(), payload(166));
-    EXPECT_EQ(rig.dlg->flags().secondStage, 0u);
+    EXPECT_FALSE(rig.dlg->session().secondStage());
 }
 
 TEST(FirmwareFlow, LevelElevenAfterAnAcceptedUpdateGetsTheImageAgainWith0x88) {
@@ -232,7 +232,7 @@ TEST(FirmwareFlow, LevelElevenAfterAnAcceptedUpdateGetsTheImageAgainWith0x88) {
     const auto started = MessageSpy::args(rig.spy.linkEvents, WriteBlockStarted);
     EXPECT_EQ(std::count(started.begin(), started.end(), CmdWriteFirmwareAlt), 96);
     EXPECT_EQ(std::count(started.begin(), started.end(), CmdWriteFirmware), 96);
-    EXPECT_EQ(rig.dlg->flags().updateAccepted, 0u);
+    EXPECT_FALSE(rig.dlg->session().updateAccepted());
     // No second notice, and the 0x88 write shows no completion box.
     EXPECT_EQ(rig.boxTitles(), (std::vector<std::string>{"UPDATE NOTICE", "UPDATE COMPLETED"}));
 }
@@ -277,7 +277,7 @@ TEST(FirmwareSafety, TheSecondStageGoesOnlyToTheEscThatTookTheFirst) {
     rig.prompter.answerNext(Prompter::Answer::Ok);
     rig.awaitRestart(1);
     ASSERT_EQ(rig.uploaded(), payload(128));
-    ASSERT_EQ(rig.dlg->flags().secondStage, 1u);
+    ASSERT_TRUE(rig.dlg->session().secondStage());
 
     swapEsc(rig, currentMini());
     rig.adapter.plug();
@@ -290,8 +290,8 @@ TEST(FirmwareSafety, TheSecondStageGoesOnlyToTheEscThatTookTheFirst) {
     EXPECT_TRUE(rig.logHas(kDroppedLine)) << rig.text();
     EXPECT_EQ(rig.uploaded(), payload(128));
     EXPECT_EQ(rig.updates(), 1);
-    EXPECT_EQ(rig.dlg->flags().secondStage, 0u);
-    EXPECT_EQ(rig.dlg->flags().updateAccepted, 0u);
+    EXPECT_FALSE(rig.dlg->session().secondStage());
+    EXPECT_FALSE(rig.dlg->session().updateAccepted());
 
     // The Mini's settings.
     rig.dlg->OnEscSetup();
@@ -338,7 +338,7 @@ TEST(FirmwareSafety, AnUpdateLeftDuringItsBackupIsAskedForAgain) {
             return rig.logHas(
                 "The ESC went away before its settings were backed up; no firmware was written.");
         })) << rig.text();
-        EXPECT_EQ(rig.dlg->flags().updateAccepted, 0u);
+        EXPECT_FALSE(rig.dlg->session().updateAccepted());
         if (!c.restart) {
             // The ESC stayed silent; it announces itself again after a reset.
             rig.adapter.withDevice([](sim::EscSimulator& d) {
@@ -357,8 +357,8 @@ TEST(FirmwareSafety, AnUpdateLeftDuringItsBackupIsAskedForAgain) {
         EXPECT_TRUE(rig.uploaded().empty());
         const auto started = MessageSpy::args(rig.spy.linkEvents, WriteBlockStarted);
         EXPECT_EQ(std::count(started.begin(), started.end(), CmdWriteFirmwareAlt), 0);
-        EXPECT_EQ(rig.dlg->flags().updateAccepted, 0u);
-        EXPECT_EQ(rig.dlg->flags().secondStage, 0u);
+        EXPECT_FALSE(rig.dlg->session().updateAccepted());
+        EXPECT_FALSE(rig.dlg->session().secondStage());
     }
 }
 

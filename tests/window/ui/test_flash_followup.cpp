@@ -80,7 +80,7 @@ class Files {
 // Starts the write of a local file once the ESC is identified.
 void flashFile(PanelRig& rig, const QString& file) {
     ASSERT_TRUE(pumpUntil([&] {
-        return rig.dlg->flags().deviceReady == 1 && rig.dlg->identity().modelCode == 'X';
+        return rig.dlg->session().deviceReady() && rig.dlg->identity().modelCode == 'X';
     })) << rig.text();
     rig.prompter.answerNextFile(file);
     rig.dlg->OnSelectUpgradeFile();

@@ -30,24 +30,6 @@ bool logHas(const CTorvikPanelDlg& dlg, const std::string& line) {
     return false;
 }
 
-void prepareIdentity(CTorvikPanelDlg& dlg, const DeviceIdentity& id) {
-    auto& info = dlg.link().paramBlock.info;
-    info[0] = static_cast<uint16_t>(id.modelCode | id.identityMarker << 8);
-    info[1] = static_cast<uint16_t>(id.versionLetter | id.versionNumber << 8);
-    info[2] = static_cast<uint16_t>(id.featureLevel | id.reserved << 8);
-    info[3] = static_cast<uint16_t>(id.subVersionLetter | id.subVersionNumber << 8);
-}
-
-void identify(PanelFixture& f, const DeviceIdentity& id) {
-    prepareIdentity(*f.dlg, id);
-    (void)f.dlg->OnLinkEvent(IdentityReceived, 0);
-    PanelFixture::pump();
-}
-
-DeviceIdentity identityOf(uint8_t model, uint8_t letter, uint8_t number, uint8_t level,
-                          uint8_t subLetter = 0xFF, uint8_t subNumber = 0xFF) {
-    return DeviceIdentity{model, 0xA8, letter, number, level, 0, subLetter, subNumber};
-}
 
 FirmwareDbEntry dbRow(uint8_t model, std::u16string name) {
     FirmwareDbEntry row;
@@ -94,15 +76,15 @@ TEST_P(Identification, NamesTheDeviceAndEnablesWhatItAllows) {
     EXPECT_EQ(f.control(kEscSetup)->isEnabled(), c.setup);
     EXPECT_EQ(f.control(kFirmwareUpdate)->isEnabled(), c.firmware);
     EXPECT_EQ(f.dlg->menuItem(kMenuDataLog)->isEnabled(), c.dataLog);
-    EXPECT_EQ(f.dlg->flags().deviceReady, c.ready ? 1u : 0u);
+    EXPECT_EQ(f.dlg->session().deviceReady(), c.ready ? 1u : 0u);
     // Every accepted identity takes the demo menu away and lights the connection green.
     EXPECT_FALSE(f.dlg->menuItem(kMenuZentraGt)->isEnabled());
     EXPECT_EQ(f.dlg->connectionLightIcon(), kLightGreen);
     // A reported device is not reported again; an unsupported one is.
     EXPECT_EQ(f.dlg->link().reportsIdentity(), !c.ready);
-    EXPECT_FALSE(f.dlg->flags().updateAccepted);
+    EXPECT_FALSE(f.dlg->session().updateAccepted());
     // A recovering ESC waits for its second stage.
-    EXPECT_EQ(f.dlg->flags().secondStage != 0,
+    EXPECT_EQ(f.dlg->session().secondStage(),
               c.id.featureLevel == 0xF0 && c.id.modelCode != 0xB3 && c.id.modelCode != 0xB1);
     EXPECT_TRUE(f.prompter.questions().empty());
 }
@@ -343,16 +325,16 @@ TEST(IdentificationEdges, AWrongMarkerRestartsTheHandshakeSilently) {
     EXPECT_EQ(utf8(f.dlg->statusOutputs().statusLine()), "Device Offline");
     EXPECT_FALSE(f.control(kEscSetup)->isEnabled());
     EXPECT_FALSE(f.control(kFirmwareUpdate)->isEnabled());
-    EXPECT_EQ(f.dlg->flags().deviceReady, 0u);
+    EXPECT_FALSE(f.dlg->session().deviceReady());
 }
 
 TEST(IdentificationEdges, IdentificationEndsTheDemo) {
     PanelFixture f;
     f.demo(kMenuZentraGt);
-    ASSERT_TRUE(f.dlg->flags().demoMode);
+    ASSERT_TRUE(f.dlg->session().demoMode());
     identify(f, identityOf('Z', 'V', 21, 20));
-    EXPECT_FALSE(f.dlg->flags().demoMode);
-    EXPECT_FALSE(f.dlg->flags().extendedParams);
+    EXPECT_FALSE(f.dlg->session().demoMode());
+    EXPECT_FALSE(f.dlg->session().extendedParams());
     // The demo rows are gone: the window shows the two buttons again.
     EXPECT_FALSE(f.dlg->model().hasControls());
     EXPECT_TRUE(f.control(kEscSetup)->isVisible());
@@ -371,7 +353,7 @@ TEST(LinkLoss, ReportsAnIdentifiedDeviceOnceAndGoesOffline) {
     EXPECT_EQ(f.log(), (Lines{"Zentra GT V2.1 connected.", "Device disconnected."}));
     EXPECT_TRUE(f.dlg->link().reportsIdentity());
     EXPECT_TRUE(LinkBaseTestAccess(f.dlg->link()).identifyPending.load());
-    EXPECT_EQ(f.dlg->flags().deviceReady, 0u);
+    EXPECT_FALSE(f.dlg->session().deviceReady());
     EXPECT_EQ(utf8(f.dlg->statusOutputs().statusLine()), "Device Offline");
     EXPECT_EQ(f.dlg->connectionLightIcon(), kLightRed);
     for (const int id : {kMenuZentraGt, kMenuZentraMini, kMenuZentraXl})
@@ -477,7 +459,7 @@ TEST(LinkEvents, UpdateNoticeOfALostConnectionIsWithdrawnAndWritesNothing) {
             ASSERT_TRUE(prompter.answerOpen(Prompter::Answer::Ok));
         }
         PanelFixture::pump();
-        EXPECT_EQ(dlg.flags().updateAccepted, lost ? 0u : 1u);
+        EXPECT_EQ(dlg.session().updateAccepted(), !lost);
         if (lost) {
             EXPECT_TRUE(dlg.link().embeddedImage.data.empty());
             continue;

@@ -42,7 +42,7 @@ class DataLogRig : public PanelRig {
     }
 
     [[nodiscard]] bool identified() {
-        return pumpUntil([&] { return dlg->flags().deviceReady == 1; });
+        return pumpUntil([&] { return dlg->session().deviceReady(); });
     }
     [[nodiscard]] CDataLogDialog& dataLog() const { return *dlg->dataLogDialog(); }
     [[nodiscard]] QString text() const { return dataLog().summaryText(); }
@@ -89,7 +89,7 @@ TEST(PanelDataLog, MenuShowsTheLatestRunAndResetDataShowsTheClearedLog) {
     EXPECT_EQ(rig.readRequests(CmdReadBlackBoxData), 2);
     EXPECT_TRUE(rig.spy.seen(ReadTimeout, CmdResetBlackBox));
     EXPECT_FALSE(rig.dataLog().control(datalog_id::kGraph)->isEnabled());
-    EXPECT_EQ(rig.dlg->flags().deviceReady, 1u);
+    EXPECT_TRUE(rig.dlg->session().deviceReady());
 }
 
 TEST(PanelDataLog, FailedReadLeavesThePreviousText) {
@@ -132,7 +132,7 @@ TEST(PanelDataLog, MenuItemOnlyFromLevel12To239AndGreyedAtLinkLoss) {
         if (!enabled)
             continue;
         rig.adapter.unplug();
-        ASSERT_TRUE(pumpUntil([&] { return rig.dlg->flags().deviceReady == 0; }));
+        ASSERT_TRUE(pumpUntil([&] { return !rig.dlg->session().deviceReady(); }));
         PanelFixture::pump();
         EXPECT_FALSE(rig.dlg->menuItem(kMenuDataLog)->isEnabled()) << int{level};
     }
@@ -190,7 +190,7 @@ TEST(PanelDataLog, EveryReadKeepsItsRunsWithTheSettingsThePagesHold) {
 
     // Offline the runs are still there; in demo mode the window opens on the demo model.
     rig.adapter.unplug();
-    ASSERT_TRUE(pumpUntil([&] { return rig.dlg->flags().deviceReady == 0; }));
+    ASSERT_TRUE(pumpUntil([&] { return !rig.dlg->session().deviceReady(); }));
     PanelFixture::pump();
     EXPECT_TRUE(rig.dlg->menuItem(kMenuRuns)->isEnabled());
     w->hide();

@@ -121,7 +121,7 @@ TEST(PanelDevice, ArrivalIdentifiesTheEscAndRemovalTakesThePanelOffline) {
 
 TEST(PanelDevice, AnotherInterfaceComingAndGoingKeepsTheLink) {
     DeviceRig rig(zentraXl);
-    ASSERT_TRUE(pumpUntil([&] { return rig.dlg->flags().deviceReady == 1; })) << rig.text();
+    ASSERT_TRUE(pumpUntil([&] { return rig.dlg->session().deviceReady(); })) << rig.text();
     const uint32_t state = rig.dlg->link().usbPort.state.load();
 
     rig.dlg->OnDeviceChange({HidChange::Added, "/sys/devices/virtual/hidraw/hidraw7"});
@@ -138,7 +138,7 @@ TEST(PanelDevice, UnsupportedEscIsReportedAgainAtEveryPoll) {
     ASSERT_TRUE(pumpUntil([&] { return rig.logCount("Connected ESC not in support list.") >= 2; }))
         << rig.text();
     EXPECT_EQ(rig.statusLine(), "Device Offline");
-    EXPECT_EQ(rig.dlg->flags().deviceReady, 0u);
+    EXPECT_FALSE(rig.dlg->session().deviceReady());
     EXPECT_FALSE(rig.control(kFirmwareUpdate)->isEnabled());
     EXPECT_FALSE(rig.control(kEscSetup)->isEnabled());
 }
@@ -146,7 +146,7 @@ TEST(PanelDevice, UnsupportedEscIsReportedAgainAtEveryPoll) {
 TEST(PanelDevice, SaveWritesTheEditAndTheReReadKeepsThePages) {
     DeviceRig rig(zentraXl);
     rig.setUpPages();
-    EXPECT_TRUE(rig.dlg->flags().extendedParams);
+    EXPECT_TRUE(rig.dlg->session().extendedParams());
     EXPECT_EQ(rig.dlg->link().paramBlock.data, demo::demoParamBlock(demo::DemoModel::ZentraXL));
     EXPECT_EQ(static_cast<QComboBox*>(rig.control(kProfileList))->count(), 9);
     EXPECT_EQ(rig.dlg->pages().tabs().tabBar().count(), 5);
@@ -194,7 +194,7 @@ TEST(PanelDevice, WithoutTheExtendedReadTheBlockIsReadAndWrittenPlain) {
     // abandon the replacement.
     rig.spy.repeatOnce = {{ReadTimeout, CmdReadParamsExt}};
     rig.setUpPages();
-    EXPECT_FALSE(rig.dlg->flags().extendedParams);
+    EXPECT_FALSE(rig.dlg->session().extendedParams());
     EXPECT_EQ(rig.readRequests(CmdReadParams), 1);
     EXPECT_FALSE(rig.logHas("Read operation Fail!"));
 
@@ -251,7 +251,6 @@ TEST(PanelDevice, ResetProfileAtLevel254HoldsTheLinkAndReadsNothing) {
     pumpFor(std::chrono::milliseconds(100));
     EXPECT_EQ(rig.readRequests(CmdReadParamsExt), 1);
     EXPECT_FALSE(rig.control(kResetProfile)->isEnabled());
-    EXPECT_EQ(rig.dlg->flags().holdLinkAfterSave, 0u);
 }
 
 TEST(PanelDevice, ResetProfileBelowLevel254ReadsTheResetValuesBack) {

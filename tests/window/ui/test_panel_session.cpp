@@ -224,7 +224,7 @@ class BoxRig : public BoxRigParts, public PanelRig {
             d.restart();
         });
         if (unplugOnRestart_) {
-            if (!pumpUntil([&] { return dlg->flags().deviceReady == 0; }))
+            if (!pumpUntil([&] { return !dlg->session().deviceReady(); }))
                 return false;
             adapter.plug();
         }
@@ -261,7 +261,7 @@ TEST(OpenBoxes, UpdateNoticeIsWithdrawnWhenTheEscRestartsAndAskedAnew) {
     EXPECT_TRUE(rig.historyHas("The ESC went away: \"UPDATE NOTICE\" is closed unanswered."));
     // Cancel answered the second connection's notice: nothing was backed up or written.
     EXPECT_EQ(rig.acceptedBlocks(), 0);
-    EXPECT_EQ(rig.dlg->flags().updateAccepted, 0u);
+    EXPECT_FALSE(rig.dlg->session().updateAccepted());
     EXPECT_TRUE(rig.dlg->control(kEscSetup)->isEnabled());
 }
 
@@ -363,7 +363,7 @@ TEST(OpenBoxes, RestoreOfferOutlivesARestartAndWritesNothingAfterIt) {
     rig.dlg->OnSelectUpgradeFile();
     rig.dlg->chooseFirmware(CFirmwareUpdDialog::kLocalChoice);
     ASSERT_TRUE(
-        pumpUntil([&] { return !rig.adapter.connected() && rig.dlg->flags().deviceReady == 0; }));
+        pumpUntil([&] { return !rig.adapter.connected() && !rig.dlg->session().deviceReady(); }));
     Bytes reset = before;
     reset[14] = static_cast<uint8_t>(reset[14] ^ 0x01);
     rig.adapter.withDevice([&](sim::EscSimulator& d) { d.setBlock(CmdReadParamsExt, reset); });

@@ -317,7 +317,7 @@ TEST(PanelSettings, MenuFollowsEscSetupAndIsGreyedDuringFirmwareWritesAndOffline
             sim::setUpDemoDevice(esc, demo::DemoModel::ZentraGT);
             esc.setIdentity({.modelCode = 'Z', .versionNumber = 31, .featureLevel = level});
         });
-        ASSERT_TRUE(pumpUntil([&] { return rig.dlg->flags().deviceReady == 1; }));
+        ASSERT_TRUE(pumpUntil([&] { return rig.dlg->session().deviceReady(); }));
         pumpFor(std::chrono::milliseconds(300));
         EXPECT_FALSE(rig.control(kEscSetup)->isEnabled());
         EXPECT_FALSE(rig.menuEnabled());
@@ -339,7 +339,7 @@ TEST(PanelSettings, MenuFollowsEscSetupAndIsGreyedDuringFirmwareWritesAndOffline
     rig.dlg->chooseFirmware(CFirmwareUpdDialog::kLocalChoice);
     EXPECT_FALSE(rig.menuEnabled());  // the backup read runs
     ASSERT_TRUE(pumpUntil([&] {
-        return !rig.adapter.connected() && rig.dlg->flags().deviceReady == 0;
+        return !rig.adapter.connected() && !rig.dlg->session().deviceReady();
     })) << rig.text();
     EXPECT_EQ(rig.spy.menuDuringFirmware, (std::vector<bool>{false, false, false}));
     EXPECT_FALSE(rig.menuEnabled());
@@ -370,7 +370,7 @@ TEST(PanelSettings, LocalFirmwareFileIsBackedUpFirstAndTheBackupRestoredAfterwar
 
     // The ESC restarts into the new firmware; it comes back with its settings reset.
     ASSERT_TRUE(pumpUntil([&] {
-        return !rig.adapter.connected() && rig.dlg->flags().deviceReady == 0;
+        return !rig.adapter.connected() && !rig.dlg->session().deviceReady();
     })) << rig.text();
     const auto backups = settings::BackupStore(rig.backupDir()).list('Z');
     ASSERT_EQ(backups.size(), 1u);
@@ -405,7 +405,7 @@ TEST(PanelSettings, LocalFirmwareFileIsBackedUpFirstAndTheBackupRestoredAfterwar
 
     // Offered once: the next identification offers nothing, the file stays.
     rig.adapter.unplug();
-    ASSERT_TRUE(pumpUntil([&] { return rig.dlg->flags().deviceReady == 0; }));
+    ASSERT_TRUE(pumpUntil([&] { return !rig.dlg->session().deviceReady(); }));
     rig.setBlock(CmdReadParamsExt, reset);
     rig.adapter.plug();
     rig.awaitMenu();
@@ -430,7 +430,7 @@ TEST(PanelSettings, AutomaticUpdateIsBackedUpOnceAndOfferedForRestore) {
     rig.prompter.answerNext(Prompter::Answer::Ok);
     ASSERT_TRUE(pumpUntil([&] {
         return rig.device<int>([](sim::EscSimulator& d) { return d.completedUpdates(); }) == 1 &&
-               !rig.adapter.connected() && rig.dlg->flags().deviceReady == 0;
+               !rig.adapter.connected() && !rig.dlg->session().deviceReady();
     })) << rig.text();
     const auto backups = settings::BackupStore(rig.backupDir()).list('X');
     ASSERT_EQ(backups.size(), 1u);
@@ -473,7 +473,7 @@ TEST(PanelSettings, BackupThatCannotBeTakenAsksBeforeFlashing) {
             rig.dlg->setBackupFolder(rig.file("file").toStdString() + "/backups");
         }
         ASSERT_TRUE(pumpUntil([&] {
-            return rig.dlg->flags().deviceReady == 1 && rig.control(kEscSetup)->isEnabled();
+            return rig.dlg->session().deviceReady() && rig.control(kEscSetup)->isEnabled();
         }));
         std::ofstream(rig.file("gt.fwu").toStdString(), std::ios::binary)
             .write(reinterpret_cast<const char*>(image.data()), std::streamsize(image.size()));
@@ -519,7 +519,7 @@ TEST(PanelSettings, BackupWaitingBehindThePagesReadEndsWithTheLink) {
     rig.dlg->OnEscSetup();
     rig.dlg->chooseFirmware(CFirmwareUpdDialog::kLocalChoice);
     rig.adapter.unplug();
-    ASSERT_TRUE(pumpUntil([&] { return rig.dlg->flags().deviceReady == 0; })) << rig.text();
+    ASSERT_TRUE(pumpUntil([&] { return !rig.dlg->session().deviceReady(); })) << rig.text();
     EXPECT_TRUE(rig.logHas("The ESC went away before its settings were backed up")) << rig.text();
     EXPECT_EQ(rig.spy.count(WriteBlockStarted, CmdWriteFirmware), 0);
 

@@ -73,8 +73,8 @@ TEST(PanelDemo, ZentraGtShowsItsPagesProfilesAndLog) {
                                         "Getting AttribTable... Done."}));
     EXPECT_EQ(static_cast<QLabel*>(f.control(kStatusText))->text().toStdString(),
               "Demo Mode - Zentra GT");
-    EXPECT_TRUE(dlg.flags().demoMode);
-    EXPECT_TRUE(dlg.flags().extendedParams);
+    EXPECT_TRUE(dlg.session().demoMode());
+    EXPECT_TRUE(dlg.session().extendedParams());
     EXPECT_EQ(dlg.windowSize(), QSize(590, 500));
 
     // Profile 0 runs "Race Blinky": Reverse Power and the advanced timing rows are hidden.
@@ -234,13 +234,17 @@ TEST(PanelPages, WithoutRowsTheWindowIsCompact) {
     EXPECT_FALSE(f.control(kProfileGroup)->isVisible());
 }
 
-// The close prompt needs pending changes outside demo mode: a demo session whose demo flag is
-// cleared stands for a connected ESC here.
+// The close prompt needs pending changes outside demo mode: a Zentra GT identified after the demo
+// loaded its tables, whose ESC Setup reads (ended by the idle link) show them, stands for a
+// connected ESC here.
 class ClosePrompt : public ::testing::Test {
   protected:
     void SetUp() override {
         f.demo(kMenuZentraGt);
-        f.dlg->flags().demoMode = 0;
+        identify(f, identityOf('Z', 'V', 21, 17));
+        ASSERT_FALSE(f.dlg->session().demoMode());
+        f.dlg->OnEscSetup();
+        PanelFixture::pump();
         f.moveSlider("Forward Power", 80);
         ASSERT_TRUE(f.dlg->model().HasPendingChanges());
     }
@@ -275,7 +279,7 @@ TEST_F(ClosePrompt, YesSavesFirstAndTheNextRequestCloses) {
     f.dlg->close();
     // The working copy went into the block to write, with the extended write code.
     EXPECT_TRUE(f.dlg->isVisible());
-    EXPECT_TRUE(f.dlg->flags().closeAfterSave);
+    EXPECT_TRUE(f.dlg->closingAfterSave());
     EXPECT_EQ(f.dlg->link().paramBlock.data, f.dlg->model().workingCopy());
     EXPECT_EQ(f.dlg->link().paramBlock.code, CmdWriteParamsExt);
     PanelFixture::pump();

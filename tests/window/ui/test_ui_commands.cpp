@@ -113,21 +113,23 @@ TEST(UiCommands, EnablesThatNeedAReadyDevice) {
     struct Case {
         C code;
         int id;
-        uint32_t deviceReady;
+        bool deviceReady;
         bool enabled;
     };
     const Case cases[] = {
-        {C::EnableSave, kSave, 0, false},
-        {C::EnableSave, kSave, 1, true},
-        {C::EnableResetProfile, kResetProfile, 0, false},
-        {C::EnableResetProfile, kResetProfile, 1, true},
-        {C::EnableFileAndReset, kResetProfile, 0, false},
-        {C::EnableFileAndReset, kResetProfile, 1, true},
+        {C::EnableSave, kSave, false, false},
+        {C::EnableSave, kSave, true, true},
+        {C::EnableResetProfile, kResetProfile, false, false},
+        {C::EnableResetProfile, kResetProfile, true, true},
+        {C::EnableFileAndReset, kResetProfile, false, false},
+        {C::EnableFileAndReset, kResetProfile, true, true},
     };
     for (const Case& c : cases) {
         PanelFixture f;
+        if (c.deviceReady)
+            identify(f, identityOf('Z', 'V', 21, 17));
+        ASSERT_EQ(f.dlg->session().deviceReady(), c.deviceReady);
         f.control(c.id)->setEnabled(false);
-        f.dlg->flags().deviceReady = c.deviceReady;
         run(f, c.code);
         EXPECT_EQ(f.control(c.id)->isEnabled(), c.enabled)
             << static_cast<int>(c.code) << " ready " << c.deviceReady;
@@ -150,10 +152,10 @@ TEST(UiCommands, Lights) {
     EXPECT_EQ(f.dlg->connectionLightIcon(), kLightRed);
     run(f, C::ActivityLightYellow);
     EXPECT_EQ(f.dlg->activityLightIcon(), kLightYellow);
-    EXPECT_TRUE(f.dlg->flags().activityYellow);
+    EXPECT_TRUE(f.dlg->activityYellow());
     run(f, C::ActivityLightOrange);
     EXPECT_EQ(f.dlg->activityLightIcon(), kLightOrange);
-    EXPECT_FALSE(f.dlg->flags().activityYellow);
+    EXPECT_FALSE(f.dlg->activityYellow());
 
     // Toggling twice leaves the light as it was, from either colour.
     for (const C start : {C::ActivityLightOrange, C::ActivityLightYellow}) {
@@ -186,8 +188,7 @@ TEST(UiCommands, StatusOffline) {
     EXPECT_FALSE(f.dlg->menuItem(kMenuDataLog)->isEnabled());
 
     f.dlg->menuItem(kMenuDataLog)->setEnabled(true);
-    f.dlg->flags().upgradeInProgress = 1;
-    run(f, C::StatusOffline);
+    run(f, C::StatusOffline, kOfflineUpgrading);
     EXPECT_EQ(faceOf(*f.dlg).status.toStdString(), "Upgrade in progress...");
     EXPECT_EQ(f.dlg->connectionLightIcon(), kLightGreen);
     EXPECT_TRUE(f.dlg->menuItem(kMenuDataLog)->isEnabled());
@@ -223,7 +224,11 @@ TEST(UiCommands, UpdateSaveEnableFollowsPendingChanges) {
     EXPECT_FALSE(f.control(kSave)->isEnabled());
     f.moveSlider("Forward Power", 90);
     EXPECT_TRUE(f.control(kSave)->isEnabled());
-    f.dlg->flags().deviceReady = 0;
+    // Without a device the changes stay pending, and Save stays off.
+    (void)f.dlg->OnLinkEvent(LinkLost, 0);
+    PanelFixture::pump();
+    ASSERT_FALSE(f.dlg->session().deviceReady());
+    ASSERT_TRUE(f.dlg->model().HasPendingChanges());
     run(f, C::UpdateSaveEnable);
     EXPECT_FALSE(f.control(kSave)->isEnabled());
 }
