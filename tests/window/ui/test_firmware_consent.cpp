@@ -303,11 +303,11 @@ TEST(FirmwareConsent, ClosingDuringAWriteAsksFirst) {
     for (const std::optional<A> answer :
          {std::optional(A::No), std::optional(A::Yes), std::optional<A>()}) {
         SCOPED_TRACE(!answer ? "none" : *answer == A::Yes ? "Yes" : "No");
-        const Bytes image = testing::makeContainer(1028, 9, 40 * 1028, -1, 'Z', 30);
+        // A full-speed USB adapter: the write of 255 blocks takes seconds.
+        const Bytes image = testing::makeContainer(1028, 9, 255 * 1028, -1, 'Z', 30);
         Rig rig(esc(identity('Z', 17),
                     [&](sim::EscSimulator& d) { ASSERT_TRUE(d.addKnownFirmware(image)); }),
-                {.via = Via::Tcp, .maxBytesPerMs = 20});
-        ASSERT_TRUE(rig.listening);
+                {.paced = true});
         ASSERT_TRUE(pumpUntil([&] { return rig.statusLine() == "ESC Online Zentra GT V2.1"; }));
         const QString file = rig.temp.filePath(QStringLiteral("gt.fwu"));
         std::ofstream(file.toStdString(), std::ios::binary)
