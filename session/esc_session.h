@@ -27,6 +27,8 @@
 
 namespace torvik {
 
+class SettingsLink;
+
 // One ESC connection, without Qt: it owns the link, takes the link's events, identifies the
 // device, decides the update and runs the link's operations as jobs, one at a time. The window
 // renders what it reports (SessionView) and forwards the user's requests.
@@ -72,6 +74,9 @@ class EscSession final : private JobQueue::Host {
     // runs after the link event in progress, unless the connection is lost first.
     using SettingsRead = std::function<void(const SettingsBlocks&, JobEnd)>;
     bool readSettings(SettingsRead then);
+    // The settings-file flow's link steps (session_settings.cpp), bound to the connection of now:
+    // on any other they end with LinkLost; each ends after the link event in progress.
+    [[nodiscard]] std::shared_ptr<SettingsLink> settingsLink();
     void readBlackBox();
     void resetBlackBox();
     // Writes the link's fileImage (a local upgrade file) after a backup; a file of another
@@ -132,6 +137,7 @@ class EscSession final : private JobQueue::Host {
     [[nodiscard]] std::optional<std::filesystem::path> journalFolder() const;
 
   private:
+    class FlowLink;
     // What belongs to one connection (from one identification to the next, or to the loss); a
     // new identification or a lost link replaces it with a fresh one.
     struct Connection {
