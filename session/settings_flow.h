@@ -69,7 +69,8 @@ struct SettingsFlowResult {
 };
 
 // What a way of building makes of the ESC's settings: the block to write, or why there is none
-// (`refusal` is DoesNotFit or NotBuilt then).
+// (`refusal` is DoesNotFit or NotBuilt then, or Declined for a way that asks, such as the
+// panel's choice of profiles).
 struct Wanted {
     std::optional<WantedBlock> block;
     SettingsFlowEnd refusal = SettingsFlowEnd::DoesNotFit;

@@ -131,7 +131,7 @@ TEST(SettingsFlow, EachPathEndsAsItShould) {
     const std::vector<uint8_t> copied = withProfile(changed, 0, saved, 2);
     ASSERT_NE(copied, changed);
 
-    enum class Way : uint8_t { File, Profile3To1, Profile1To99, Compare };
+    enum class Way : uint8_t { File, Profile3To1, Profile1To99, ChoiceDeclined, Compare };
     struct Case {
         const char* what;
         Way way;
@@ -187,6 +187,11 @@ TEST(SettingsFlow, EachPathEndsAsItShould) {
          .way = Way::Profile1To99,
          .held = changed,
          .end = End::NotBuilt,
+         .asked = false},
+        {.what = "the choice of profiles declined",
+         .way = Way::ChoiceDeclined,
+         .held = changed,
+         .end = End::Declined,
          .asked = false},
         {.what = "a comparison alone",
          .way = Way::Compare,
@@ -249,9 +254,13 @@ TEST(SettingsFlow, EachPathEndsAsItShould) {
             savedFrom.modelCode ^= 0x40;
         const settings::SettingsFile file = settings::makeSettingsFile(
             savedFrom, "Zentra GT", c.fileReadCode, saved, esc.attrib, "2026-12-16T10:00:00Z");
-        const BuildWanted build = c.way == Way::Profile3To1    ? profileOfFile(file, id, 2, 0)
-                                  : c.way == Way::Profile1To99 ? profileOfFile(file, id, 0, 98)
-                                                               : wholeFile(file, id);
+        BuildWanted build = wholeFile(file, id);
+        if (c.way == Way::Profile3To1)
+            build = profileOfFile(file, id, 2, 0);
+        else if (c.way == Way::Profile1To99)
+            build = profileOfFile(file, id, 0, 98);
+        else if (c.way == Way::ChoiceDeclined)
+            build = [](const SettingsBlocks&) { return Wanted{.refusal = End::Declined}; };
         const Outcome out = runFlow(
             h, esc, build, c.way == Way::Compare ? std::nullopt : std::optional(c.yes), c.loss);
 
