@@ -18,6 +18,17 @@
 
 namespace torvik {
 
+// The code that writes a parameter block read with `readCode`: 0xA1 for 0x82, 0xA2 for 0x83.
+[[nodiscard]] constexpr uint8_t writeCodeFor(uint8_t readCode) {
+    return readCode == CmdReadParams ? uint8_t{CmdWriteParams} : uint8_t{CmdWriteParamsExt};
+}
+
+// The code that reads back a parameter block written with `writeCode`: 0x82 for 0xA1, 0x83 for
+// 0xA2.
+[[nodiscard]] constexpr uint8_t readCodeFor(uint8_t writeCode) {
+    return writeCode == CmdWriteParams ? uint8_t{CmdReadParams} : uint8_t{CmdReadParamsExt};
+}
+
 // The link steps the flow needs. Each calls `then` exactly once, now or later.
 class SettingsLink {
   public:

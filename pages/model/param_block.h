@@ -7,7 +7,6 @@
 #include <string_view>
 #include <vector>
 
-#include "link/data_block.h"
 #include "pages/model/byte_reader.h"
 
 namespace torvik {
@@ -80,17 +79,6 @@ class ParamBlock {
 
 // E for P profiles of S bytes: 14 + P * S in 16 bits, rounded up to the next even number.
 [[nodiscard]] uint16_t ParamTablesOffset(unsigned profileCount, uint8_t profileSize);
-
-// The code that writes a parameter block read with `readCode`: 0xA1 for 0x82, 0xA2 for 0x83.
-[[nodiscard]] constexpr uint8_t writeCodeFor(uint8_t readCode) {
-    return readCode == CmdReadParams ? uint8_t{CmdWriteParams} : uint8_t{CmdWriteParamsExt};
-}
-
-// The code that reads back a parameter block written with `writeCode`: 0x82 for 0xA1, 0x83 for
-// 0xA2.
-[[nodiscard]] constexpr uint8_t readCodeFor(uint8_t writeCode) {
-    return writeCode == CmdWriteParams ? uint8_t{CmdReadParams} : uint8_t{CmdReadParamsExt};
-}
 
 // True when both blocks exist and differ in any byte (a length difference counts).
 [[nodiscard]] bool HasPendingChanges(std::span<const uint8_t> lastRead,

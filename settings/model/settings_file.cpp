@@ -100,7 +100,7 @@ std::string hexEncode(std::span<const uint8_t> bytes) {
 }  // namespace
 
 uint8_t SettingsFile::writeCode() const {
-    return writeCodeFor(source.readCode);
+    return source.readCode == CmdReadParams ? uint8_t(CmdWriteParams) : uint8_t(CmdWriteParamsExt);
 }
 
 std::string defaultModelName(uint8_t modelCode) {
