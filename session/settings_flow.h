@@ -83,9 +83,9 @@ struct SettingsFlowResult {
 // (`refusal` is DoesNotFit or NotBuilt then, or Declined for a way that asks, such as the
 // panel's choice of profiles).
 struct Wanted {
-    std::optional<WantedBlock> block;
+    std::optional<WantedBlock> block{};
     SettingsFlowEnd refusal = SettingsFlowEnd::DoesNotFit;
-    std::string why;
+    std::string why{};
 };
 // One way of building the wanted block from the ESC's settings as read, its own fit check
 // included: the file's block, one profile of it, or a restore row by row of a file whose layout

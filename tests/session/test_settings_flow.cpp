@@ -146,8 +146,8 @@ TEST(SettingsFlow, EachPathEndsAsItShould) {
         End end;
         JobEnd linkEnd = JobEnd::Done;
         bool asked = true;
-        std::optional<uint8_t> writeCode;  // the write that went out
-        std::optional<std::vector<uint8_t>> heldAfter;
+        std::optional<uint8_t> writeCode{};  // the write that went out
+        std::optional<std::vector<uint8_t>> heldAfter{};
     };
     const Case cases[] = {
         {.what = "fits, written and read back",
