@@ -26,6 +26,8 @@
 
 namespace torvik {
 
+class SettingsLink;
+
 // How a parameter block write goes on: the link held while the ESC restarts after a profile
 // reset, or the pages shown with what the ESC holds afterwards.
 struct SettingsWriteOptions {
@@ -80,6 +82,9 @@ class EscSession final : private JobQueue::Host {
     // runs after the link event in progress, unless the connection is lost first.
     using SettingsRead = std::function<void(const SettingsBlocks&, JobEnd)>;
     bool readSettings(SettingsRead then);
+    // The settings-file flow's link steps (session_settings.cpp), bound to the connection of now:
+    // on any other they end with LinkLost; each ends after the link event in progress.
+    [[nodiscard]] std::shared_ptr<SettingsLink> settingsLink();
     void readBlackBox();
     void resetBlackBox();
     // Writes the link's fileImage (a local upgrade file) after a backup; a file of another
@@ -153,6 +158,7 @@ class EscSession final : private JobQueue::Host {
     [[nodiscard]] std::optional<std::filesystem::path> journalFolder() const;
 
   private:
+    class FlowLink;
     // What belongs to one connection (from one identification to the next, or to the loss); a
     // new identification or a lost link replaces it with a fresh one.
     struct Connection {

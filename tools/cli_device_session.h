@@ -64,19 +64,23 @@ class CliSession final : private JobQueue::Host, public FlashConnection {
     // Why the link was lost when the adapter went (removed, or its TCP connection closed), for
     // one line; empty when the adapter is there and the ESC stopped answering.
     [[nodiscard]] std::string adapterLoss() const;
-    int readSettings(SettingsBlocks& blocks, const char* what, ReadSettingsPlan plan = {});
+    // `end`, when given, takes how the job ended.
+    int readSettings(SettingsBlocks& blocks, const char* what, ReadSettingsPlan plan = {},
+                     JobEnd* end = nullptr);
     int readFailed(const Outcome& outcome, const char* what);
-    int writeParamBlock(const std::vector<uint8_t>& bytes, uint8_t code, const char* what);
+    int writeParamBlock(const std::vector<uint8_t>& bytes, uint8_t code, const char* what,
+                        JobEnd* end = nullptr);
     int loadInput();
     int identify();
     int readParams(bool attribTable);
     int writeParams();
     int blackBox();
     int saveSettings();
-    int readAndCheck(SettingsBlocks& current);
+    // cli_session_settings.cpp: the settings-file flow against the ESC.
+    class SettingsSteps;
+    int misfit(const std::string& why);
     bool confirmed();
     int loadSettings();
-    int verify(const std::vector<uint8_t>& written, uint8_t readCode);
     int diffWithDevice();
     int flash();
     // FlashConnection

@@ -183,7 +183,8 @@ int CliSession::readFailed(const Outcome& outcome, const char* what) {
 
 // The parameter block with 0x83, or 0x82 when the extended read goes unanswered, then the
 // attribute table: the read the panel's ESC Setup makes.
-int CliSession::readSettings(SettingsBlocks& blocks, const char* what, ReadSettingsPlan plan) {
+int CliSession::readSettings(SettingsBlocks& blocks, const char* what, ReadSettingsPlan plan,
+                             JobEnd* end) {
     plan.endStalled = true;
     auto job = std::make_unique<ReadSettingsJob>(plan);
     bool fellBack = false;
@@ -195,6 +196,8 @@ int CliSession::readSettings(SettingsBlocks& blocks, const char* what, ReadSetti
     const Outcome outcome = runJob(std::move(job));
     if (fellBack)
         env_.err << "torvik-cli: no answer to the extended read; reading the basic form\n";
+    if (end)
+        *end = outcome.end;
     return outcome.end == JobEnd::Done ? Ok : readFailed(outcome, what);
 }
 
@@ -276,8 +279,11 @@ int CliSession::readParams(bool attribTable) {
 }
 
 // Writes `bytes` as the parameter block with `code` (0xA1 or 0xA2).
-int CliSession::writeParamBlock(const std::vector<uint8_t>& bytes, uint8_t code, const char* what) {
+int CliSession::writeParamBlock(const std::vector<uint8_t>& bytes, uint8_t code, const char* what,
+                                JobEnd* end) {
     const Outcome outcome = runJob(std::make_unique<WriteSettingsJob>(bytes, code));
+    if (end)
+        *end = outcome.end;
     if (outcome.end == JobEnd::Done) {
         env_.out << what << ": done\n";
         return Ok;

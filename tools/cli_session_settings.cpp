@@ -4,6 +4,7 @@
 
 #include "pages/model/param_block.h"
 #include "platform/utf8_text.h"
+#include "session/settings_flow.h"
 #include "settings/model/backup_store.h"
 #include "tools/cli_device_session.h"
 #include "tools/cli_settings.h"
@@ -15,15 +16,32 @@ namespace {
 // The word a person types to confirm a write of settings.
 constexpr std::string_view kConfirmWord = "yes";
 
-uint8_t writeCodeFor(uint8_t readCode) {
-    return readCode == CmdReadParams ? CmdWriteParams : CmdWriteParamsExt;
-}
-
-uint8_t readCodeFor(uint8_t writeCode) {
-    return writeCode == CmdWriteParams ? CmdReadParams : CmdReadParamsExt;
-}
-
 }  // namespace
+
+// The settings-file flow's link steps: each runs its job to the end, so the flow runs inside its
+// call. The exit status of the last step is kept for the command's own.
+class CliSession::SettingsSteps final : public SettingsLink {
+  public:
+    explicit SettingsSteps(CliSession& session) : session_(session) {}
+
+    void readSettings(const ReadSettingsPlan& plan, ReadThen then) override {
+        SettingsBlocks blocks;
+        JobEnd end = JobEnd::Done;
+        status_ = session_.readSettings(blocks, plan.attribTable ? "settings" : "parameter block",
+                                        plan, &end);
+        then(blocks, end);
+    }
+    void writeSettings(std::vector<uint8_t> block, uint8_t writeCode, WriteThen then) override {
+        JobEnd end = JobEnd::Done;
+        status_ = session_.writeParamBlock(block, writeCode, "settings write", &end);
+        then(end);
+    }
+    [[nodiscard]] int status() const { return status_; }
+
+  private:
+    CliSession& session_;
+    int status_ = Ok;
+};
 
 settings::SettingsFile CliSession::settingsFile(const SettingsBlocks& blocks) const {
     return settings::makeSettingsFile(identity_, settings::defaultModelName(identity_.modelCode),
@@ -46,18 +64,10 @@ int CliSession::saveSettings() {
     return Ok;
 }
 
-// Reads the ESC's settings and checks that the loaded file fits them.
-int CliSession::readAndCheck(SettingsBlocks& current) {
-    if (const int status = readSettings(current, "settings"); status != Ok)
-        return status;
-    if (const std::string why =
-            settings::checkAgainstDevice(*file_, identity_, current.params, current.attribTable);
-        !why.empty()) {
-        env_.err << "torvik-cli: " << command_.file
-                 << " does not fit the connected ESC: " << oneLineText(why) << "\n";
-        return Failure;
-    }
-    return Ok;
+int CliSession::misfit(const std::string& why) {
+    env_.err << "torvik-cli: " << command_.file
+             << " does not fit the connected ESC: " << oneLineText(why) << "\n";
+    return Failure;
 }
 
 // --yes, or "yes" typed at a terminal; idle polls keep the link while the person reads.
@@ -85,68 +95,74 @@ bool CliSession::confirmed() {
 
 int CliSession::loadSettings() {
     const settings::SettingsFile& file = *file_;
-    SettingsBlocks current;
-    if (const int status = readAndCheck(current); status != Ok)
-        return status;
-    std::vector<uint8_t> wanted = file.block;
-    uint8_t code = file.writeCode();
-    if (command_.profile) {
-        const auto copied = settings::copyProfile(current.params, file.block,
-                                                  command_.profile->from, command_.profile->to);
-        if (!copied) {
-            env_.err << "torvik-cli: --profile " << command_.profile->from + 1 << ":"
-                     << command_.profile->to + 1 << ": the file has "
-                     << ParamBlock(file.block).profileCount() << " profiles, the ESC "
-                     << ParamBlock(current.params).profileCount() << "; nothing written\n";
-            return Failure;
+    const auto steps = std::make_shared<SettingsSteps>(*this);
+    BuildWanted build = command_.profile ? profileOfFile(file, identity_, command_.profile->from,
+                                                         command_.profile->to)
+                                         : wholeFile(file, identity_);
+    const auto ask = [this](const SettingsProposal& proposal, const SettingsAnswer& answer) {
+        env_.out << terminalText(settings::formatComparison(proposal.comparison));
+        answer(confirmed());
+    };
+    int status = Failure;
+    runSettingsFlow(steps, std::move(build), ask, [&](const SettingsFlowResult& result) {
+        using End = SettingsFlowEnd;
+        switch (result.end) {
+            case End::DoesNotFit:
+                status = misfit(result.why);
+                return;
+            case End::NotBuilt:
+                env_.err << "torvik-cli: --profile " << command_.profile->from + 1 << ":"
+                         << command_.profile->to + 1 << ": the file has "
+                         << ParamBlock(file.block).profileCount() << " profiles, the ESC "
+                         << ParamBlock(result.current.params).profileCount()
+                         << "; nothing written\n";
+                return;
+            case End::AlreadyHeld:
+                env_.out << terminalText(settings::formatComparison(result.comparison))
+                         << "The ESC already has these settings; nothing written.\n";
+                status = Ok;
+                return;
+            case End::NotReadBack:
+                env_.err << "torvik-cli: the write could not be checked\n";
+                status = steps->status();
+                return;
+            case End::ReadBackDiffers:
+                env_.err << "torvik-cli: the ESC's block read back differs from the one written\n";
+                return;
+            case End::Written:
+                env_.out << "read back: the ESC holds the written settings\n";
+                status = Ok;
+                return;
+            case End::Declined:
+                return;
+            case End::NotRead:
+            case End::NotWritten:
+            case End::Compared:
+                status = steps->status();
+                return;
         }
-        wanted = std::move(*copied);
-        // The ESC's own block with one profile replaced goes back the way it was read.
-        code = writeCodeFor(current.readCode);
-    }
-    const settings::Comparison comparison =
-        settings::compareBlocks(current.params, wanted, current.attribTable);
-    env_.out << terminalText(settings::formatComparison(comparison));
-    if (comparison.empty()) {
-        env_.out << "The ESC already has these settings; nothing written.\n";
-        return Ok;
-    }
-    if (!confirmed())
-        return Failure;
-    if (const int status = writeParamBlock(wanted, code, "settings write"); status != Ok)
-        return status;
-    return verify(wanted, readCodeFor(code));
-}
-
-// Reads the block back the way it was written and compares it with what was sent.
-int CliSession::verify(const std::vector<uint8_t>& written, uint8_t readCode) {
-    SettingsBlocks readBack;
-    if (const int status =
-            readSettings(readBack, "parameter block",
-                         {.firstCode = readCode, .fallBack = false, .attribTable = false});
-        status != Ok) {
-        env_.err << "torvik-cli: the write could not be checked\n";
-        return status;
-    }
-    if (readBack.params != written) {
-        env_.err << "torvik-cli: the ESC's block read back differs from the one written\n";
-        return Failure;
-    }
-    env_.out << "read back: the ESC holds the written settings\n";
-    return Ok;
+    });
+    return status;
 }
 
 int CliSession::diffWithDevice() {
-    SettingsBlocks current;
-    if (const int status = readAndCheck(current); status != Ok)
-        return status;
-    env_.out << "--- the connected ESC (" << settings::defaultModelName(identity_.modelCode) << " "
-             << hexByte(identity_.modelCode) << ")\n"
-             << "+++ " << command_.file << " (" << describeSource(file_->source) << ", saved "
-             << file_->savedAt << ")\n"
-             << terminalText(settings::formatComparison(
-                    settings::compareBlocks(current.params, file_->block, current.attribTable)));
-    return Ok;
+    const auto steps = std::make_shared<SettingsSteps>(*this);
+    int status = Failure;
+    compareWithEsc(steps, wholeFile(*file_, identity_), [&](const SettingsFlowResult& result) {
+        if (result.end == SettingsFlowEnd::DoesNotFit) {
+            status = misfit(result.why);
+            return;
+        }
+        status = steps->status();
+        if (result.end != SettingsFlowEnd::Compared)
+            return;
+        env_.out << "--- the connected ESC (" << settings::defaultModelName(identity_.modelCode)
+                 << " " << hexByte(identity_.modelCode) << ")\n"
+                 << "+++ " << command_.file << " (" << describeSource(file_->source) << ", saved "
+                 << file_->savedAt << ")\n"
+                 << terminalText(settings::formatComparison(result.comparison));
+    });
+    return status;
 }
 
 }  // namespace torvik::cli

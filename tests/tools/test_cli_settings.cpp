@@ -306,6 +306,29 @@ TEST_F(CliSettings, CopiesOneProfileIntoAnotherSlot) {
     EXPECT_FALSE(wroteParams());
 }
 
+// A write whose block cannot be read back is reported as unchecked, with the read's failure.
+TEST_F(CliSettings, SaysWhenAWriteCannotBeReadBack) {
+    ASSERT_EQ(run({"save-settings", path("s.tvsettings")}), 0) << err.str();
+    const settings::SettingsFile file = load(path("s.tvsettings"));
+    const ChangedRow row = changeRows(file).rows.at(0);
+    std::vector<uint8_t> changed = file.block;
+    changed[row.at] = row.value;
+    device->setBlock(CmdReadParams, changed);
+    // It answers the basic read alone: the file's block goes out with 0xA2 and is read back
+    // with 0x83.
+    device->faults().noAnswerCodes.insert(CmdReadParamsExt);
+
+    EXPECT_EQ(run({"load-settings", path("s.tvsettings"), "--yes"}), 4);
+    ASSERT_NE(device->lastWrite(CmdWriteParamsExt), nullptr);
+    EXPECT_EQ(*device->lastWrite(CmdWriteParamsExt), file.block);
+    EXPECT_TRUE(has(out.str(), "settings write: done")) << out.str();
+    EXPECT_TRUE(has(err.str(),
+                    "parameter block not read\ntorvik-cli: the write could not be "
+                    "checked\n"))
+        << err.str();
+    EXPECT_FALSE(has(out.str(), "read back:")) << out.str();
+}
+
 TEST_F(CliSettings, DiffsTwoFilesOrAFileAndTheDevice) {
     ASSERT_EQ(run({"save-settings", path("a.tvsettings")}), 0) << err.str();
     const Changes changes = changeRows(load(path("a.tvsettings")));
