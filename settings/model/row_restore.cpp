@@ -357,12 +357,14 @@ RestoreDecision decideRestore(const SettingsFile& file, const DeviceIdentity& de
     std::string exact = checkAgainstDevice(file, device, currentBlock, attribTable);
     if (exact.empty())
         return {RestoreMode::ByteExact, {}};
-    if (!sameProduct(file.source, device.modelCode, deviceModelName)) {
-        return {RestoreMode::Refused,
-                "the file is for " + modelText(file.source.modelName, file.source.modelCode) +
-                    "; the connected ESC is " + modelText(deviceModelName, device.modelCode) +
-                    ", another product"};
-    }
+    const std::string models =
+        "the file is for " + modelText(file.source.modelName, file.source.modelCode) +
+        "; the connected ESC is " + modelText(deviceModelName, device.modelCode);
+    if (!sameProduct(file.source, device.modelCode, deviceModelName))
+        return {RestoreMode::Refused, models + ", another product"};
+    // The model code is what the byte-exact check looks at first; say it with the ESC's name.
+    if (file.source.modelCode != device.modelCode)
+        exact = models;
     if (file.profiles.empty()) {
         return {RestoreMode::Refused,
                 exact +
