@@ -304,33 +304,33 @@ std::string shown(const std::string& text, std::optional<uint8_t> raw) {
     return raw ? "(byte " + std::to_string(*raw) + ")" : std::string("-");
 }
 
+// "CURRENT -> NEW" for a row of the ESC, the file's value for a row without one.
 std::string rowLine(const RowRestore& r) {
     const std::string label = "  " + oneLineText(r.label) + ": ";
     const std::string old = shown(r.oldText, r.oldRaw);
-    const std::string now = shown(r.newText, r.newRaw);
+    const std::string change =
+        label + shown(r.currentText, r.currentRaw) + " -> " + shown(r.newText, r.newRaw);
     switch (r.fate) {
-        case RowFate::Carried: {
-            std::string line = label + old + " -> " + now + " (carried over";
-            if (r.changes())
-                line += "; was " + shown(r.currentText, r.currentRaw);
+        case RowFate::Carried:
             if (r.moved())
-                line += "; moved from " + pageText(r.filePage) + " to " + pageText(r.escPage);
-            return line + ")";
-        }
+                return change + " (carried over; moved from " + pageText(r.filePage) + " to " +
+                       pageText(r.escPage) + ")";
+            return change + " (carried over)";
         case RowFate::ValueGone:
-            return label + old + " -> " + now + " (not carried over: the ESC has no value " + old +
-                   "; its own stays)";
+            return change + " (not carried over: the file's " + old +
+                   " is no value of this row; the ESC's stays)";
         case RowFate::NoText:
-            return label + old + " -> " + now +
-                   " (not carried over: the file has no value text; the ESC's value stays)";
+            return change + " (not carried over: the file's row has no value text)";
         case RowFate::NotOnEsc:
-            return label + old + " (not carried over: no row of this name on the ESC)";
+            return label + "the file's " + old +
+                   " (not carried over: no row of this name on the ESC)";
         case RowFate::Ambiguous:
-            return label + old + " (not carried over: the ESC has several rows of this name)";
+            return label + "the file's " + old +
+                   " (not carried over: several rows of this name on the ESC)";
         case RowFate::NoProfile:
-            return label + old + " (not carried over)";
+            return label + "the file's " + old + " (not carried over)";
         case RowFate::EscOnly:
-            return label + now + " (not in the file; left as it is)";
+            return label + shown(r.currentText, r.currentRaw) + " (not in the file; left as it is)";
     }
     return label;
 }

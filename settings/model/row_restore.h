@@ -128,8 +128,9 @@ struct RowRestorePlan {
                                             std::span<const uint8_t> currentBlock,
                                             std::span<const uint8_t> attribTable);
 
-// The plan as text lines, one per row ("  Drag Brake: 25% -> 25% (carried over; was 0%; moved
-// from Brake Settings to Throttle Settings)"), and a last line with the counts.
+// The plan as text lines, one per row with the ESC's value before and after the write ("  Drag
+// Brake: 0% -> 25% (carried over; moved from Brake Settings to Throttle Settings)"), and a last
+// line with the counts.
 [[nodiscard]] std::string formatRowRestorePlan(const RowRestorePlan& plan);
 // One line for the status log: how many rows were carried over and which were not.
 [[nodiscard]] std::string summarizeRowRestore(const RowRestorePlan& plan);

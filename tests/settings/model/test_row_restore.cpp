@@ -253,8 +253,8 @@ TEST(RowRestore, PlansTable) {
              }
              EXPECT_GT(gone, 0u);
              EXPECT_EQ(plan.notCarried(), gone);
-             EXPECT_NE(formatRowRestorePlan(plan).find("Turbo Delay: 0.05 Sec -> 0.00 Sec (not "
-                                                       "carried over"),
+             EXPECT_NE(formatRowRestorePlan(plan).find("Turbo Delay: 0.00 Sec -> 0.00 Sec (not "
+                                                       "carried over: the file's 0.05 Sec"),
                        std::string::npos);
          }},
         {"a value at another byte of a shorter choice list",
