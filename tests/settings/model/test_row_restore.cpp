@@ -273,6 +273,26 @@ TEST(RowRestore, PlansTable) {
              EXPECT_EQ(r->newRaw, 1);
              EXPECT_EQ(r->newText, "1.6kHz");
          }},
+        {"a text twice in a choice list: the ESC's byte stays",
+         [](Layout& l) {
+             demo::RowDesc& rotation = l.row("Motor Rotation");
+             rotation.min = uint8_t(l.attribs.texts.size());
+             rotation.max = 2;
+             rotation.choices = {"Normal", "Reverse", "Normal"};
+             l.attribs.texts.insert(l.attribs.texts.end(), rotation.choices.begin(),
+                                    rotation.choices.end());
+             l.params.profiles.back().bytes[5] = 2;  // the factory value: the second "Normal"
+         },
+         none,
+         [](const RowRestorePlan& plan, const SettingsFile&) {
+             EXPECT_TRUE(plan.complete());
+             EXPECT_EQ(countFate(plan, "Motor Rotation", RowFate::Carried), kProfiles);
+             const RowRestore* r = findRow(*restored(plan, 0), "Motor Rotation");
+             ASSERT_NE(r, nullptr);
+             EXPECT_EQ(r->oldRaw, 0);
+             EXPECT_EQ(r->newRaw, 2);
+             EXPECT_FALSE(r->changes());
+         }},
         {"two rows of one label on different pages, the page decides",
          [](Layout& l) {
              // The two curves swap their parameters; both are called "Curve" on either side.
