@@ -145,8 +145,9 @@ void expectSound(const RowRestorePlan& plan, const Esc& esc) {
         }
     }
     for (size_t i = 0; i < esc.block.size(); ++i)
-        if (!mayChange[i])
+        if (!mayChange[i]) {
             ASSERT_EQ(plan.block[i], esc.block[i]) << "byte " << i;
+        }
 
     // Read back as the pages show it.
     const SettingsFile back = makeSettingsFile(test::demoIdentity(DemoModel::ZentraGT), "",
@@ -622,8 +623,9 @@ TEST(RowRestore, OddInputsStayInside) {
                 if (r.escParam && p.fate == ProfileFate::Restored)
                     reported[*layout.profilePosition(p.index) + *r.escParam] = true;
         for (size_t i = 0; i < esc.block.size(); ++i)
-            if (!reported[i])
+            if (!reported[i]) {
                 ASSERT_EQ(plan.block[i], esc.block[i]) << "byte " << i;
+            }
         EXPECT_FALSE(formatRowRestorePlan(plan).empty());
         EXPECT_FALSE(summarizeRowRestore(plan).empty());
         DeviceIdentity device = gt.identity;
