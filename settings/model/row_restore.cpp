@@ -1,5 +1,6 @@
 #include "settings/model/row_restore.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <map>
@@ -335,6 +336,13 @@ std::string rowLine(const RowRestore& r) {
     return label;
 }
 
+size_t countRows(const RowRestorePlan& plan, bool (*counts)(const RowRestore&)) {
+    size_t n = 0;
+    for (const ProfileRestore& p : plan.profiles)
+        n += size_t(std::count_if(p.rows.begin(), p.rows.end(), counts));
+    return n;
+}
+
 }  // namespace
 
 bool sameProduct(const SettingsSource& file, uint8_t modelCode, std::string_view modelName) {
@@ -382,27 +390,15 @@ RestoreDecision decideRestore(const SettingsFile& file, const DeviceIdentity& de
 }
 
 size_t RowRestorePlan::carried() const {
-    size_t n = 0;
-    for (const ProfileRestore& p : profiles)
-        for (const RowRestore& r : p.rows)
-            n += r.fate == RowFate::Carried ? 1 : 0;
-    return n;
+    return countRows(*this, [](const RowRestore& r) { return r.fate == RowFate::Carried; });
 }
 
 size_t RowRestorePlan::notCarried() const {
-    size_t n = 0;
-    for (const ProfileRestore& p : profiles)
-        for (const RowRestore& r : p.rows)
-            n += r.notCarried() ? 1 : 0;
-    return n;
+    return countRows(*this, [](const RowRestore& r) { return r.notCarried(); });
 }
 
 size_t RowRestorePlan::escOnly() const {
-    size_t n = 0;
-    for (const ProfileRestore& p : profiles)
-        for (const RowRestore& r : p.rows)
-            n += r.fate == RowFate::EscOnly ? 1 : 0;
-    return n;
+    return countRows(*this, [](const RowRestore& r) { return r.fate == RowFate::EscOnly; });
 }
 
 RowRestorePlan planRowRestore(const SettingsFile& file, std::span<const uint8_t> currentBlock,
