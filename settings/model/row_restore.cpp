@@ -88,7 +88,7 @@ class ValueGrid {
 
 // One row of the ESC: the first row of its parameter, inside a profile.
 struct EscRow {
-    const ParamItem* item = nullptr;
+    size_t item = 0;  // in the model's items
     std::string label;
     Page page;
     std::optional<ValueGrid> grid;  // made on first use, then shared by every profile
@@ -121,15 +121,16 @@ struct EscSide {
             if (item.paramIndex >= block.profileSize() || seen[item.paramIndex])
                 continue;
             seen[item.paramIndex] = true;
-            rows.push_back({&item, utf16ToUtf8(AnsiToUtf16(item.name)), pageOfRow[r], {}});
+            rows.push_back({r, utf16ToUtf8(AnsiToUtf16(item.name)), pageOfRow[r], {}});
         }
         for (const std::u16string& name : model.profileListTexts())
             profileNames.push_back(utf16ToUtf8(name));
     }
 
-    const ValueGrid& grid(EscRow& row) const {
+    [[nodiscard]] const ParamItem& item(const EscRow& row) const { return model.items()[row.item]; }
+    const ValueGrid& grid(EscRow& row) {
         if (!row.grid)
-            row.grid.emplace(*row.item, model.attribTable());
+            row.grid.emplace(item(row), model.attribTable());
         return *row.grid;
     }
 };
@@ -246,7 +247,7 @@ void restoreProfile(const ProfileValues& profile, const ParamBlock& fileBlock, E
             continue;
         }
         EscRow& escRow = esc.rows[*match.escOfFile[f]];
-        const ParamItem& item = *escRow.item;
+        const ParamItem& item = esc.item(escRow);
         // ESC rows lie inside a profile, so the byte lies inside the block.
         uint8_t& byte = block[at + item.paramIndex];
         RowRestore r = fileRow(row, pages[f], RowFate::Carried);
@@ -273,9 +274,10 @@ void restoreProfile(const ProfileValues& profile, const ParamBlock& fileBlock, E
         r.fate = RowFate::EscOnly;
         r.label = escRow.label;
         r.escPage = escRow.page;
-        r.escParam = escRow.item->paramIndex;
-        r.currentRaw = r.newRaw = block[at + escRow.item->paramIndex];
-        r.currentText = r.newText = valueText(*escRow.item, table, *r.currentRaw);
+        const ParamItem& item = esc.item(escRow);
+        r.escParam = item.paramIndex;
+        r.currentRaw = r.newRaw = block[at + item.paramIndex];
+        r.currentText = r.newText = valueText(item, table, *r.currentRaw);
         out.rows.push_back(std::move(r));
     }
 }
