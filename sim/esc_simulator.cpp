@@ -100,9 +100,20 @@ void EscSimulator::poll(uint64_t nowMs) {
     }
     if (nowMs < *pendingUpdateAt_)
         return;
-    setIdentity(*pendingUpdate_);
+    const SimIdentity id = *pendingUpdate_;
     pendingUpdate_.reset();
     pendingUpdateAt_.reset();
+    startUpdatedFirmware(id);
+}
+
+void EscSimulator::startUpdatedFirmware(const SimIdentity& identity) {
+    setIdentity(identity);
+    if (const auto it = tablesAfterUpdate_.find(identity.modelCode);
+        it != tablesAfterUpdate_.end()) {
+        blocks_[CmdReadParams] = it->second.paramBlock;
+        blocks_[CmdReadParamsExt] = it->second.paramBlock;
+        blocks_[CmdReadAttribTable] = it->second.attribTable;
+    }
     restart();
 }
 
@@ -395,8 +406,7 @@ void EscSimulator::firmwareBlockAccepted(const std::vector<uint8_t>& data) {
             pendingUpdateAt_.reset();
             return;
         }
-        setIdentity(id);
-        restart();
+        startUpdatedFirmware(id);
         return;
     }
 }

@@ -67,6 +67,13 @@ struct SimFaults {
     uint32_t updateRestartDelayMs = 0;
 };
 
+// An ESC's two settings blocks: the parameter block (answered to 0x82 and 0x83) and the attribute
+// table (0x86).
+struct SettingsTables {
+    std::vector<uint8_t> paramBlock;
+    std::vector<uint8_t> attribTable;
+};
+
 enum class CheckKind { Crc, Additive };
 enum class HandshakeKind { Announce, Direct };  // 0x13 then 0xA3/0xA4, or 0xA3/0xA4 alone
 
@@ -127,6 +134,11 @@ class EscSimulator {
     // not fit in it.
     bool addKnownFirmware(const std::vector<uint8_t>& container);
     void setLevelAfterUpdate(uint8_t level) { levelAfterUpdate_ = level; }
+    // An update that makes the device `modelCode` also gives it these settings blocks: firmware
+    // that lays its settings out in its own way, starting from its own values.
+    void setTablesAfterUpdate(uint8_t modelCode, SettingsTables tables) {
+        tablesAfterUpdate_[modelCode] = std::move(tables);
+    }
     // The carrier's clock: a restart delayed after an update happens at the first poll after its
     // time (milliseconds on any steady count).
     void poll(uint64_t nowMs);
@@ -168,6 +180,8 @@ class EscSimulator {
     void answerRead(uint8_t code);
     void finishBlock();
     void firmwareBlockAccepted(const std::vector<uint8_t>& data);
+    // The new firmware of a completed update starts.
+    void startUpdatedFirmware(const SimIdentity& identity);
 
     struct KnownFirmware {
         std::vector<uint8_t> image;
@@ -201,6 +215,7 @@ class EscSimulator {
     std::vector<uint8_t> upload_;  // the current run of firmware blocks
     uint8_t uploadCode_ = 0;
     uint8_t levelAfterUpdate_ = 17;
+    std::map<uint8_t, SettingsTables> tablesAfterUpdate_;
     int completedUpdates_ = 0;
     int updatesNotTaken_ = 0;
     uint16_t lastWriteCrc_ = 0;

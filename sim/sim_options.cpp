@@ -100,6 +100,10 @@ class Parser {
                "feature level the ESC reports after a firmware update (default 17)", 0, 0xFF,
                "needs a number up to 255",
                [&o](long n) { o.levelAfterUpdate = static_cast<uint8_t>(n); });
+        app.add_flag("--changed-tables-after-update", o.changedTablesAfterUpdate,
+                     "an update that brings the ESC to the Zentra GT's second model code '[' "
+                     "(0x5B) gives it another settings layout: a row added, one removed, one "
+                     "moved to another page, a value grid that lost texts");
         app.add_option("--known-firmware", o.firmwareFiles,
                        "one more firmware container (.fwu) the ESC recognises (repeatable)")
             ->type_name("FILE")

@@ -21,6 +21,8 @@ struct SimOptions {
     std::optional<std::pair<uint8_t, uint8_t>> version;  // letter, number
     std::optional<uint8_t> featureLevel;
     uint8_t levelAfterUpdate = 17;
+    // An update to the Zentra GT's second model code brings other settings tables.
+    bool changedTablesAfterUpdate = false;
     std::vector<std::string> firmwareFiles;
     bool verbose = false;
     bool directHandshake = false;

@@ -12,6 +12,7 @@
 #include "firmware/model/embedded_catalogue.h"
 #include "platform/tcp/tcp_server.h"
 #include "sim/blackbox_gen.h"
+#include "sim/changed_tables.h"
 #include "sim/demo_device.h"
 #include "sim/esc_service.h"
 #include "sim/esc_simulator.h"
@@ -70,6 +71,8 @@ int main(int argc, char** argv) {
     device.setCheckKind(o.additive ? sim::CheckKind::Additive : sim::CheckKind::Crc);
     device.faults() = o.faults;
     device.setLevelAfterUpdate(o.levelAfterUpdate);
+    if (o.changedTablesAfterUpdate)
+        sim::changeGtTablesOnUpdate(device);
     for (const uint16_t id : embeddedFirmwareIds()) {
         const auto image = embeddedFirmware(id);
         (void)device.addKnownFirmware({image.begin(), image.end()});

@@ -4,6 +4,8 @@
 #include "link/crc.h"
 #include "link/data_block.h"
 #include "link/link_base.h"
+#include "sim/changed_tables.h"
+#include "sim/demo_device.h"
 #include "sim/esc_simulator.h"
 
 namespace torvik::sim {
@@ -252,6 +254,70 @@ TEST(EscSimulator, ACutUploadComesBackAsSetAndAnUpdateMayNotTake) {
     EXPECT_EQ(d.identity().versionLetter, 'V');
     EXPECT_EQ(d.identity().versionNumber, 21);
     EXPECT_EQ(d.identity().featureLevel, 12);
+}
+
+// The data of a block read through the protocol.
+Bytes readBlock(EscSimulator& d, uint8_t code) {
+    EXPECT_EQ(exchange(d, {proto::ReadRequest}), Bytes{proto::Next});
+    const Bytes answer = exchange(d, {code});
+    if (answer.size() < 4 || answer[0] != proto::AnswerFollows)
+        return {};
+    const size_t length = answer[2] | answer[3] << 8;
+    EXPECT_GE(answer.size(), 4 + length);
+    return {answer.begin() + 4,
+            answer.begin() + 4 + std::ptrdiff_t(std::min(length, answer.size() - 4))};
+}
+
+// The GT's two-stage update: the first stage comes back as 'Z' with the tables it had, the second
+// as '[' with the tables of that firmware, at once or when its delayed restart comes.
+TEST(EscSimulator, AnUpdateCanChangeTheSettingsTables) {
+    const Bytes stageOne = {4, 0, 9, 0, 'Z', 0xA8, 'P', 11, 1, 1, 2, 3, 4};
+    const Bytes stageTwo = {4, 0, 9, 0, '[', 0xA8, 'A', 30, 1, 5, 6, 7, 8};
+    const SettingsTables changed = changedGtTables();
+    ASSERT_EQ(changed.paramBlock.size(), demo::kDemoParamBlockSize);
+    ASSERT_EQ(changed.attribTable.size(), demo::kDemoAttribTableSize);
+    const Bytes gtBlock = demo::demoParamBlock(demo::DemoModel::ZentraGT);
+    const Bytes gtTable = demo::demoAttribTable(demo::DemoModel::ZentraGT);
+    ASSERT_NE(changed.paramBlock, gtBlock);
+    ASSERT_NE(changed.attribTable, gtTable);
+
+    for (const uint32_t delayMs : {0u, 300u}) {
+        SCOPED_TRACE(delayMs);
+        EscSimulator d;
+        setUpDemoDevice(d, demo::DemoModel::ZentraGT);
+        changeGtTablesOnUpdate(d);
+        ASSERT_TRUE(d.addKnownFirmware(stageOne));
+        ASSERT_TRUE(d.addKnownFirmware(stageTwo));
+        d.setWriteLength(CmdWriteFirmware, 4);
+        d.faults().updateRestartDelayMs = delayMs;
+        const auto restartAt = [&d, delayMs] {
+            d.poll(0);
+            d.poll(delayMs);
+        };
+        d.powerUp();
+        (void)exchange(d, {proto::Next});
+
+        (void)writeBlock(d, CmdWriteFirmware, {1, 2, 3, 4});
+        restartAt();
+        EXPECT_EQ(d.identity().modelCode, 'Z');
+        (void)exchange(d, {proto::Next});
+        EXPECT_EQ(readBlock(d, CmdReadAttribTable), gtTable);
+
+        (void)writeBlock(d, CmdWriteFirmware, {5, 6, 7, 8});
+        if (delayMs != 0) {
+            // The old firmware answers on with its own tables until the restart.
+            d.poll(0);
+            EXPECT_EQ(readBlock(d, CmdReadParamsExt), gtBlock);
+            d.poll(delayMs);
+        }
+        EXPECT_EQ(d.completedUpdates(), 2);
+        EXPECT_EQ(d.identity().modelCode, '[');
+        (void)exchange(d, {proto::Next});
+        EXPECT_EQ(readBlock(d, CmdReadParams), changed.paramBlock);
+        EXPECT_EQ(readBlock(d, CmdReadParamsExt), changed.paramBlock);
+        EXPECT_EQ(readBlock(d, CmdReadAttribTable), changed.attribTable);
+        EXPECT_EQ(d.writeLength(CmdWriteParamsExt), changed.paramBlock.size());
+    }
 }
 
 TEST(EscSimulator, KnownFirmwareMustCarryAModelCodeAndFitItsContainer) {

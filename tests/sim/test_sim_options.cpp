@@ -99,6 +99,8 @@ TEST(SimOptions, DefaultsAndEveryOption) {
     EXPECT_EQ(o.faults.restartAs, ComeBack::RecoveryLoader);
     EXPECT_TRUE(o.faults.updateDoesNotTake);
     EXPECT_EQ(parsed({"--restart-as", "recovery-mode"}).faults.restartAs, ComeBack::RecoveryMode);
+    EXPECT_FALSE(d.changedTablesAfterUpdate);
+    EXPECT_TRUE(parsed({"--changed-tables-after-update"}).changedTablesAfterUpdate);
     EXPECT_EQ(parsed({"--max-bytes-per-ms", "2"}).maxBytesPerMs, 2);
     EXPECT_EQ(parsed({}).maxBytesPerMs, std::nullopt);
     // A model code may also be a number.
@@ -111,6 +113,7 @@ TEST(SimOptions, HelpAndUsageErrors) {
     EXPECT_FALSE(help.options);
     EXPECT_EQ(help.exitStatus, 0);
     EXPECT_NE(help.out.find("--restart-after-block"), std::string::npos);
+    EXPECT_NE(help.out.find("--changed-tables-after-update"), std::string::npos);
     EXPECT_EQ(help.err, "");
 
     for (const auto& args : std::vector<std::vector<std::string>>{
