@@ -15,7 +15,6 @@
 #include "pages/model/param_block.h"
 #include "pages/model/settings_model.h"
 #include "pages/model/value_format.h"
-#include "pages/model/window_flags.h"
 #include "platform/ansi_text.h"
 #include "platform/utf8_text.h"
 
@@ -104,8 +103,7 @@ struct EscSide {
     EscSide(std::span<const uint8_t> currentBlock, std::span<const uint8_t> attribTable)
         : block(currentBlock) {
         model.ParamBlockArrived(currentBlock);
-        WindowFlags flags;
-        model.AttribTableArrived(attribTable, flags);
+        model.AttribTableArrived(attribTable);
         const std::vector<ParamItem>& items = model.items();
         // Each row's page is the first page that lists it, as the tabs show it.
         std::vector<Page> pageOfRow(items.size());
