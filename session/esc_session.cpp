@@ -18,7 +18,8 @@ EscSession::EscSession(HidTransport& transport, Clock& clock, EventSink& events,
           "torvik-panel", [this](const std::string& notice) { setStatusLog(utf8ToUtf16(notice)); },
           [this](const std::string& error) {
               setStatusLog(u"Flash journal: " + utf8ToUtf16(error) + u".");
-          }) {
+          }),
+      boxes_(view) {
     link_->setOwnerWindow(&events_);
 }
 

@@ -19,6 +19,7 @@
 #include "platform/clock.h"
 #include "platform/event_sink.h"
 #include "platform/hid_transport.h"
+#include "session/box_queue.h"
 #include "session/connection_state.h"
 #include "session/flash_record.h"
 #include "session/identification.h"
@@ -138,7 +139,7 @@ class EscSession final : private JobQueue::Host {
     // answer that allows a firmware write the connection it was given on.
     [[nodiscard]] unsigned connection() const override { return serial_; }
     // The box on screen (the first owed), and how many are owed in all.
-    [[nodiscard]] std::optional<OwedBoxView> boxShown() const;
+    [[nodiscard]] std::optional<OwedBoxView> boxShown() const { return boxes_.shown(); }
     [[nodiscard]] size_t boxesOwed() const { return boxes_.size(); }
     // Firmware blocks are going out (or about to): closing now leaves the ESC unusable.
     [[nodiscard]] bool firmwareBeingWritten() const;
@@ -237,12 +238,6 @@ class EscSession final : private JobQueue::Host {
         // the new firmware and passed its check.
         std::optional<TakenBackup> backup;
     };
-    // A box the session waits on, for a connection.
-    struct OwedBox {
-        SessionBox box;
-        unsigned connection = 0;
-        std::u16string detail;
-    };
     // A local file or a download as loaded.
     struct LoadedImage {
         std::string origin;
@@ -280,9 +275,7 @@ class EscSession final : private JobQueue::Host {
 
     // The boxes: asked one at a time, in order; a question ends with its connection.
     void owe(SessionBox box, std::u16string detail = {});
-    void showNextBox();
     void withdrawBoxes();
-    [[nodiscard]] bool owes(SessionBox box) const;
 
     // session_firmware.cpp: the firmware writes.
     void automaticUpdate();
@@ -342,8 +335,7 @@ class EscSession final : private JobQueue::Host {
     // first block.
     FlashRecord record_;
     // The boxes owed: the first is on screen, the rest wait their turn.
-    std::deque<OwedBox> boxes_;
-    bool frontShown_ = false;
+    BoxQueue boxes_;
 
     // Kept across connections: the write that went through until its ESC is back and checked,
     // the second stage owed to the ESC that took a first stage, the backup taken before the
