@@ -449,18 +449,30 @@ RowRestorePlan planRowRestore(const SettingsFile& file, std::span<const uint8_t>
     return plan;
 }
 
-std::string formatRowRestorePlan(const RowRestorePlan& plan) {
+std::string formatRowRestorePlan(const RowRestorePlan& plan, PlanRows rows) {
+    const auto listed = [rows](const RowRestore& r) {
+        return rows == PlanRows::All || r.changes() || r.fate != RowFate::Carried;
+    };
     std::string out;
+    size_t unlisted = 0;
     for (const ProfileRestore& p : plan.profiles) {
         switch (p.fate) {
-            case ProfileFate::Restored:
+            case ProfileFate::Restored: {
+                std::string lines;
+                for (const RowRestore& r : p.rows) {
+                    if (listed(r))
+                        lines += rowLine(r) + "\n";
+                    else
+                        ++unlisted;
+                }
+                if (lines.empty())
+                    break;
                 out += profileTitle(p.fileName);
                 if (p.escName != p.fileName)
                     out += " (on the ESC: " + oneLineText(p.escName) + ")";
-                out += "\n";
-                for (const RowRestore& r : p.rows)
-                    out += rowLine(r) + "\n";
+                out += "\n" + lines;
                 break;
+            }
             case ProfileFate::NotOnEsc:
                 out += profileTitle(p.fileName) + ": not on this ESC; its " +
                        std::to_string(p.rows.size()) + " rows are not carried over\n";
@@ -477,6 +489,10 @@ std::string formatRowRestorePlan(const RowRestorePlan& plan) {
     if (plan.newActiveProfile != plan.currentActiveProfile) {
         out += "Active profile: " + numbered("#%02d", plan.currentActiveProfile + 1u) + " -> " +
                numbered("#%02d", plan.newActiveProfile + 1u) + "\n";
+    }
+    if (unlisted != 0) {
+        out += std::to_string(unlisted) + (unlisted == 1 ? " row keeps" : " rows keep") +
+               " the value the ESC has (not listed).\n";
     }
     out += std::to_string(plan.carried()) + " rows carried over, " +
            std::to_string(plan.notCarried()) + " not carried over, " +

@@ -128,10 +128,19 @@ struct RowRestorePlan {
                                             std::span<const uint8_t> currentBlock,
                                             std::span<const uint8_t> attribTable);
 
+// Which rows formatRowRestorePlan lists.
+enum class PlanRows : uint8_t {
+    All,
+    // The rows the write changes, the file's rows not carried over and the ESC's rows the file
+    // does not have; a line counts the others.
+    WhatMatters,
+};
+
 // The plan as text lines, one per row with the ESC's value before and after the write ("  Drag
 // Brake: 0% -> 25% (carried over; moved from Brake Settings to Throttle Settings)"), and a last
 // line with the counts.
-[[nodiscard]] std::string formatRowRestorePlan(const RowRestorePlan& plan);
+[[nodiscard]] std::string formatRowRestorePlan(const RowRestorePlan& plan,
+                                               PlanRows rows = PlanRows::All);
 // One line for the status log: how many rows were carried over and which were not.
 [[nodiscard]] std::string summarizeRowRestore(const RowRestorePlan& plan);
 
