@@ -195,8 +195,9 @@ void expectShortForm(const RowRestorePlan& plan) {
     std::istringstream lines(brief);
     for (std::string line; std::getline(lines, line);) {
         rowLines += line.starts_with("  ") ? 1 : 0;
-        if (!line.ends_with("(not listed)."))
+        if (!line.ends_with("(not listed).")) {
             EXPECT_NE(full.find(line + "\n"), std::string::npos) << line;
+        }
     }
     EXPECT_EQ(rowLines, listed) << brief;
     EXPECT_EQ(brief.find("keep the value the ESC has") != std::string::npos, kept > 1) << brief;
