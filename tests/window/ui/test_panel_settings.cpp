@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include "demo/demo_tables.h"
 #include "firmware/model/embedded_catalogue.h"
 #include "pages/model/param_block.h"
 #include "settings/model/backup_store.h"
@@ -657,6 +658,63 @@ TEST(PanelSettings, BackupIsRestoredByRowAfterAnUpdateChangedTheLayout) {
     }
     EXPECT_GT(carried, 20u);
     EXPECT_EQ(rig.boxTitles(), (Lines{"UPDATE NOTICE", "UPDATE COMPLETED"})) << rig.text();
+}
+
+// Load Settings with a file of the GT's first layout on a GT of the second: the plan is shown,
+// Cancel (the answer without a script) writes nothing, Restore writes the plan's block.
+TEST(PanelSettings, LoadSettingsOfAnotherLayoutShowsThePlanAndWritesOnlyOnRestore) {
+    SettingsRig rig([](sim::EscSimulator& esc) {
+        sim::setUpDemoDevice(esc, demo::DemoModel::ZentraGT);
+        const sim::SettingsTables tables = sim::changedGtTables();
+        esc.setIdentity({.modelCode = sim::kGtSecondCode,
+                         .versionLetter = 'A',
+                         .versionNumber = 30,
+                         .featureLevel = 17});
+        for (const uint8_t code : {CmdReadParams, CmdReadParamsExt})
+            esc.setBlock(code, tables.paramBlock);
+        esc.setBlock(CmdReadAttribTable, tables.attribTable);
+    });
+    rig.awaitMenu();
+    const Bytes before = rig.block(CmdReadParamsExt);
+    settings::SettingsFile file = settings::makeSettingsFile(
+        {.modelCode = 'Z',
+         .identityMarker = DeviceIdentity::kValidMarker,
+         .versionLetter = 'V',
+         .versionNumber = 21,
+         .featureLevel = 17},
+        "Zentra GT", CmdReadParamsExt, demo::demoParamBlock(demo::DemoModel::ZentraGT),
+        demo::demoAttribTable(demo::DemoModel::ZentraGT), "2026-12-17T18:00:00Z");
+    ASSERT_EQ(settings::saveSettingsFile(file, rig.file("old.tvsettings").toStdString()), "");
+
+    for (const bool restore : {false, true}) {
+        SCOPED_TRACE(restore);
+        if (restore)
+            rig.answers.push_back(QDialog::Accepted);
+        rig.prompter.answerNextFile(rig.file("old.tvsettings"));
+        rig.trigger(kMenuLoadSettings);
+        ASSERT_TRUE(pumpUntil([&] { return rig.plans.size() == (restore ? 2u : 1u); }))
+            << rig.text();
+        const Shown& plan = rig.plans.back();
+        EXPECT_EQ(plan.title, "Load Settings from File");
+        EXPECT_EQ(plan.question, "Write these settings to the ESC?");
+        if (!restore) {
+            rig.awaitMenu();
+            pumpFor(std::chrono::milliseconds(200));
+            EXPECT_EQ(rig.spy.count(WriteBlockStarted, CmdWriteParamsExt), 0);
+            EXPECT_EQ(rig.block(CmdReadParamsExt), before);
+            continue;
+        }
+        ASSERT_TRUE(pumpUntil([&] {
+            return rig.logHas("Settings restored by row and read back: ");
+        })) << rig.text();
+        // Back the way the ESC's block was read; every byte not carried stays the ESC's.
+        const Bytes written = rig.lastWrite(CmdWriteParamsExt);
+        EXPECT_EQ(written, rig.block(CmdReadParamsExt));
+        EXPECT_NE(written, before);
+        EXPECT_EQ(written.size(), before.size());
+    }
+    EXPECT_TRUE(rig.shown.empty());
+    EXPECT_TRUE(rig.prompter.questions().empty()) << rig.text();
 }
 
 }  // namespace
