@@ -8,12 +8,10 @@
 
 namespace torvik {
 
-EscSession::EscSession(HidTransport& transport, Clock& clock, EventSink& events, SessionView& view,
-                       const FirmwareDb& firmwareDb)
+EscSession::EscSession(HidTransport& transport, Clock& clock, EventSink& events, SessionView& view)
     : clock_(clock),
       events_(events),
       view_(view),
-      firmwareDb_(firmwareDb),
       link_(std::make_unique<TorvikLinkCore>(transport, clock)),
       jobs_(*link_, *this),
       record_(

@@ -12,6 +12,7 @@
 
 #include "firmware/model/firmware_db.h"
 #include "firmware/model/firmware_guard.h"
+#include "firmware/model/firmware_update.h"
 #include "firmware/model/flash_journal.h"
 #include "link/tcp_adapter.h"
 #include "link/torvik_link_core.h"
@@ -47,9 +48,7 @@ class EscSession final : private JobQueue::Host {
     // How long the worker is held after a profile reset at feature level 254 or 255.
     static constexpr uint32_t kResetHoldMs = 800;
 
-    // `firmwareDb` names the models of the online firmware database (row 0 is its header).
-    EscSession(HidTransport& transport, Clock& clock, EventSink& events, SessionView& view,
-               const FirmwareDb& firmwareDb);
+    EscSession(HidTransport& transport, Clock& clock, EventSink& events, SessionView& view);
     ~EscSession() override;
     EscSession(const EscSession&) = delete;
     EscSession& operator=(const EscSession&) = delete;
@@ -92,6 +91,18 @@ class EscSession final : private JobQueue::Host {
     void writeFirmwareFile(unsigned chosenOn);
     // Writes the link's downloadedImage (of the row chosen on `chosenOn`) after a backup.
     void writeDownloadedFirmware(unsigned chosenOn);
+    // A local firmware file chosen by the user: read and loaded once into the link's fileImage,
+    // its bytes kept for the flash journal. A file that does not load leaves no image (a file
+    // that cannot be read leaves the one loaded before).
+    UpgradeFileResult loadFirmwareFile(const std::string& path);
+    // The Firmware Update dialog opens: no file is chosen yet.
+    void clearFirmwareFile();
+    // The download of the database row chosen on `chosenOn`, from `url`: checked against the
+    // connected ESC, loaded once into the link's downloadedImage, kept for the journal and
+    // written. A refused download is logged and leaves no image; false then.
+    bool downloadArrived(const HttpResponse& response, std::string url, unsigned chosenOn);
+    // The image the user chose as a file: what the dialog shows of it.
+    [[nodiscard]] const DataBlock& chosenFileImage() const { return link_->fileImage; }
     // What the link's fileImage (LocalFile) or downloadedImage (Database) was loaded from: its
     // path or address and its container, which the flash journal keeps before it is written.
     void imageLoaded(ImageSource source, std::string origin, std::vector<uint8_t> container);
@@ -150,6 +161,11 @@ class EscSession final : private JobQueue::Host {
     [[nodiscard]] bool hasRestoreOffer() const { return restoreOffer_.has_value(); }
     // The backup taken before the running (or last completed) firmware write.
     [[nodiscard]] std::optional<std::filesystem::path> lastBackup() const;
+
+    // The online firmware database (row 0 is its header): its rows name the models the
+    // identification knows and the images the Firmware Update dialog offers.
+    void setFirmwareDb(FirmwareDb db) { firmwareDb_ = std::move(db); }
+    [[nodiscard]] const FirmwareDb& firmwareDb() const { return firmwareDb_; }
 
     // ---- settings ----
     // Lets the automatic update write a build's stand-in images (the simulator only).
@@ -308,7 +324,7 @@ class EscSession final : private JobQueue::Host {
     Clock& clock_;
     EventSink& events_;
     SessionView& view_;
-    const FirmwareDb& firmwareDb_;
+    FirmwareDb firmwareDb_;
     std::unique_ptr<TorvikLinkCore> link_;
     JobQueue jobs_;
     // The demo's tables are shown, until a device is identified.

@@ -246,7 +246,6 @@ class CTorvikPanelDlg : public QDialog, private FirmwareUpdHost, private Session
     [[nodiscard]] bool settingsMenuUsable() const;
 
     // The firmware database: row 0 is the header row and never names a model.
-    FirmwareDb firmwareDb;
 
   public:
     void reject() override;
@@ -328,10 +327,12 @@ class CTorvikPanelDlg : public QDialog, private FirmwareUpdHost, private Session
 
     // FirmwareUpdHost
     [[nodiscard]] DeviceIdentity updateDevice() const override { return session_->identity(); }
-    [[nodiscard]] const FirmwareDb& updateDatabase() const override { return firmwareDb; }
+    [[nodiscard]] const FirmwareDb& updateDatabase() const override {
+        return session_->firmwareDb();
+    }
     [[nodiscard]] bool firmwareRowReachable(size_t row) override;
     [[nodiscard]] const DataBlock& upgradeFileImage() const override {
-        return session_->link().fileImage;
+        return session_->chosenFileImage();
     }
     void postFirmwareChosen(intptr_t choice) override;
 
