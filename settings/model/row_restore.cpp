@@ -24,12 +24,6 @@ namespace {
 
 using Page = std::optional<std::string>;
 
-std::string hexByte(uint8_t value) {
-    char text[8];
-    std::snprintf(text, sizeof text, "0x%02X", value);
-    return text;
-}
-
 std::string numbered(const char* format, unsigned number) {
     char text[32];
     std::snprintf(text, sizeof text, format, number);
