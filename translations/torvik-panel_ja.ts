@@ -1,195 +1,195 @@
 <?xml version="1.0" encoding="utf-8"?>
 <!DOCTYPE TS>
-<TS version="2.1" language="ja_JP">
+<TS version="2.1" language="ja">
 <context>
     <name>torvik::BackupChoiceDialog</name>
     <message>
         <source>Restore Backup</source>
-        <translation type="unfinished"></translation>
+        <translation>バックアップの復元</translation>
     </message>
     <message>
         <source>&amp;Backups taken before firmware updates of this ESC model, newest first:</source>
-        <translation type="unfinished"></translation>
+        <translation>このESCモデルのファームウェア更新前に取ったバックアップ(新しい順)(&amp;B):</translation>
     </message>
     <message>
         <source>&amp;Compare...</source>
-        <translation type="unfinished"></translation>
+        <translation>比較(&amp;C)...</translation>
     </message>
 </context>
 <context>
     <name>torvik::BlackBoxGraph</name>
     <message>
         <source>Battery voltage</source>
-        <translation type="unfinished"></translation>
+        <translation>バッテリー電圧</translation>
     </message>
     <message>
         <source>Motor speed</source>
-        <translation type="unfinished"></translation>
+        <translation>モーター回転数</translation>
     </message>
     <message>
         <source>Temperatures</source>
-        <translation type="unfinished"></translation>
+        <translation>温度</translation>
     </message>
     <message>
         <source>Other channels</source>
-        <translation type="unfinished"></translation>
+        <translation>その他のチャンネル</translation>
     </message>
     <message>
         <source>raw value</source>
-        <translation type="unfinished"></translation>
+        <translation>生の値</translation>
     </message>
     <message>
         <source>status</source>
-        <translation type="unfinished"></translation>
+        <translation>ステータス</translation>
     </message>
     <message>
         <source>battery voltage</source>
-        <translation type="unfinished"></translation>
+        <translation>バッテリー電圧</translation>
     </message>
     <message>
         <source>motor speed</source>
-        <translation type="unfinished"></translation>
+        <translation>モーター回転数</translation>
     </message>
     <message>
         <source>ESC temperature</source>
-        <translation type="unfinished"></translation>
+        <translation>ESC温度</translation>
     </message>
     <message>
         <source>motor temperature</source>
-        <translation type="unfinished"></translation>
+        <translation>モーター温度</translation>
     </message>
     <message>
         <source>MOSFET temperature</source>
-        <translation type="unfinished"></translation>
+        <translation>MOSFET温度</translation>
     </message>
     <message>
         <source>type %1</source>
-        <translation type="unfinished"></translation>
+        <translation>タイプ %1</translation>
     </message>
     <message>
         <source>DataLog Graph</source>
-        <translation type="unfinished"></translation>
+        <translation>DataLog グラフ</translation>
     </message>
     <message>
         <source>The log holds no run after its last start.</source>
-        <translation type="unfinished"></translation>
+        <translation>ログには最後の起動以降の走行がありません。</translation>
     </message>
     <message>
         <source>record</source>
-        <translation type="unfinished"></translation>
+        <translation>レコード</translation>
     </message>
     <message>
         <source>time [s]</source>
-        <translation type="unfinished"></translation>
+        <translation>時間 [s]</translation>
     </message>
 </context>
 <context>
     <name>torvik::CAboutDlg</name>
     <message>
         <source>About Torvik Panel</source>
-        <translation type="unfinished"></translation>
+        <translation>Torvik Panel について</translation>
     </message>
     <message>
         <source>Torvik Panel, Version %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Torvik Panel バージョン %1</translation>
     </message>
     <message>
         <source>Copyright (C) Torvik Racing</source>
-        <translation type="unfinished"></translation>
+        <translation>Copyright (C) Torvik Racing</translation>
     </message>
     <message>
         <source>Firmware images: stand-ins (no real firmware)</source>
-        <translation type="unfinished"></translation>
+        <translation>ファームウェアイメージ: 代用品(実際のファームウェアではない)</translation>
     </message>
     <message>
         <source>Firmware images: real</source>
-        <translation type="unfinished"></translation>
+        <translation>ファームウェアイメージ: 実物</translation>
     </message>
     <message>
         <source>Status log: Status Log window (Ctrl+L), not on disk</source>
-        <translation type="unfinished"></translation>
+        <translation>ステータスログ: ステータスログ ウィンドウ (Ctrl+L)、ディスクには保存されません</translation>
     </message>
     <message>
         <source>Settings backups: %1</source>
-        <translation type="unfinished"></translation>
+        <translation>設定のバックアップ: %1</translation>
     </message>
     <message>
         <source>Extra trusted certificate: %1</source>
-        <translation type="unfinished"></translation>
+        <translation>追加で信頼する証明書: %1</translation>
     </message>
     <message>
         <source>OK</source>
-        <translation type="unfinished"></translation>
+        <translation>OK</translation>
     </message>
     <message>
         <source>To report a bug, please e-mail to </source>
-        <translation type="unfinished"></translation>
+        <translation>不具合の報告はメールで: </translation>
     </message>
     <message>
         <source>To ask a technical question, please visit </source>
-        <translation type="unfinished"></translation>
+        <translation>技術的なご質問はこちら: </translation>
     </message>
     <message>
         <source>Torvik Racing Inquiry System</source>
-        <translation type="unfinished"></translation>
+        <translation>Torvik Racing Inquiry System</translation>
     </message>
     <message>
         <source>For warranty and non-warranty services, please visit </source>
-        <translation type="unfinished"></translation>
+        <translation>保証内・保証外のサービスはこちら: </translation>
     </message>
     <message>
         <source>Torvik Racing RMA System</source>
-        <translation type="unfinished"></translation>
+        <translation>Torvik Racing RMA System</translation>
     </message>
 </context>
 <context>
     <name>torvik::CDataLogDialog</name>
     <message>
         <source>Reset Data</source>
-        <translation type="unfinished"></translation>
+        <translation>データ消去</translation>
     </message>
     <message>
         <source>Close</source>
-        <translation type="unfinished"></translation>
+        <translation>閉じる</translation>
     </message>
     <message>
         <source>Graph...</source>
-        <translation type="unfinished"></translation>
+        <translation>グラフ...</translation>
     </message>
     <message>
         <source>Export CSV...</source>
-        <translation type="unfinished"></translation>
+        <translation>CSV出力...</translation>
     </message>
     <message>
         <source>Runs...</source>
-        <translation type="unfinished"></translation>
+        <translation>走行...</translation>
     </message>
     <message>
         <source>CSV, latest run (*.csv)</source>
-        <translation type="unfinished"></translation>
+        <translation>CSV、最新の走行 (*.csv)</translation>
     </message>
     <message>
         <source>CSV, all runs (*.csv)</source>
-        <translation type="unfinished"></translation>
+        <translation>CSV、すべての走行 (*.csv)</translation>
     </message>
     <message>
         <source>DataLog Summary</source>
-        <translation type="unfinished"></translation>
+        <translation>DataLog 概要</translation>
     </message>
     <message>
         <source>Export DataLog</source>
-        <translation type="unfinished"></translation>
+        <translation>DataLog のエクスポート</translation>
     </message>
     <message>
         <source>Cannot write %1</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 を書き込めません</translation>
     </message>
 </context>
 <context>
     <name>torvik::CFirmwareUpdDialog</name>
     <message>
         <source>Update by local file...</source>
-        <translation type="unfinished"></translation>
+        <translation>ローカルファイルで更新...</translation>
     </message>
     <message>
         <source>The auto firmware update is not available. 
@@ -197,490 +197,499 @@
 The Torvik Panel needs the internet connection to connect to Torvik Firmware Database. 
 
 Please select &quot;Update by local file&quot; to update firmware.</source>
-        <translation type="unfinished"></translation>
+        <translation>ファームウェアの自動更新は利用できません。
+
+Torvik ファームウェアデータベースへの接続にはインターネット接続が必要です。
+
+ファームウェアを更新するには「ローカルファイルで更新」を選んでください。</translation>
     </message>
     <message>
         <source>Checking the firmware database...</source>
-        <translation type="unfinished"></translation>
+        <translation>ファームウェアデータベースを確認しています...</translation>
     </message>
     <message>
         <source>
 Please select a file.</source>
-        <translation type="unfinished"></translation>
+        <translation>
+ファイルを選択してください。</translation>
     </message>
     <message>
         <source>You have selected a mismatched firmware. 
 
 Please select a matching firmware file or contact Torvik Racing for assistance.</source>
-        <translation type="unfinished"></translation>
+        <translation>選択したファームウェアは適合しません。
+
+適合するファームウェアファイルを選ぶか、Torvik Racing にお問い合わせください。</translation>
     </message>
     <message>
         <source>UPDATE NOTICE</source>
-        <translation type="unfinished"></translation>
+        <translation>更新のお知らせ</translation>
     </message>
     <message>
         <source>WARNING:
 Flashing the firmware in your Torvik ESC will reset all settings to default and require recalibration.</source>
-        <translation type="unfinished"></translation>
+        <translation>警告:
+Torvik ESC のファームウェアを書き込むと、すべての設定が初期値に戻り、再キャリブレーションが必要になります。</translation>
     </message>
     <message>
         <source>Firmware Update</source>
-        <translation type="unfinished"></translation>
+        <translation>ファームウェア更新</translation>
     </message>
     <message>
         <source>Firmware Infomation</source>
-        <translation type="unfinished"></translation>
+        <translation>ファームウェア情報</translation>
     </message>
     <message>
         <source>Firmware to write</source>
-        <translation type="unfinished"></translation>
+        <translation>書き込むファームウェア</translation>
     </message>
     <message>
         <source>&amp;Update</source>
-        <translation type="unfinished"></translation>
+        <translation>更新(&amp;U)</translation>
     </message>
     <message>
         <source>Cancel</source>
-        <translation type="unfinished"></translation>
+        <translation>キャンセル</translation>
     </message>
     <message>
         <source>%1 Version %2</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 バージョン %2</translation>
     </message>
     <message>
         <source>
 Local file selected: Version: %1</source>
-        <translation type="unfinished"></translation>
+        <translation>
+ローカルファイルを選択しました: バージョン: %1</translation>
     </message>
 </context>
 <context>
     <name>torvik::CTorvikPanelDlg</name>
     <message>
         <source>Status Log</source>
-        <translation type="unfinished"></translation>
+        <translation>ステータスログ</translation>
     </message>
 </context>
 <context>
     <name>torvik::ProfileCopyDialog</name>
     <message>
         <source>Copy Profile from File</source>
-        <translation type="unfinished"></translation>
+        <translation>ファイルからプロファイルをコピー</translation>
     </message>
     <message>
         <source>&amp;Profile of the file:</source>
-        <translation type="unfinished"></translation>
+        <translation>ファイルのプロファイル(&amp;P):</translation>
     </message>
     <message>
         <source>&amp;Into profile of the ESC:</source>
-        <translation type="unfinished"></translation>
+        <translation>ESCのコピー先プロファイル(&amp;I):</translation>
     </message>
     <message>
         <source>&amp;Compare...</source>
-        <translation type="unfinished"></translation>
+        <translation>比較(&amp;C)...</translation>
     </message>
 </context>
 <context>
     <name>torvik::RunsWindow</name>
     <message>
         <source>run %1 of %2</source>
-        <translation type="unfinished"></translation>
+        <translation>走行 %1/%2</translation>
     </message>
     <message>
         <source>%1, %2, %3</source>
-        <translation type="unfinished"></translation>
+        <translation>%1、%2、%3</translation>
     </message>
     <message>
         <source>Duration</source>
-        <translation type="unfinished"></translation>
+        <translation>時間</translation>
     </message>
     <message>
         <source>Min. battery voltage</source>
-        <translation type="unfinished"></translation>
+        <translation>最低バッテリー電圧</translation>
     </message>
     <message>
         <source>Max. motor RPM</source>
-        <translation type="unfinished"></translation>
+        <translation>最高モーター回転数</translation>
     </message>
     <message>
         <source>Voltage at max. RPM</source>
-        <translation type="unfinished"></translation>
+        <translation>最高回転数時の電圧</translation>
     </message>
     <message>
         <source>Max. ESC temperature</source>
-        <translation type="unfinished"></translation>
+        <translation>最高ESC温度</translation>
     </message>
     <message>
         <source>Max. motor temperature</source>
-        <translation type="unfinished"></translation>
+        <translation>最高モーター温度</translation>
     </message>
     <message>
         <source>Max. MOSFET temperature</source>
-        <translation type="unfinished"></translation>
+        <translation>最高MOSFET温度</translation>
     </message>
     <message>
         <source>%1 (min.)</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 (最小)</translation>
     </message>
     <message>
         <source>%1 (mean)</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 (平均)</translation>
     </message>
     <message>
         <source>%1 (max.)</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 (最大)</translation>
     </message>
     <message>
         <source>Neither run was stored with the ESC&apos;s settings.</source>
-        <translation type="unfinished"></translation>
+        <translation>どちらの走行もESCの設定と一緒に保存されていません。</translation>
     </message>
     <message>
         <source>Run A was stored without the ESC&apos;s settings.</source>
-        <translation type="unfinished"></translation>
+        <translation>走行 A はESCの設定なしで保存されています。</translation>
     </message>
     <message>
         <source>Run B was stored without the ESC&apos;s settings.</source>
-        <translation type="unfinished"></translation>
+        <translation>走行 B はESCの設定なしで保存されています。</translation>
     </message>
     <message>
         <source>The runs are of different models (%1, %2); their settings are not compared.</source>
-        <translation type="unfinished"></translation>
+        <translation>走行のモデルが異なります(%1、%2)。設定は比較しません。</translation>
     </message>
     <message>
         <source>Runs</source>
-        <translation type="unfinished"></translation>
+        <translation>走行</translation>
     </message>
     <message>
         <source>Runs &amp;of:</source>
-        <translation type="unfinished"></translation>
+        <translation>表示するモデル(&amp;O):</translation>
     </message>
     <message>
         <source>&amp;Export CSV...</source>
-        <translation type="unfinished"></translation>
+        <translation>CSV出力(&amp;E)...</translation>
     </message>
     <message>
         <source>&amp;Delete...</source>
-        <translation type="unfinished"></translation>
+        <translation>削除(&amp;D)...</translation>
     </message>
     <message>
         <source>Read</source>
-        <translation type="unfinished"></translation>
+        <translation>読み出し</translation>
     </message>
     <message>
         <source>ESC</source>
-        <translation type="unfinished"></translation>
+        <translation>ESC</translation>
     </message>
     <message>
         <source>Run</source>
-        <translation type="unfinished"></translation>
+        <translation>走行</translation>
     </message>
     <message>
         <source>Min. voltage</source>
-        <translation type="unfinished"></translation>
+        <translation>最低電圧</translation>
     </message>
     <message>
         <source>Max. RPM</source>
-        <translation type="unfinished"></translation>
+        <translation>最高回転数</translation>
     </message>
     <message>
         <source>Max. ESC temp.</source>
-        <translation type="unfinished"></translation>
+        <translation>最高ESC温度</translation>
     </message>
     <message>
         <source>Max. motor temp.</source>
-        <translation type="unfinished"></translation>
+        <translation>最高モーター温度</translation>
     </message>
     <message>
         <source>Max. MOSFET temp.</source>
-        <translation type="unfinished"></translation>
+        <translation>最高MOSFET温度</translation>
     </message>
     <message>
         <source>Kept runs</source>
-        <translation type="unfinished"></translation>
+        <translation>保存された走行</translation>
     </message>
     <message>
         <source>&amp;Graph</source>
-        <translation type="unfinished"></translation>
+        <translation>グラフ(&amp;G)</translation>
     </message>
     <message>
         <source>Figures</source>
-        <translation type="unfinished"></translation>
+        <translation>数値</translation>
     </message>
     <message>
         <source>&amp;Figures</source>
-        <translation type="unfinished"></translation>
+        <translation>数値(&amp;F)</translation>
     </message>
     <message>
         <source>Setting</source>
-        <translation type="unfinished"></translation>
+        <translation>設定項目</translation>
     </message>
     <message>
         <source>Run A</source>
-        <translation type="unfinished"></translation>
+        <translation>走行 A</translation>
     </message>
     <message>
         <source>Run B</source>
-        <translation type="unfinished"></translation>
+        <translation>走行 B</translation>
     </message>
     <message>
         <source>Settings that differed</source>
-        <translation type="unfinished"></translation>
+        <translation>異なっていた設定</translation>
     </message>
     <message>
         <source>&amp;Settings</source>
-        <translation type="unfinished"></translation>
+        <translation>設定(&amp;S)</translation>
     </message>
     <message>
         <source>All models</source>
-        <translation type="unfinished"></translation>
+        <translation>すべてのモデル</translation>
     </message>
     <message>
         <source>Model</source>
-        <translation type="unfinished"></translation>
+        <translation>モデル</translation>
     </message>
     <message>
         <source>%1 of %2</source>
-        <translation type="unfinished"></translation>
+        <translation>%1/%2</translation>
     </message>
     <message>
         <source>There is no data folder for runs (XDG_DATA_HOME and HOME are unset or not absolute).</source>
-        <translation type="unfinished"></translation>
+        <translation>走行用のデータフォルダーがありません(XDG_DATA_HOME と HOME が未設定か絶対パスではありません)。</translation>
     </message>
     <message>
         <source>The run library&apos;s folder is not used: %1</source>
-        <translation type="unfinished"></translation>
+        <translation>走行ライブラリのフォルダーは使用されません: %1</translation>
     </message>
     <message>
         <source>No runs of this model are kept; &quot;All models&quot; lists the %1 kept runs of other models.</source>
-        <translation type="unfinished"></translation>
+        <translation>このモデルの走行は保存されていません。「すべてのモデル」に他のモデルの走行 %1 件が表示されます。</translation>
     </message>
     <message>
         <source>No runs kept yet: every BlackBox read in the DataLog dialog keeps its runs here, in %1.</source>
-        <translation type="unfinished"></translation>
+        <translation>まだ走行は保存されていません。DataLog ダイアログでBlackBoxを読み出すたびに、その走行がここ(%1)に保存されます。</translation>
     </message>
     <message>
         <source>Choose a run to draw it, or two runs (Ctrl+click) to compare them.</source>
-        <translation type="unfinished"></translation>
+        <translation>走行を1つ選ぶとグラフを表示し、2つ選ぶ(Ctrl+クリック)と比較します。</translation>
     </message>
     <message>
         <source>Choose one run, or two to compare.</source>
-        <translation type="unfinished"></translation>
+        <translation>走行を1つ、または比較する2つを選んでください。</translation>
     </message>
     <message>
         <source>The chosen run cannot be read (see the status log).</source>
-        <translation type="unfinished"></translation>
+        <translation>選択した走行を読み込めません(ステータスログを参照)。</translation>
     </message>
     <message>
         <source>A chosen run cannot be read (see the status log).</source>
-        <translation type="unfinished"></translation>
+        <translation>選択した走行の一方を読み込めません(ステータスログを参照)。</translation>
     </message>
     <message>
         <source>raw value</source>
-        <translation type="unfinished"></translation>
+        <translation>生の値</translation>
     </message>
     <message>
         <source>record</source>
-        <translation type="unfinished"></translation>
+        <translation>レコード</translation>
     </message>
     <message>
         <source>time from the run&apos;s start [s]</source>
-        <translation type="unfinished"></translation>
+        <translation>走行開始からの時間 [s]</translation>
     </message>
     <message>
         <source>Run A, solid blue line: %1</source>
-        <translation type="unfinished"></translation>
+        <translation>走行 A(青の実線): %1</translation>
     </message>
     <message>
         <source>Solid blue line: %1</source>
-        <translation type="unfinished"></translation>
+        <translation>青の実線: %1</translation>
     </message>
     <message>
         <source>Run B, dashed orange line: %1</source>
-        <translation type="unfinished"></translation>
+        <translation>走行 B(オレンジの破線): %1</translation>
     </message>
     <message>
         <source>Figure</source>
-        <translation type="unfinished"></translation>
+        <translation>項目</translation>
     </message>
     <message>
         <source>B - A</source>
-        <translation type="unfinished"></translation>
+        <translation>B - A</translation>
     </message>
     <message>
         <source>(settings not stored)</source>
-        <translation type="unfinished"></translation>
+        <translation>(設定は保存されていません)</translation>
     </message>
     <message>
         <source>Place in its log</source>
-        <translation type="unfinished"></translation>
+        <translation>ログ内の位置</translation>
     </message>
     <message>
         <source>Profile run on</source>
-        <translation type="unfinished"></translation>
+        <translation>使用したプロファイル</translation>
     </message>
     <message>
         <source>The run was kept without the ESC&apos;s settings.</source>
-        <translation type="unfinished"></translation>
+        <translation>この走行はESCの設定なしで保存されています。</translation>
     </message>
     <message>
         <source>The run ran on profile %1. Choose a second run to see which settings differed.</source>
-        <translation type="unfinished"></translation>
+        <translation>この走行はプロファイル %1 を使用しました。2つ目の走行を選ぶと、異なる設定が表示されます。</translation>
     </message>
     <message>
         <source>Run A ran on profile %1, run B on profile %2.</source>
-        <translation type="unfinished"></translation>
+        <translation>走行 A はプロファイル %1、走行 B はプロファイル %2 を使用しました。</translation>
     </message>
     <message>
         <source>The runs carry no attribute table: rows cannot be named.</source>
-        <translation type="unfinished"></translation>
+        <translation>走行に属性テーブルがないため、行に名前を付けられません。</translation>
     </message>
     <message>
         <source>Their settings were the same.</source>
-        <translation type="unfinished"></translation>
+        <translation>設定は同じでした。</translation>
     </message>
     <message>
         <source>Other bytes of the blocks differ as well (profile names, the active profile or reserved bytes).</source>
-        <translation type="unfinished"></translation>
+        <translation>ブロックの他のバイト(プロファイル名、有効なプロファイル、予約バイト)も異なります。</translation>
     </message>
     <message>
         <source>(no row differs)</source>
-        <translation type="unfinished"></translation>
+        <translation>(異なる行はありません)</translation>
     </message>
     <message>
         <source>Between the profiles run on (%1 and %2)</source>
-        <translation type="unfinished"></translation>
+        <translation>使用したプロファイル間(%1 と %2)</translation>
     </message>
     <message>
         <source>Profile %1</source>
-        <translation type="unfinished"></translation>
+        <translation>プロファイル %1</translation>
     </message>
     <message>
         <source>Export Run</source>
-        <translation type="unfinished"></translation>
+        <translation>走行のエクスポート</translation>
     </message>
     <message>
         <source>CSV (*.csv)</source>
-        <translation type="unfinished"></translation>
+        <translation>CSV (*.csv)</translation>
     </message>
     <message>
         <source>Delete the chosen run from the run library? The files are removed.</source>
-        <translation type="unfinished"></translation>
+        <translation>選択した走行を走行ライブラリから削除しますか?ファイルは削除されます。</translation>
     </message>
     <message>
         <source>Delete the two chosen runs from the run library? The files are removed.</source>
-        <translation type="unfinished"></translation>
+        <translation>選択した2つの走行を走行ライブラリから削除しますか?ファイルは削除されます。</translation>
     </message>
 </context>
 <context>
     <name>torvik::SettingsCompareDialog</name>
     <message>
         <source>Profile #%1</source>
-        <translation type="unfinished"></translation>
+        <translation>プロファイル #%1</translation>
     </message>
     <message>
         <source>Model %1</source>
-        <translation type="unfinished"></translation>
+        <translation>モデル %1</translation>
     </message>
     <message>
         <source>, saved %1</source>
-        <translation type="unfinished"></translation>
+        <translation>、保存日時 %1</translation>
     </message>
     <message>
         <source>From: %1</source>
-        <translation type="unfinished"></translation>
+        <translation>読み込み元: %1</translation>
     </message>
     <message>
         <source>Setting</source>
-        <translation type="unfinished"></translation>
+        <translation>設定項目</translation>
     </message>
     <message>
         <source>Current</source>
-        <translation type="unfinished"></translation>
+        <translation>現在</translation>
     </message>
     <message>
         <source>New</source>
-        <translation type="unfinished"></translation>
+        <translation>新しい値</translation>
     </message>
     <message>
         <source>Changes</source>
-        <translation type="unfinished"></translation>
+        <translation>変更点</translation>
     </message>
     <message>
         <source>Other bytes of the block differ as well (profile names, the active profile or reserved bytes); they are written too.</source>
-        <translation type="unfinished"></translation>
+        <translation>ブロックの他のバイト(プロファイル名、有効なプロファイル、予約バイト)も異なり、これらも書き込まれます。</translation>
     </message>
     <message>
         <source>Write to ESC</source>
-        <translation type="unfinished"></translation>
+        <translation>ESCに書き込む</translation>
     </message>
 </context>
 <context>
     <name>torvik::StatusLogWindow</name>
     <message>
         <source>Status Log</source>
-        <translation type="unfinished"></translation>
+        <translation>ステータスログ</translation>
     </message>
     <message>
         <source>Status log lines</source>
-        <translation type="unfinished"></translation>
+        <translation>ステータスログの行</translation>
     </message>
     <message>
         <source>&amp;Copy All</source>
-        <translation type="unfinished"></translation>
+        <translation>すべてコピー(&amp;C)</translation>
     </message>
     <message>
         <source>&amp;Save As...</source>
-        <translation type="unfinished"></translation>
+        <translation>名前を付けて保存(&amp;S)...</translation>
     </message>
     <message>
         <source>Close</source>
-        <translation type="unfinished"></translation>
+        <translation>閉じる</translation>
     </message>
     <message>
         <source>Save Status Log</source>
-        <translation type="unfinished"></translation>
+        <translation>ステータスログの保存</translation>
     </message>
     <message>
         <source>Text files (*.txt)</source>
-        <translation type="unfinished"></translation>
+        <translation>テキストファイル (*.txt)</translation>
     </message>
     <message>
         <source>All files (*)</source>
-        <translation type="unfinished"></translation>
+        <translation>すべてのファイル (*)</translation>
     </message>
     <message>
         <source>The status log could not be written to %1</source>
-        <translation type="unfinished"></translation>
+        <translation>ステータスログを %1 に書き込めませんでした</translation>
     </message>
 </context>
 <context>
     <name>torvik::TimeChartsView</name>
     <message>
         <source>Left and Right move the reading cursor, + and - zoom, 0 shows the whole run.</source>
-        <translation type="unfinished"></translation>
+        <translation>左右キーで読み取りカーソルを移動、+ と - で拡大縮小、0 で走行全体を表示します。</translation>
     </message>
     <message>
         <source>Point at a chart to read every channel at that time; drag across it to zoom.</source>
-        <translation type="unfinished"></translation>
+        <translation>グラフを指すとその時点の全チャンネルを読み取れます。ドラッグすると拡大します。</translation>
     </message>
     <message>
         <source>Reset &amp;Zoom</source>
-        <translation type="unfinished"></translation>
+        <translation>ズームを戻す(&amp;Z)</translation>
     </message>
     <message>
         <source>record %1</source>
-        <translation type="unfinished"></translation>
+        <translation>レコード %1</translation>
     </message>
     <message>
         <source>%1 s</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 秒</translation>
     </message>
     <message>
         <source>%1: %2</source>
-        <translation type="unfinished"></translation>
+        <translation>%1: %2</translation>
     </message>
     <message>
         <source>, </source>
-        <translation type="unfinished"></translation>
+        <translation>、</translation>
     </message>
 </context>
 </TS>

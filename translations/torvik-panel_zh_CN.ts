@@ -5,191 +5,191 @@
     <name>torvik::BackupChoiceDialog</name>
     <message>
         <source>Restore Backup</source>
-        <translation type="unfinished"></translation>
+        <translation>恢复备份</translation>
     </message>
     <message>
         <source>&amp;Backups taken before firmware updates of this ESC model, newest first:</source>
-        <translation type="unfinished"></translation>
+        <translation>此 ESC 型号在固件更新前所做的备份(最新的在前)(&amp;B):</translation>
     </message>
     <message>
         <source>&amp;Compare...</source>
-        <translation type="unfinished"></translation>
+        <translation>比较(&amp;C)...</translation>
     </message>
 </context>
 <context>
     <name>torvik::BlackBoxGraph</name>
     <message>
         <source>Battery voltage</source>
-        <translation type="unfinished"></translation>
+        <translation>电池电压</translation>
     </message>
     <message>
         <source>Motor speed</source>
-        <translation type="unfinished"></translation>
+        <translation>电机转速</translation>
     </message>
     <message>
         <source>Temperatures</source>
-        <translation type="unfinished"></translation>
+        <translation>温度</translation>
     </message>
     <message>
         <source>Other channels</source>
-        <translation type="unfinished"></translation>
+        <translation>其他通道</translation>
     </message>
     <message>
         <source>raw value</source>
-        <translation type="unfinished"></translation>
+        <translation>原始值</translation>
     </message>
     <message>
         <source>status</source>
-        <translation type="unfinished"></translation>
+        <translation>状态</translation>
     </message>
     <message>
         <source>battery voltage</source>
-        <translation type="unfinished"></translation>
+        <translation>电池电压</translation>
     </message>
     <message>
         <source>motor speed</source>
-        <translation type="unfinished"></translation>
+        <translation>电机转速</translation>
     </message>
     <message>
         <source>ESC temperature</source>
-        <translation type="unfinished"></translation>
+        <translation>ESC 温度</translation>
     </message>
     <message>
         <source>motor temperature</source>
-        <translation type="unfinished"></translation>
+        <translation>电机温度</translation>
     </message>
     <message>
         <source>MOSFET temperature</source>
-        <translation type="unfinished"></translation>
+        <translation>MOSFET 温度</translation>
     </message>
     <message>
         <source>type %1</source>
-        <translation type="unfinished"></translation>
+        <translation>类型 %1</translation>
     </message>
     <message>
         <source>DataLog Graph</source>
-        <translation type="unfinished"></translation>
+        <translation>DataLog 图表</translation>
     </message>
     <message>
         <source>The log holds no run after its last start.</source>
-        <translation type="unfinished"></translation>
+        <translation>日志中没有最后一次启动之后的运行记录。</translation>
     </message>
     <message>
         <source>record</source>
-        <translation type="unfinished"></translation>
+        <translation>记录</translation>
     </message>
     <message>
         <source>time [s]</source>
-        <translation type="unfinished"></translation>
+        <translation>时间 [s]</translation>
     </message>
 </context>
 <context>
     <name>torvik::CAboutDlg</name>
     <message>
         <source>About Torvik Panel</source>
-        <translation type="unfinished"></translation>
+        <translation>关于 Torvik Panel</translation>
     </message>
     <message>
         <source>Torvik Panel, Version %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Torvik Panel 版本 %1</translation>
     </message>
     <message>
         <source>Copyright (C) Torvik Racing</source>
-        <translation type="unfinished"></translation>
+        <translation>版权所有 (C) Torvik Racing</translation>
     </message>
     <message>
         <source>Firmware images: stand-ins (no real firmware)</source>
-        <translation type="unfinished"></translation>
+        <translation>固件映像:替代品(非真实固件)</translation>
     </message>
     <message>
         <source>Firmware images: real</source>
-        <translation type="unfinished"></translation>
+        <translation>固件映像:真实</translation>
     </message>
     <message>
         <source>Status log: Status Log window (Ctrl+L), not on disk</source>
-        <translation type="unfinished"></translation>
+        <translation>状态日志:状态日志窗口 (Ctrl+L),不写入磁盘</translation>
     </message>
     <message>
         <source>Settings backups: %1</source>
-        <translation type="unfinished"></translation>
+        <translation>设置备份:%1</translation>
     </message>
     <message>
         <source>Extra trusted certificate: %1</source>
-        <translation type="unfinished"></translation>
+        <translation>额外信任的证书:%1</translation>
     </message>
     <message>
         <source>OK</source>
-        <translation type="unfinished"></translation>
+        <translation>确定</translation>
     </message>
     <message>
         <source>To report a bug, please e-mail to </source>
-        <translation type="unfinished"></translation>
+        <translation>报告错误请发送电子邮件至 </translation>
     </message>
     <message>
         <source>To ask a technical question, please visit </source>
-        <translation type="unfinished"></translation>
+        <translation>技术问题请访问 </translation>
     </message>
     <message>
         <source>Torvik Racing Inquiry System</source>
-        <translation type="unfinished"></translation>
+        <translation>Torvik Racing 咨询系统</translation>
     </message>
     <message>
         <source>For warranty and non-warranty services, please visit </source>
-        <translation type="unfinished"></translation>
+        <translation>保修及非保修服务请访问 </translation>
     </message>
     <message>
         <source>Torvik Racing RMA System</source>
-        <translation type="unfinished"></translation>
+        <translation>Torvik Racing RMA 系统</translation>
     </message>
 </context>
 <context>
     <name>torvik::CDataLogDialog</name>
     <message>
         <source>Reset Data</source>
-        <translation type="unfinished"></translation>
+        <translation>清除数据</translation>
     </message>
     <message>
         <source>Close</source>
-        <translation type="unfinished"></translation>
+        <translation>关闭</translation>
     </message>
     <message>
         <source>Graph...</source>
-        <translation type="unfinished"></translation>
+        <translation>图表...</translation>
     </message>
     <message>
         <source>Export CSV...</source>
-        <translation type="unfinished"></translation>
+        <translation>导出 CSV...</translation>
     </message>
     <message>
         <source>Runs...</source>
-        <translation type="unfinished"></translation>
+        <translation>运行...</translation>
     </message>
     <message>
         <source>CSV, latest run (*.csv)</source>
-        <translation type="unfinished"></translation>
+        <translation>CSV,最近一次运行 (*.csv)</translation>
     </message>
     <message>
         <source>CSV, all runs (*.csv)</source>
-        <translation type="unfinished"></translation>
+        <translation>CSV,全部运行 (*.csv)</translation>
     </message>
     <message>
         <source>DataLog Summary</source>
-        <translation type="unfinished"></translation>
+        <translation>DataLog 摘要</translation>
     </message>
     <message>
         <source>Export DataLog</source>
-        <translation type="unfinished"></translation>
+        <translation>导出 DataLog</translation>
     </message>
     <message>
         <source>Cannot write %1</source>
-        <translation type="unfinished"></translation>
+        <translation>无法写入 %1</translation>
     </message>
 </context>
 <context>
     <name>torvik::CFirmwareUpdDialog</name>
     <message>
         <source>Update by local file...</source>
-        <translation type="unfinished"></translation>
+        <translation>使用本地文件更新...</translation>
     </message>
     <message>
         <source>The auto firmware update is not available. 
@@ -197,490 +197,499 @@
 The Torvik Panel needs the internet connection to connect to Torvik Firmware Database. 
 
 Please select &quot;Update by local file&quot; to update firmware.</source>
-        <translation type="unfinished"></translation>
+        <translation>自动固件更新不可用。
+
+Torvik Panel 需要互联网连接才能访问 Torvik 固件数据库。
+
+请选择“使用本地文件更新”来更新固件。</translation>
     </message>
     <message>
         <source>Checking the firmware database...</source>
-        <translation type="unfinished"></translation>
+        <translation>正在检查固件数据库...</translation>
     </message>
     <message>
         <source>
 Please select a file.</source>
-        <translation type="unfinished"></translation>
+        <translation>
+请选择一个文件。</translation>
     </message>
     <message>
         <source>You have selected a mismatched firmware. 
 
 Please select a matching firmware file or contact Torvik Racing for assistance.</source>
-        <translation type="unfinished"></translation>
+        <translation>所选固件不匹配。
+
+请选择匹配的固件文件,或联系 Torvik Racing 获取帮助。</translation>
     </message>
     <message>
         <source>UPDATE NOTICE</source>
-        <translation type="unfinished"></translation>
+        <translation>更新提示</translation>
     </message>
     <message>
         <source>WARNING:
 Flashing the firmware in your Torvik ESC will reset all settings to default and require recalibration.</source>
-        <translation type="unfinished"></translation>
+        <translation>警告:
+刷写 Torvik ESC 的固件会将所有设置恢复为默认值,并需要重新校准。</translation>
     </message>
     <message>
         <source>Firmware Update</source>
-        <translation type="unfinished"></translation>
+        <translation>固件更新</translation>
     </message>
     <message>
         <source>Firmware Infomation</source>
-        <translation type="unfinished"></translation>
+        <translation>固件信息</translation>
     </message>
     <message>
         <source>Firmware to write</source>
-        <translation type="unfinished"></translation>
+        <translation>要写入的固件</translation>
     </message>
     <message>
         <source>&amp;Update</source>
-        <translation type="unfinished"></translation>
+        <translation>更新(&amp;U)</translation>
     </message>
     <message>
         <source>Cancel</source>
-        <translation type="unfinished"></translation>
+        <translation>取消</translation>
     </message>
     <message>
         <source>%1 Version %2</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 版本 %2</translation>
     </message>
     <message>
         <source>
 Local file selected: Version: %1</source>
-        <translation type="unfinished"></translation>
+        <translation>
+已选择本地文件:版本:%1</translation>
     </message>
 </context>
 <context>
     <name>torvik::CTorvikPanelDlg</name>
     <message>
         <source>Status Log</source>
-        <translation type="unfinished"></translation>
+        <translation>状态日志</translation>
     </message>
 </context>
 <context>
     <name>torvik::ProfileCopyDialog</name>
     <message>
         <source>Copy Profile from File</source>
-        <translation type="unfinished"></translation>
+        <translation>从文件复制配置文件</translation>
     </message>
     <message>
         <source>&amp;Profile of the file:</source>
-        <translation type="unfinished"></translation>
+        <translation>文件中的配置文件(&amp;P):</translation>
     </message>
     <message>
         <source>&amp;Into profile of the ESC:</source>
-        <translation type="unfinished"></translation>
+        <translation>复制到 ESC 的配置文件(&amp;I):</translation>
     </message>
     <message>
         <source>&amp;Compare...</source>
-        <translation type="unfinished"></translation>
+        <translation>比较(&amp;C)...</translation>
     </message>
 </context>
 <context>
     <name>torvik::RunsWindow</name>
     <message>
         <source>run %1 of %2</source>
-        <translation type="unfinished"></translation>
+        <translation>第 %1 次运行(共 %2 次)</translation>
     </message>
     <message>
         <source>%1, %2, %3</source>
-        <translation type="unfinished"></translation>
+        <translation>%1,%2,%3</translation>
     </message>
     <message>
         <source>Duration</source>
-        <translation type="unfinished"></translation>
+        <translation>时长</translation>
     </message>
     <message>
         <source>Min. battery voltage</source>
-        <translation type="unfinished"></translation>
+        <translation>最低电池电压</translation>
     </message>
     <message>
         <source>Max. motor RPM</source>
-        <translation type="unfinished"></translation>
+        <translation>最高电机转速</translation>
     </message>
     <message>
         <source>Voltage at max. RPM</source>
-        <translation type="unfinished"></translation>
+        <translation>最高转速时电压</translation>
     </message>
     <message>
         <source>Max. ESC temperature</source>
-        <translation type="unfinished"></translation>
+        <translation>最高 ESC 温度</translation>
     </message>
     <message>
         <source>Max. motor temperature</source>
-        <translation type="unfinished"></translation>
+        <translation>最高电机温度</translation>
     </message>
     <message>
         <source>Max. MOSFET temperature</source>
-        <translation type="unfinished"></translation>
+        <translation>最高 MOSFET 温度</translation>
     </message>
     <message>
         <source>%1 (min.)</source>
-        <translation type="unfinished"></translation>
+        <translation>%1(最小)</translation>
     </message>
     <message>
         <source>%1 (mean)</source>
-        <translation type="unfinished"></translation>
+        <translation>%1(平均)</translation>
     </message>
     <message>
         <source>%1 (max.)</source>
-        <translation type="unfinished"></translation>
+        <translation>%1(最大)</translation>
     </message>
     <message>
         <source>Neither run was stored with the ESC&apos;s settings.</source>
-        <translation type="unfinished"></translation>
+        <translation>两次运行都没有随 ESC 设置一起保存。</translation>
     </message>
     <message>
         <source>Run A was stored without the ESC&apos;s settings.</source>
-        <translation type="unfinished"></translation>
+        <translation>运行 A 保存时没有 ESC 设置。</translation>
     </message>
     <message>
         <source>Run B was stored without the ESC&apos;s settings.</source>
-        <translation type="unfinished"></translation>
+        <translation>运行 B 保存时没有 ESC 设置。</translation>
     </message>
     <message>
         <source>The runs are of different models (%1, %2); their settings are not compared.</source>
-        <translation type="unfinished"></translation>
+        <translation>两次运行来自不同型号(%1,%2),不比较其设置。</translation>
     </message>
     <message>
         <source>Runs</source>
-        <translation type="unfinished"></translation>
+        <translation>运行记录</translation>
     </message>
     <message>
         <source>Runs &amp;of:</source>
-        <translation type="unfinished"></translation>
+        <translation>显示型号(&amp;O):</translation>
     </message>
     <message>
         <source>&amp;Export CSV...</source>
-        <translation type="unfinished"></translation>
+        <translation>导出 CSV(&amp;E)...</translation>
     </message>
     <message>
         <source>&amp;Delete...</source>
-        <translation type="unfinished"></translation>
+        <translation>删除(&amp;D)...</translation>
     </message>
     <message>
         <source>Read</source>
-        <translation type="unfinished"></translation>
+        <translation>读取时间</translation>
     </message>
     <message>
         <source>ESC</source>
-        <translation type="unfinished"></translation>
+        <translation>ESC</translation>
     </message>
     <message>
         <source>Run</source>
-        <translation type="unfinished"></translation>
+        <translation>运行</translation>
     </message>
     <message>
         <source>Min. voltage</source>
-        <translation type="unfinished"></translation>
+        <translation>最低电压</translation>
     </message>
     <message>
         <source>Max. RPM</source>
-        <translation type="unfinished"></translation>
+        <translation>最高转速</translation>
     </message>
     <message>
         <source>Max. ESC temp.</source>
-        <translation type="unfinished"></translation>
+        <translation>最高 ESC 温度</translation>
     </message>
     <message>
         <source>Max. motor temp.</source>
-        <translation type="unfinished"></translation>
+        <translation>最高电机温度</translation>
     </message>
     <message>
         <source>Max. MOSFET temp.</source>
-        <translation type="unfinished"></translation>
+        <translation>最高 MOSFET 温度</translation>
     </message>
     <message>
         <source>Kept runs</source>
-        <translation type="unfinished"></translation>
+        <translation>已保存的运行</translation>
     </message>
     <message>
         <source>&amp;Graph</source>
-        <translation type="unfinished"></translation>
+        <translation>图表(&amp;G)</translation>
     </message>
     <message>
         <source>Figures</source>
-        <translation type="unfinished"></translation>
+        <translation>数据</translation>
     </message>
     <message>
         <source>&amp;Figures</source>
-        <translation type="unfinished"></translation>
+        <translation>数据(&amp;F)</translation>
     </message>
     <message>
         <source>Setting</source>
-        <translation type="unfinished"></translation>
+        <translation>设置项</translation>
     </message>
     <message>
         <source>Run A</source>
-        <translation type="unfinished"></translation>
+        <translation>运行 A</translation>
     </message>
     <message>
         <source>Run B</source>
-        <translation type="unfinished"></translation>
+        <translation>运行 B</translation>
     </message>
     <message>
         <source>Settings that differed</source>
-        <translation type="unfinished"></translation>
+        <translation>不同的设置</translation>
     </message>
     <message>
         <source>&amp;Settings</source>
-        <translation type="unfinished"></translation>
+        <translation>设置(&amp;S)</translation>
     </message>
     <message>
         <source>All models</source>
-        <translation type="unfinished"></translation>
+        <translation>所有型号</translation>
     </message>
     <message>
         <source>Model</source>
-        <translation type="unfinished"></translation>
+        <translation>型号</translation>
     </message>
     <message>
         <source>%1 of %2</source>
-        <translation type="unfinished"></translation>
+        <translation>%1/%2</translation>
     </message>
     <message>
         <source>There is no data folder for runs (XDG_DATA_HOME and HOME are unset or not absolute).</source>
-        <translation type="unfinished"></translation>
+        <translation>没有用于运行记录的数据文件夹(XDG_DATA_HOME 和 HOME 未设置或不是绝对路径)。</translation>
     </message>
     <message>
         <source>The run library&apos;s folder is not used: %1</source>
-        <translation type="unfinished"></translation>
+        <translation>未使用运行库文件夹:%1</translation>
     </message>
     <message>
         <source>No runs of this model are kept; &quot;All models&quot; lists the %1 kept runs of other models.</source>
-        <translation type="unfinished"></translation>
+        <translation>没有保存此型号的运行记录;“所有型号”列出其他型号已保存的 %1 次运行。</translation>
     </message>
     <message>
         <source>No runs kept yet: every BlackBox read in the DataLog dialog keeps its runs here, in %1.</source>
-        <translation type="unfinished"></translation>
+        <translation>尚未保存任何运行记录:在 DataLog 对话框中每次读取 BlackBox 都会把运行记录保存在此处,即 %1。</translation>
     </message>
     <message>
         <source>Choose a run to draw it, or two runs (Ctrl+click) to compare them.</source>
-        <translation type="unfinished"></translation>
+        <translation>选择一次运行以绘制图表,或选择两次(Ctrl+单击)进行比较。</translation>
     </message>
     <message>
         <source>Choose one run, or two to compare.</source>
-        <translation type="unfinished"></translation>
+        <translation>请选择一次运行,或选择两次进行比较。</translation>
     </message>
     <message>
         <source>The chosen run cannot be read (see the status log).</source>
-        <translation type="unfinished"></translation>
+        <translation>无法读取所选运行(见状态日志)。</translation>
     </message>
     <message>
         <source>A chosen run cannot be read (see the status log).</source>
-        <translation type="unfinished"></translation>
+        <translation>无法读取所选的某次运行(见状态日志)。</translation>
     </message>
     <message>
         <source>raw value</source>
-        <translation type="unfinished"></translation>
+        <translation>原始值</translation>
     </message>
     <message>
         <source>record</source>
-        <translation type="unfinished"></translation>
+        <translation>记录</translation>
     </message>
     <message>
         <source>time from the run&apos;s start [s]</source>
-        <translation type="unfinished"></translation>
+        <translation>自运行开始的时间 [s]</translation>
     </message>
     <message>
         <source>Run A, solid blue line: %1</source>
-        <translation type="unfinished"></translation>
+        <translation>运行 A,蓝色实线:%1</translation>
     </message>
     <message>
         <source>Solid blue line: %1</source>
-        <translation type="unfinished"></translation>
+        <translation>蓝色实线:%1</translation>
     </message>
     <message>
         <source>Run B, dashed orange line: %1</source>
-        <translation type="unfinished"></translation>
+        <translation>运行 B,橙色虚线:%1</translation>
     </message>
     <message>
         <source>Figure</source>
-        <translation type="unfinished"></translation>
+        <translation>数据项</translation>
     </message>
     <message>
         <source>B - A</source>
-        <translation type="unfinished"></translation>
+        <translation>B - A</translation>
     </message>
     <message>
         <source>(settings not stored)</source>
-        <translation type="unfinished"></translation>
+        <translation>(未保存设置)</translation>
     </message>
     <message>
         <source>Place in its log</source>
-        <translation type="unfinished"></translation>
+        <translation>在日志中的位置</translation>
     </message>
     <message>
         <source>Profile run on</source>
-        <translation type="unfinished"></translation>
+        <translation>运行时的配置文件</translation>
     </message>
     <message>
         <source>The run was kept without the ESC&apos;s settings.</source>
-        <translation type="unfinished"></translation>
+        <translation>此运行保存时没有 ESC 设置。</translation>
     </message>
     <message>
         <source>The run ran on profile %1. Choose a second run to see which settings differed.</source>
-        <translation type="unfinished"></translation>
+        <translation>此运行使用配置文件 %1。再选择一次运行可查看哪些设置不同。</translation>
     </message>
     <message>
         <source>Run A ran on profile %1, run B on profile %2.</source>
-        <translation type="unfinished"></translation>
+        <translation>运行 A 使用配置文件 %1,运行 B 使用配置文件 %2。</translation>
     </message>
     <message>
         <source>The runs carry no attribute table: rows cannot be named.</source>
-        <translation type="unfinished"></translation>
+        <translation>运行记录不含属性表:无法命名各行。</translation>
     </message>
     <message>
         <source>Their settings were the same.</source>
-        <translation type="unfinished"></translation>
+        <translation>它们的设置相同。</translation>
     </message>
     <message>
         <source>Other bytes of the blocks differ as well (profile names, the active profile or reserved bytes).</source>
-        <translation type="unfinished"></translation>
+        <translation>数据块的其他字节也不同(配置文件名称、当前配置文件或保留字节)。</translation>
     </message>
     <message>
         <source>(no row differs)</source>
-        <translation type="unfinished"></translation>
+        <translation>(没有不同的行)</translation>
     </message>
     <message>
         <source>Between the profiles run on (%1 and %2)</source>
-        <translation type="unfinished"></translation>
+        <translation>运行时的配置文件之间(%1 和 %2)</translation>
     </message>
     <message>
         <source>Profile %1</source>
-        <translation type="unfinished"></translation>
+        <translation>配置文件 %1</translation>
     </message>
     <message>
         <source>Export Run</source>
-        <translation type="unfinished"></translation>
+        <translation>导出运行</translation>
     </message>
     <message>
         <source>CSV (*.csv)</source>
-        <translation type="unfinished"></translation>
+        <translation>CSV (*.csv)</translation>
     </message>
     <message>
         <source>Delete the chosen run from the run library? The files are removed.</source>
-        <translation type="unfinished"></translation>
+        <translation>从运行库中删除所选运行?文件将被删除。</translation>
     </message>
     <message>
         <source>Delete the two chosen runs from the run library? The files are removed.</source>
-        <translation type="unfinished"></translation>
+        <translation>从运行库中删除所选的两次运行?文件将被删除。</translation>
     </message>
 </context>
 <context>
     <name>torvik::SettingsCompareDialog</name>
     <message>
         <source>Profile #%1</source>
-        <translation type="unfinished"></translation>
+        <translation>配置文件 #%1</translation>
     </message>
     <message>
         <source>Model %1</source>
-        <translation type="unfinished"></translation>
+        <translation>型号 %1</translation>
     </message>
     <message>
         <source>, saved %1</source>
-        <translation type="unfinished"></translation>
+        <translation>,保存于 %1</translation>
     </message>
     <message>
         <source>From: %1</source>
-        <translation type="unfinished"></translation>
+        <translation>来源:%1</translation>
     </message>
     <message>
         <source>Setting</source>
-        <translation type="unfinished"></translation>
+        <translation>设置项</translation>
     </message>
     <message>
         <source>Current</source>
-        <translation type="unfinished"></translation>
+        <translation>当前</translation>
     </message>
     <message>
         <source>New</source>
-        <translation type="unfinished"></translation>
+        <translation>新值</translation>
     </message>
     <message>
         <source>Changes</source>
-        <translation type="unfinished"></translation>
+        <translation>更改</translation>
     </message>
     <message>
         <source>Other bytes of the block differ as well (profile names, the active profile or reserved bytes); they are written too.</source>
-        <translation type="unfinished"></translation>
+        <translation>数据块的其他字节也不同(配置文件名称、当前配置文件或保留字节),它们也会被写入。</translation>
     </message>
     <message>
         <source>Write to ESC</source>
-        <translation type="unfinished"></translation>
+        <translation>写入 ESC</translation>
     </message>
 </context>
 <context>
     <name>torvik::StatusLogWindow</name>
     <message>
         <source>Status Log</source>
-        <translation type="unfinished"></translation>
+        <translation>状态日志</translation>
     </message>
     <message>
         <source>Status log lines</source>
-        <translation type="unfinished"></translation>
+        <translation>状态日志行</translation>
     </message>
     <message>
         <source>&amp;Copy All</source>
-        <translation type="unfinished"></translation>
+        <translation>全部复制(&amp;C)</translation>
     </message>
     <message>
         <source>&amp;Save As...</source>
-        <translation type="unfinished"></translation>
+        <translation>另存为(&amp;S)...</translation>
     </message>
     <message>
         <source>Close</source>
-        <translation type="unfinished"></translation>
+        <translation>关闭</translation>
     </message>
     <message>
         <source>Save Status Log</source>
-        <translation type="unfinished"></translation>
+        <translation>保存状态日志</translation>
     </message>
     <message>
         <source>Text files (*.txt)</source>
-        <translation type="unfinished"></translation>
+        <translation>文本文件 (*.txt)</translation>
     </message>
     <message>
         <source>All files (*)</source>
-        <translation type="unfinished"></translation>
+        <translation>所有文件 (*)</translation>
     </message>
     <message>
         <source>The status log could not be written to %1</source>
-        <translation type="unfinished"></translation>
+        <translation>无法将状态日志写入 %1</translation>
     </message>
 </context>
 <context>
     <name>torvik::TimeChartsView</name>
     <message>
         <source>Left and Right move the reading cursor, + and - zoom, 0 shows the whole run.</source>
-        <translation type="unfinished"></translation>
+        <translation>左右键移动读数光标,+ 和 - 缩放,0 显示整个运行。</translation>
     </message>
     <message>
         <source>Point at a chart to read every channel at that time; drag across it to zoom.</source>
-        <translation type="unfinished"></translation>
+        <translation>指向图表可读取该时刻的所有通道;在图表上拖动可放大。</translation>
     </message>
     <message>
         <source>Reset &amp;Zoom</source>
-        <translation type="unfinished"></translation>
+        <translation>重置缩放(&amp;Z)</translation>
     </message>
     <message>
         <source>record %1</source>
-        <translation type="unfinished"></translation>
+        <translation>记录 %1</translation>
     </message>
     <message>
         <source>%1 s</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 秒</translation>
     </message>
     <message>
         <source>%1: %2</source>
-        <translation type="unfinished"></translation>
+        <translation>%1:%2</translation>
     </message>
     <message>
         <source>, </source>
-        <translation type="unfinished"></translation>
+        <translation>,</translation>
     </message>
 </context>
 </TS>
