@@ -20,17 +20,12 @@ constexpr std::u16string_view kEscConnected =
     u"An ESC is connected; demo mode is for use without one.";
 constexpr std::u16string_view kDemoHasNoEsc = u"Demo mode has no ESC; nothing was sent.";
 
-// The state when nothing runs: the device, or what the connection waits for.
-ConnectionState restingState(const StateFacts& f) {
-    if (f.demo)
-        return S::Demo;
-    if (f.waitingForRestart)
-        return S::WaitingAfterWrite;
-    if (f.deviceIdentified)
-        return S::Identified;
-    if (f.secondStagePending)
+// Where a connection without a device rests: owed a second stage, waiting for an ESC on the
+// open port, or without an adapter.
+ConnectionState withoutDevice(const StateHeld& held, bool portOpen) {
+    if (held.secondStageOwed)
         return S::PendingSecondStage;
-    return f.portOpen ? S::WaitingForEsc : S::NoAdapter;
+    return portOpen ? S::WaitingForEsc : S::NoAdapter;
 }
 
 }  // namespace
@@ -100,31 +95,55 @@ ConnectionState stateOfJob(JobKind kind) {
     return S::Identified;
 }
 
-ConnectionState nextState(ConnectionState from, StateInput input, const StateFacts& f) {
+ConnectionState nextState(ConnectionState resting, StateInput input, const StateHeld& held) {
     switch (input) {
         case StateInput::AdapterOpened:
-            return from == S::NoAdapter ? S::WaitingForEsc : from;
+            return resting == S::NoAdapter ? S::WaitingForEsc : resting;
         case StateInput::AdapterClosed:
+            // The demo has no device to lose.
+            return resting == S::Demo ? S::Demo : withoutDevice(held, false);
         case StateInput::LinkLost:
             // Every job ended with the link; the demo is left by the loss as by any identity.
-            {
-                StateFacts after;
-                after.portOpen = f.portOpen && input == StateInput::LinkLost;
-                after.secondStagePending = f.secondStagePending;
-                after.demo = f.demo && input == StateInput::AdapterClosed;
-                return restingState(after);
-            }
+            return withoutDevice(held, held.portOpen);
         case StateInput::DeviceAnnounced:
-            // The handshake: the device identifies next. A job in progress keeps its state.
-            return from == S::NoAdapter || from == S::PendingSecondStage ? S::WaitingForEsc : from;
+            // The handshake: the device identifies next.
+            return resting == S::NoAdapter || resting == S::PendingSecondStage ? S::WaitingForEsc
+                                                                               : resting;
         case StateInput::Identified:
-        case StateInput::JobStarted:
-        case StateInput::JobEnded:
-            return f.job ? stateOfJob(*f.job) : restingState(f);
+            return S::Identified;
+        case StateInput::Unidentified:
+            // A new connection with no device shown (an unsupported ESC is reported again at
+            // every poll).
+            return withoutDevice(held, held.portOpen);
+        case StateInput::FirmwareWritten:
+            return S::WaitingAfterWrite;
         case StateInput::DemoStarted:
-            return f.job ? stateOfJob(*f.job) : S::Demo;
+            return S::Demo;
     }
-    return from;
+    return resting;
+}
+
+ConnectionState shownState(ConnectionState resting, std::optional<JobKind> job) {
+    return job ? stateOfJob(*job) : resting;
+}
+
+IdentityReport classifyIdentity(ConnectionState state, const IdentitySituation& s) {
+    // A device already identified and announced on this connection is not announced twice
+    // (the worker may identify it again, its keep-alive poll, before the first report is
+    // handled, and the report stays on).
+    const bool settled = state == S::Identified || state == S::ReadingSettings ||
+                         state == S::WritingSettings || state == S::ReadingBlackBox;
+    if (settled && s.identifiedHere && !s.announced)
+        return IdentityReport::Poll;
+    // Another ESC, or one restarting into a new image, announces itself first, which ends the
+    // connection. Until then an identity is the poll of the ESC already identified: it changes
+    // nothing while a question about it is open or its firmware is backed up and written.
+    if (s.questionOpen || state == S::BackingUp || state == S::WritingFirmware)
+        return IdentityReport::Poll;
+    // After a write whose level test follows, the ESC has not restarted yet.
+    if (s.restartAwaited)
+        return IdentityReport::OldFirmware;
+    return IdentityReport::Identify;
 }
 
 Admission admit(ConnectionState state, Request request) {

@@ -50,32 +50,54 @@ enum class JobKind : uint8_t {
 
 [[nodiscard]] ConnectionState stateOfJob(JobKind kind);
 
-// What moves a connection on: the adapter and the link, and the start and end of jobs. User
-// requests do not change the state themselves; they start jobs (see admit()).
+// What moves a connection between the states it rests in: the adapter and the link. User
+// requests do not change them; they start jobs (see admit()), and a running job shows as its own
+// state until it ends (shownState()).
 enum class StateInput : uint8_t {
     AdapterOpened,
     AdapterClosed,
     DeviceAnnounced,
-    Identified,
+    Identified,       // a device that is shown (an unsupported one is not)
+    Unidentified,     // an identity that names no device the panel shows
+    FirmwareWritten,  // a firmware write completed: the ESC restarts into it
     LinkLost,
-    JobStarted,
-    JobEnded,
     DemoStarted,
 };
 
-// What the next state depends on besides the input, read after the input's effects.
-struct StateFacts {
+// What a transition consults besides the input: values the session holds.
+struct StateHeld {
     bool portOpen = false;
-    std::optional<JobKind> job;       // the job running now
-    bool secondStagePending = false;  // a first stage was written; the second is owed
-    bool waitingForRestart = false;   // a completed firmware write waits for the ESC's restart
-    bool demo = false;
-    bool deviceIdentified = false;  // an identified device is connected
+    bool secondStageOwed = false;  // the ESC that took a first stage is owed its second
 };
 
-// The transition table: the state after `input` in state `from`.
-[[nodiscard]] ConnectionState nextState(ConnectionState from, StateInput input,
-                                        const StateFacts& facts);
+// The transition table of the states a connection rests in (no job runs): NoAdapter,
+// WaitingForEsc, Identified, WaitingAfterWrite, PendingSecondStage, Demo.
+[[nodiscard]] ConnectionState nextState(ConnectionState resting, StateInput input,
+                                        const StateHeld& held);
+// The state shown: the running job's, else the one the connection rests in.
+[[nodiscard]] ConnectionState shownState(ConnectionState resting, std::optional<JobKind> job);
+
+// What an identity the link reports is, by the state and what the connection waits for.
+enum class IdentityReport : uint8_t {
+    Identify,  // a device to identify: a new connection
+    Poll,      // the ESC already identified, polled again: nothing changes
+    // The ESC that took a firmware write and restarts into it with its polls off, polled once
+    // more on its old firmware: nothing changes, and the polls stay off.
+    OldFirmware,
+};
+
+struct IdentitySituation {
+    // The device was identified on this connection and is not announced again.
+    bool identifiedHere = false;
+    bool announced = false;  // the link reports the identification (an announcement preceded it)
+    // The update notice or the offer to finish a cut-off write waits for an answer.
+    bool questionOpen = false;
+    // A write went through and its level test stopped the polls; the ESC has not announced
+    // itself since.
+    bool restartAwaited = false;
+};
+
+[[nodiscard]] IdentityReport classifyIdentity(ConnectionState state, const IdentitySituation& s);
 
 // The link operations a user (or the window) asks for.
 enum class Request : uint8_t {

@@ -39,7 +39,7 @@ void EscSession::start() {
     if (!link_->workerRunning())
         link_->runWorker(true);
     link_->setReportIdentity(true);
-    enter(StateInput::AdapterOpened);
+    move(StateInput::AdapterOpened);
 }
 
 bool EscSession::adapterArrived(const std::string& path) {
@@ -51,7 +51,7 @@ bool EscSession::adapterArrived(const std::string& path) {
     if (link_->openPort() && usb.state.load() == Open) {
         view_.appendStatusLog(u"USB Interface detected.");
         view_.appendStatusLog(u"Waiting ESC...");
-        enter(StateInput::AdapterOpened);
+        move(StateInput::AdapterOpened);
     } else {
         // The worker retries the open.
         link_->reconnect();
@@ -64,7 +64,7 @@ void EscSession::adapterRemoved(const std::string& path) {
     if (link_->isUsbAdapterPath(path)) {
         link_->usbPort.state = Closed;
         link_->wakeWorker();
-        enter(StateInput::AdapterClosed);
+        move(StateInput::AdapterClosed);
     }
     view_.clearStatusLog();
     view_.appendStatusLog(u"USB Interface removed.");
@@ -73,7 +73,7 @@ void EscSession::adapterRemoved(const std::string& path) {
 // ---- requests ------------------------------------------------------------------------------
 
 bool EscSession::admitted(Request request, std::u16string* refusal) {
-    const Admission admission = admit(state_, request);
+    const Admission admission = admit(state(), request);
     if (admission.kind == Admission::Kind::Refuse) {
         view_.appendStatusLog(admission.reason);
         if (refusal)
@@ -172,7 +172,7 @@ void EscSession::startDemo(std::u16string_view name, std::vector<uint8_t> paramB
     view_.postUiCommand(UiCommand::ParamBlockArrived);
     view_.postUiCommand(UiCommand::AttribTableArrived);
     demo_ = true;
-    enter(StateInput::DemoStarted);
+    move(StateInput::DemoStarted);
     // No device answers: the read gives up after 500 ms and reports ReadDone, and the pages are
     // built again from the blocks already held, as after a real read.
     submit(std::make_unique<ReadSettingsJob>(*link_, ReadSettingsPlan{}));
@@ -240,25 +240,20 @@ std::optional<std::filesystem::path> EscSession::backupFolder() const {
     return settings::BackupStore::defaultFolder();
 }
 
-StateFacts EscSession::facts() const {
-    StateFacts f;
+void EscSession::move(StateInput input) {
+    const ConnectionState before = state();
+    StateHeld held;
     const PortBase* port = link_->activePort();
-    f.portOpen = port && port->state.load() != Closed;
-    if (const LinkJob* job = jobs_.running())
-        f.job = job->kind();
-    f.secondStagePending = pendingSecondStage_.has_value();
-    f.waitingForRestart = connection_.writeCompleted || upgradeInProgress();
-    f.demo = demo_;
-    f.deviceIdentified = connection_.deviceReady;
-    return f;
+    held.portOpen = port && port->state.load() != Closed;
+    held.secondStageOwed = pendingSecondStage_.has_value();
+    resting_ = nextState(resting_, input, held);
+    if (state() != before)
+        view_.stateChanged(state());
 }
 
-void EscSession::enter(StateInput input) {
-    const ConnectionState next = nextState(state_, input, facts());
-    if (next == state_)
-        return;
-    state_ = next;
-    view_.stateChanged(state_);
+ConnectionState EscSession::state() const {
+    const LinkJob* job = jobs_.running();
+    return shownState(resting_, job ? std::optional<JobKind>(job->kind()) : std::nullopt);
 }
 
 // ---- JobQueue::Host ------------------------------------------------------------------------
@@ -272,11 +267,8 @@ void EscSession::runAfter(uint32_t ms, std::function<void()> then) {
 }
 
 void EscSession::jobsChanged() {
-    const ConnectionState before = state_;
-    enter(jobs_.running() ? StateInput::JobStarted : StateInput::JobEnded);
-    // What may run has changed even where the state has not (a job was queued).
-    if (state_ == before)
-        view_.stateChanged(state_);
+    // A job started or ended, or what may run has changed (a job was queued).
+    view_.stateChanged(state());
 }
 
 }  // namespace torvik

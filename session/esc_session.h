@@ -66,8 +66,6 @@ class EscSession final : private JobQueue::Host {
 
     // ---- the link's events ----
     void onLinkEvent(uintptr_t code, intptr_t argument);
-    // The window ran the commands of an offline reset (UiCommand::OfflineResetDone).
-    void offlineResetDone();
 
     // ---- requests ----
     // ESC Setup: the settings for the pages.
@@ -103,7 +101,8 @@ class EscSession final : private JobQueue::Host {
     void answer(SessionBox box, unsigned connection, bool yes);
 
     // ---- state ----
-    [[nodiscard]] ConnectionState state() const { return state_; }
+    // The running job's state, else the one the connection rests in.
+    [[nodiscard]] ConnectionState state() const;
     [[nodiscard]] TorvikLinkCore& link() { return *link_; }
     // What the connection is now, by the names the window and the update rules use.
     // An identified device is connected (its settings read, or it is shown).
@@ -171,8 +170,6 @@ class EscSession final : private JobQueue::Host {
         // The automatic update's write that runs: its image, and whether it is a first stage.
         std::optional<EmbeddedWrite> embeddedWrite;
         bool firstStage = false;
-        // A firmware write completed on this connection: the ESC restarts into it.
-        bool writeCompleted = false;
         // What the ESC reported when it was identified (the window keeps level 17 after an
         // accepted update).
         DeviceIdentity reported;
@@ -246,8 +243,7 @@ class EscSession final : private JobQueue::Host {
     void beginConnection();
 
     // session_identify.cpp: identification and the update decision.
-    // `waited`: the report waited behind an offline reset (kWaitedIdentity).
-    void identityReceived(bool waited);
+    void identityReceived();
     [[nodiscard]] UpdateFlags carriedOver();
     void finishIdentification(IdentifyOutcome outcome);
     // After the identification, once the completion box is answered: the journal's check of a
@@ -298,8 +294,8 @@ class EscSession final : private JobQueue::Host {
     // Whether `request` may go to the link now; a refusal is logged (and kept in `refusal`).
     bool admitted(Request request, std::u16string* refusal = nullptr);
     void submit(std::unique_ptr<LinkJob> job, bool first = false);
-    void enter(StateInput input);
-    [[nodiscard]] StateFacts facts() const;
+    // Moves the state the connection rests in by the transition table.
+    void move(StateInput input);
     void setStatusLog(std::u16string_view text) { view_.appendStatusLog(text); }
 
     Clock& clock_;
@@ -311,15 +307,10 @@ class EscSession final : private JobQueue::Host {
     // The demo's tables are shown, until a device is identified.
     bool demo_ = false;
     DeviceIdentity identity_;
-    ConnectionState state_ = ConnectionState::NoAdapter;
+    // The state the connection rests in when no job runs.
+    ConnectionState resting_ = ConnectionState::NoAdapter;
     unsigned serial_ = 0;
     Connection connection_;
-    // Offline resets after a link loss whose posted commands have not all run yet; an identity
-    // arriving meanwhile waits behind them.
-    unsigned offlineResetsPending_ = 0;
-    // An identity waits behind them (posted again with kWaitedIdentity).
-    static constexpr intptr_t kWaitedIdentity = 1;
-    bool identityWaiting_ = false;
     bool standInAllowed_ = false;
     std::optional<std::filesystem::path> backupFolder_;
     std::optional<std::filesystem::path> journalFolder_;

@@ -39,7 +39,7 @@ void EscSession::onLinkEvent(uintptr_t code, intptr_t argument) {
         return;
     }
     if (code == IdentityReceived) {
-        identityReceived(argument == kWaitedIdentity);
+        identityReceived();
         return;
     }
     // The reads of a settings file or a backup fill blocks of their own: the panel's texts do
@@ -84,7 +84,7 @@ void EscSession::reportEvent(uintptr_t code, intptr_t argument) {
             view_.postUiCommand(C::ActivityLightOrange);
             connection_.setupActive = false;
             link_->setReportIdentity(true);
-            enter(StateInput::DeviceAnnounced);
+            move(StateInput::DeviceAnnounced);
             break;
         case KeepAliveAnswered:
             view_.postUiCommand(C::HideProgress);
@@ -187,7 +187,7 @@ void EscSession::firmwareCompleted(bool secondStage, bool accepted) {
         firmwareWriteCompleted(secondStage, accepted, identity_.featureLevel);
     if (done.clearSecondStage)
         connection_.secondStage = false;
-    connection_.writeCompleted = true;
+    move(StateInput::FirmwareWritten);
     // The ESC restarts into the image and is identified on the connection that follows.
     written_->restartAwaited = done.upgradeInProgress;
     if (done.completionBox) {
@@ -206,7 +206,6 @@ void EscSession::levelTest() {
         written_->upgradeInProgress = true;
     if (PortBase* port = link_->activePort())
         port->keepAliveEnabled = false;
-    enter(StateInput::JobEnded);
 }
 
 void EscSession::linkLost() {
@@ -225,19 +224,12 @@ void EscSession::linkLost() {
     beginConnection();
     link_->announceNextIdentity();
     view_.destroyControls();
-    ++offlineResetsPending_;
-    view_.postUiCommand(UiCommand::ResetToOffline,
-                        upgradeInProgress() ? kOfflineUpgrading : intptr_t{0});
+    view_.resetToOffline(upgradeInProgress());
     view_.postUiCommand(UiCommand::HideProgress);
     // A TCP adapter has no arrival notice: the worker connects again as soon as it answers.
     if (link_->usesWifiPort() && link_->wifiPort.state.load() == Closed)
         link_->reconnect();
-    enter(StateInput::LinkLost);
-}
-
-void EscSession::offlineResetDone() {
-    if (offlineResetsPending_ != 0)
-        --offlineResetsPending_;
+    move(StateInput::LinkLost);
 }
 
 }  // namespace torvik

@@ -47,42 +47,24 @@ std::u16string_view boxTitle(SessionBox box) {
 
 }  // namespace
 
-void EscSession::identityReceived(bool waited) {
+void EscSession::identityReceived() {
     using C = UiCommand;
-    // The offline reset of a loss runs in two rounds of posted commands; a device identified
-    // again in between would be shown offline by the second round. Its identity waits. The
-    // identity words are read when it is handled, so a report that comes while one waits adds
-    // nothing (the worker may identify twice right after a loss).
-    if (identityWaiting_ && !waited)
-        return;
-    if (offlineResetsPending_ != 0) {
-        identityWaiting_ = true;
-        events_.post(kLinkEventMessage, IdentityReceived, kWaitedIdentity);
-        return;
-    }
-    identityWaiting_ = false;
-    // The worker may identify the device again (its keep-alive poll) before the first report is
-    // handled, and the report stays on: a device already identified and announced on this
-    // connection is not announced twice.
-    const bool onThisConnection =
-        state_ == ConnectionState::Identified || state_ == ConnectionState::ReadingSettings ||
-        state_ == ConnectionState::WritingSettings || state_ == ConnectionState::ReadingBlackBox;
-    if (onThisConnection && connection_.deviceReady && !link_->reportsIdentity())
-        return;
-    // Another ESC, or one restarting into a new image, announces itself first, which ends the
-    // connection. Until then an identity is the keep-alive poll of the ESC already identified:
-    // it changes nothing while its update notice is open or its firmware is backed up and
-    // written.
-    if (connection_.notice || connection_.resumeAsked || state_ == ConnectionState::BackingUp ||
-        state_ == ConnectionState::WritingFirmware)
-        return;
-    // After a write whose level test follows, the ESC has not restarted yet; a poll that began
-    // before the level test stopped the polls turned them on again.
-    if (written_ && written_->restartAwaited && !written_->restarted) {
-        if (written_->upgradeInProgress)
-            if (PortBase* port = link_->activePort())
-                port->keepAliveEnabled = false;
-        return;
+    IdentitySituation situation;
+    situation.identifiedHere = connection_.deviceReady;
+    situation.announced = link_->reportsIdentity();
+    situation.questionOpen = connection_.notice.has_value() || connection_.resumeAsked;
+    situation.restartAwaited = written_ && written_->restartAwaited && !written_->restarted;
+    switch (classifyIdentity(state(), situation)) {
+        case IdentityReport::Poll:
+            return;
+        case IdentityReport::OldFirmware:
+            // A poll that began before the level test stopped the polls turned them on again.
+            if (written_->upgradeInProgress)
+                if (PortBase* port = link_->activePort())
+                    port->keepAliveEnabled = false;
+            return;
+        case IdentityReport::Identify:
+            break;
     }
     // With an unsupported device the worker writes the identity words again at every poll.
     identity_ = link_->identity();
@@ -130,7 +112,7 @@ void EscSession::identityReceived(bool waited) {
     connection_.settingsBlocked = outcome.settingsBlocked;
     connection_.secondStage = outcome.secondStage;
     connection_.updateAccepted = outcome.updateAccepted;
-    enter(StateInput::Identified);
+    move(outcome.deviceReady ? StateInput::Identified : StateInput::Unidentified);
     // What the flash journal asks for: the check of a write that went through, before anything
     // else is written; an unfinished write is offered after the identification. Both follow the
     // completion box of the update when it is still open.
@@ -213,13 +195,13 @@ void EscSession::finishIdentification(IdentifyOutcome outcome) {
         offerRestoreWhenFree();
     }
     view_.postUiCommand(C::RefreshPages);
-    view_.stateChanged(state_);
+    view_.stateChanged(state());
 }
 
 void EscSession::followUp() {
     connection_.followUpWaits = false;
     followJournal();
-    if (state_ == ConnectionState::Identified && jobs_.idle())
+    if (state() == ConnectionState::Identified && jobs_.idle())
         offerResume();
     offerRestoreWhenFree();
 }
@@ -246,7 +228,7 @@ void EscSession::updateDropped() {
         view_.postUiCommand(C::EnableResetProfile);
     }
     view_.postUiCommand(C::RefreshPages);
-    view_.stateChanged(state_);
+    view_.stateChanged(state());
 }
 
 FirmwareConsent EscSession::consentNow(ConsentSource source, ConsentImage image) const {
@@ -375,7 +357,7 @@ void EscSession::answer(SessionBox box, unsigned connection, bool yes) {
         offerRestoreWhenFree();
     else
         showNextBox();
-    view_.stateChanged(state_);
+    view_.stateChanged(state());
 }
 
 }  // namespace torvik

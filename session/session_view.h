@@ -42,6 +42,10 @@ class SessionView {
     virtual void setDataLogMenuEnabled(bool enabled) = 0;
     // Destroys the rows of the settings pages.
     virtual void destroyControls() = 0;
+    // Shows the connection offline at once (ResetToOffline run now, not posted), so that
+    // whatever an identification after the loss posts comes after it. `upgrading`: the ESC
+    // restarts into its new firmware.
+    virtual void resetToOffline(bool upgrading) = 0;
     virtual void hideFirmwareDialog() = 0;
     // The BlackBox data block was read after its head.
     virtual void blackBoxRead(const DataBlock& head, const DataBlock& data) = 0;

@@ -51,8 +51,6 @@ enum class UiCommand : uint32_t {
     SaveParams = 66,
     ReadDataLog = 67,
     ResetDataLog = 68,
-    // Posted by ResetToOffline after its commands: the offline reset has run.
-    OfflineResetDone = 200,
     // An ESC identified after a firmware write that had a backup: offer to restore it.
     OfferRestore = 201,
 };

@@ -490,5 +490,89 @@ TEST(SessionIdentity, PollsOfTheSameEscChangeNothingWhileItsUpdateIsDecidedOrWri
     }
 }
 
+// The states a connection rests in against every input that moves it, with and without an owed
+// second stage and an open port.
+TEST(ConnectionStates, RestingTransitionsAsATable) {
+    using I = StateInput;
+    constexpr S kResting[] = {S::NoAdapter,         S::WaitingForEsc,      S::Identified,
+                              S::WaitingAfterWrite, S::PendingSecondStage, S::Demo};
+    const auto expected = [](S from, I input, StateHeld held) {
+        const S offline = held.secondStageOwed ? S::PendingSecondStage
+                          : held.portOpen      ? S::WaitingForEsc
+                                               : S::NoAdapter;
+        switch (input) {
+            case I::AdapterOpened:
+                return from == S::NoAdapter ? S::WaitingForEsc : from;
+            case I::AdapterClosed:
+                return from == S::Demo        ? S::Demo
+                       : held.secondStageOwed ? S::PendingSecondStage
+                                              : S::NoAdapter;
+            case I::DeviceAnnounced:
+                return from == S::NoAdapter || from == S::PendingSecondStage ? S::WaitingForEsc
+                                                                             : from;
+            case I::Identified:
+                return S::Identified;
+            case I::Unidentified:
+            case I::LinkLost:
+                return offline;
+            case I::FirmwareWritten:
+                return S::WaitingAfterWrite;
+            case I::DemoStarted:
+                return S::Demo;
+        }
+        return from;
+    };
+    for (const S from : kResting)
+        for (const I input : {I::AdapterOpened, I::AdapterClosed, I::DeviceAnnounced, I::Identified,
+                              I::Unidentified, I::FirmwareWritten, I::LinkLost, I::DemoStarted})
+            for (const bool owed : {false, true})
+                for (const bool open : {false, true}) {
+                    const StateHeld held{open, owed};
+                    SCOPED_TRACE(::testing::Message()
+                                 << stateName(from) << " input " << static_cast<int>(input)
+                                 << " owed " << owed << " open " << open);
+                    EXPECT_EQ(stateName(nextState(from, input, held)),
+                              stateName(expected(from, input, held)));
+                }
+    // A running job shows as its own state; none shows the resting one.
+    EXPECT_EQ(shownState(S::Identified, JobKind::HoldLink), S::WritingSettings);
+    EXPECT_EQ(shownState(S::WaitingAfterWrite, std::nullopt), S::WaitingAfterWrite);
+}
+
+// An identity the link reports: a new connection, a poll of the ESC already identified, or the
+// ESC that took a write still polled on its old firmware.
+TEST(ConnectionStates, IdentityGuardsAsATable) {
+    using R = IdentityReport;
+    struct Case {
+        S state;
+        IdentitySituation situation;
+        R report;
+    };
+    const Case cases[] = {
+        {S::WaitingForEsc, {false, true, false, false}, R::Identify},
+        {S::Identified, {true, false, false, false}, R::Poll},
+        {S::ReadingSettings, {true, false, false, false}, R::Poll},
+        {S::ReadingBlackBox, {true, false, false, false}, R::Poll},
+        // Announced again: another ESC, or the same one restarted.
+        {S::Identified, {true, true, false, false}, R::Identify},
+        // An unsupported device is not shown: every report of it is handled.
+        {S::WaitingForEsc, {false, false, false, false}, R::Identify},
+        {S::Identified, {true, true, true, false}, R::Poll},
+        {S::BackingUp, {true, true, false, false}, R::Poll},
+        {S::WritingFirmware, {true, true, false, true}, R::Poll},
+        {S::WaitingAfterWrite, {true, false, false, true}, R::OldFirmware},
+        {S::WaitingAfterWrite, {true, true, false, true}, R::OldFirmware},
+        {S::WaitingAfterWrite, {true, true, false, false}, R::Identify},
+        {S::PendingSecondStage, {false, true, false, false}, R::Identify},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message()
+                     << stateName(c.state) << " here " << c.situation.identifiedHere
+                     << " announced " << c.situation.announced << " question "
+                     << c.situation.questionOpen << " restart " << c.situation.restartAwaited);
+        EXPECT_EQ(classifyIdentity(c.state, c.situation), c.report);
+    }
+}
+
 }  // namespace
 }  // namespace torvik::test

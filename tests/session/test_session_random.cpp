@@ -78,6 +78,7 @@ class DriverView final : public SessionView {
     void setDemoMenuEnabled(bool) override {}
     void setDataLogMenuEnabled(bool) override {}
     void destroyControls() override {}
+    void resetToOffline(bool) override {}
     void hideFirmwareDialog() override {}
     void blackBoxRead(const DataBlock&, const DataBlock&) override {}
     void ask(SessionBox box, unsigned connection, std::u16string_view) override {
@@ -413,8 +414,6 @@ class Sequence {
             }
             for (; commandsSeen_ < view_.commands.size(); ++commandsSeen_) {
                 any = true;
-                if (view_.commands[commandsSeen_] == UiCommand::ResetToOffline)
-                    session_.offlineResetDone();
                 if (view_.commands[commandsSeen_] == UiCommand::OfferRestore)
                     (void)session_.takeRestoreOffer();
             }

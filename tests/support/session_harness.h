@@ -29,6 +29,7 @@ class RecordingView final : public SessionView {
     void setDemoMenuEnabled(bool enabled) override { demoMenu = enabled; }
     void setDataLogMenuEnabled(bool enabled) override { dataLogMenu = enabled; }
     void destroyControls() override { ++destroyed; }
+    void resetToOffline(bool) override { commands.push_back(UiCommand::ResetToOffline); }
     void hideFirmwareDialog() override {}
     void blackBoxRead(const DataBlock&, const DataBlock&) override { ++summaries; }
     void ask(SessionBox box, unsigned connection, std::u16string_view) override {
@@ -78,13 +79,6 @@ class SessionHarness {
             for (; delivered < all.size(); ++delivered) {
                 any = true;
                 session.onLinkEvent(all[delivered].wParam, all[delivered].lParam);
-            }
-            // The window runs an offline reset's commands, then says so.
-            const auto resets =
-                std::count(view.commands.begin(), view.commands.end(), UiCommand::ResetToOffline);
-            for (; offlineResets < resets; ++offlineResets) {
-                any = true;
-                session.offlineResetDone();
             }
             while (!view.later.empty()) {
                 any = true;
@@ -154,7 +148,6 @@ class SessionHarness {
         std::filesystem::temp_directory_path() /
         ("torvik-session-" + std::to_string(reinterpret_cast<uintptr_t>(this)));
     size_t delivered = 0;
-    long offlineResets = 0;
 };
 
 }  // namespace torvik::test

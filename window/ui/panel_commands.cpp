@@ -36,16 +36,15 @@ intptr_t CTorvikPanelDlg::OnUiCommand(uintptr_t code, intptr_t argument) {
             }
             break;
         case C::ResetToOffline:
+            // At once, in this order: an identification that follows the loss posts its
+            // commands after these, so nothing of the offline reset runs after it.
             for (const C next :
                  {C::RefreshPages, C::StatusOffline, C::DisableSave, C::DisableResetProfile,
                   C::ConnectLightRed, C::ActivityLightOrange, C::DisableSetupButton,
                   C::DisableFirmwareButton, C::HideProgress, C::EnableFileButton,
                   C::ShowSetupButton, C::ShowFirmwareButton, C::HideProfileGroup})
-                postUiCommand(next, next == C::StatusOffline ? argument : intptr_t{0});
-            postUiCommand(C::OfflineResetDone);
-            break;
-        case C::OfflineResetDone:
-            session_->offlineResetDone();
+                (void)OnUiCommand(static_cast<uintptr_t>(next),
+                                  next == C::StatusOffline ? argument : intptr_t{0});
             break;
         case C::EnableFileAndReset:
             postUiCommand(C::EnableFileButton);

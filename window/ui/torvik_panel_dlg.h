@@ -288,6 +288,10 @@ class CTorvikPanelDlg : public QDialog, private FirmwareUpdHost, private Session
     void setDemoMenuEnabled(bool enabled) override;
     void setDataLogMenuEnabled(bool enabled) override;
     void destroyControls() override { DestroyControls(); }
+    void resetToOffline(bool upgrading) override {
+        (void)OnUiCommand(static_cast<uintptr_t>(UiCommand::ResetToOffline),
+                          upgrading ? kOfflineUpgrading : intptr_t{0});
+    }
     void hideFirmwareDialog() override;
     void blackBoxRead(const DataBlock& head, const DataBlock& data) override;
     void ask(SessionBox box, unsigned connection, std::u16string_view detail) override;

@@ -152,18 +152,19 @@ class CountingSink final : public EventSink {
     std::atomic<int> identities{0};
 };
 
-// Holds the window's offline reset back until the worker has posted the next identity, as a
-// busy window thread would see it.
+// Lets the window handle the lost link, then holds the next posted event until the worker has
+// posted the next identity, as a busy window thread would see it.
 class OfflineResetHold : public QObject {
   public:
     explicit OfflineResetHold(CountingSink& sink) : sink_(sink) {}
     bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() != PostedMessageEvent::eventType())
+        if (event->type() != PostedMessageEvent::eventType() || held)
             return false;
         const auto* message = static_cast<PostedMessageEvent*>(event);
-        if (message->message() != kUiCommandMessage ||
-            message->wParam() != static_cast<uintptr_t>(UiCommand::ResetToOffline) || held)
+        if (!lostSeen) {
+            lostSeen = message->message() == kLinkEventMessage && message->wParam() == LinkLost;
             return false;
+        }
         held = true;
         const auto guard = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         while (sink_.identities.load() == identitiesBefore &&
@@ -172,6 +173,7 @@ class OfflineResetHold : public QObject {
         identityQueued = sink_.identities.load() > identitiesBefore;
         return false;
     }
+    bool lostSeen = false;
     int identitiesBefore = 0;
     bool held = false;
     bool identityQueued = false;
@@ -180,7 +182,7 @@ class OfflineResetHold : public QObject {
     CountingSink& sink_;
 };
 
-TEST(PanelRestartOrder, IdentityQueuedBeforeTheOfflineResetIsShownLast) {
+TEST(PanelRestartOrder, IdentityQueuedRightAfterALossIsShownLast) {
     CountingSink counting;
     RestartRig rig(Param{Via::Usb, 200}, [](sim::EscSimulator&) {});
     rig.awaitIdentified();
