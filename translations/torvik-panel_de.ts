@@ -265,8 +265,318 @@ Lokale Datei gewählt: Version: %1</translation>
 <context>
     <name>torvik::CTorvikPanelDlg</name>
     <message>
-        <source>Status Log</source>
-        <translation>Statusprotokoll</translation>
+        <source>Open</source>
+        <translation>Öffnen</translation>
+    </message>
+    <message>
+        <source>Torvik Racing Upgrade Files (*.fwu)</source>
+        <translation>Torvik-Racing-Update-Dateien (*.fwu)</translation>
+    </message>
+    <message>
+        <source>SETTINGS NOT SAVED</source>
+        <translation>EINSTELLUNGEN NICHT GESPEICHERT</translation>
+    </message>
+    <message>
+        <source>The settings were not saved: %1
+
+Your changes are kept; save them again when the ESC is ready.</source>
+        <translation>Die Einstellungen wurden nicht gespeichert: %1
+
+Ihre Änderungen bleiben erhalten; speichern Sie sie erneut, sobald der ESC bereit ist.</translation>
+    </message>
+    <message>
+        <source>Your ESC needs an update to enable all features within the Torvik Panel software.
+
+Click OK to install the update or click Cancel to exit without installing the update.
+
+
+WARNING:
+Flashing the firmware in your Torvik ESC will reset all settings to default and require recalibration.</source>
+        <translation>Ihr ESC benötigt ein Update, um alle Funktionen der Torvik-Panel-Software nutzen zu können.
+
+Klicken Sie auf OK, um das Update zu installieren, oder auf Abbrechen, um ohne Update zu beenden.
+
+
+WARNUNG:
+Das Flashen der Firmware Ihres Torvik ESC setzt alle Einstellungen auf die Standardwerte zurück und erfordert eine neue Kalibrierung.</translation>
+    </message>
+    <message>
+        <source>Congratulations!
+
+Your Torvik ESC is ready for use with the new Torvik Panel Software.
+
+Please note that you need to update your Cordex firmware to version V2.1 in order to connect Cordex properly with the Torvik ESC.
+
+You can use this Torvik Panel Software to perform the Cordex firmware update.</source>
+        <translation>Herzlichen Glückwunsch!
+
+Ihr Torvik ESC ist bereit für die neue Torvik-Panel-Software.
+
+Bitte beachten Sie, dass Sie die Firmware Ihres Cordex auf Version V2.1 aktualisieren müssen, damit Cordex richtig mit dem Torvik ESC verbunden werden kann.
+
+Sie können das Cordex-Firmware-Update mit dieser Torvik-Panel-Software durchführen.</translation>
+    </message>
+    <message>
+        <source>The ESC&apos;s settings could not be backed up before the firmware update (%1).
+
+Flashing the firmware resets all settings to default. Flash anyway?</source>
+        <translation>Die Einstellungen des ESC konnten vor dem Firmware-Update nicht gesichert werden (%1).
+
+Das Flashen der Firmware setzt alle Einstellungen auf die Standardwerte zurück. Trotzdem flashen?</translation>
+    </message>
+    <message>
+        <source>%1
+
+The ESC does not run the firmware that was written. Keep the ESC connected and powered, and write the firmware again with Firmware Update. If the ESC does not start, connect it in recovery mode and write it again.
+
+The settings backup taken before the update stays in the backup folder (Settings &gt; Restore Backup).</source>
+        <translation>%1
+
+Der ESC führt die geschriebene Firmware nicht aus. Lassen Sie den ESC verbunden und eingeschaltet und schreiben Sie die Firmware mit Firmware-Update erneut. Startet der ESC nicht, verbinden Sie ihn im Wiederherstellungsmodus und schreiben Sie sie erneut.
+
+Die vor dem Update angelegte Sicherung der Einstellungen bleibt im Sicherungsordner (Einstellungen &gt; Sicherung wiederherstellen).</translation>
+    </message>
+    <message>
+        <source>%1
+
+The ESC may not work until it has the whole image. Write the same image again now?
+
+Keep the ESC connected and powered until the write is done. The settings backup taken before that update is offered for restore afterwards. If you answer No, the panel offers it again the next time this ESC is connected.</source>
+        <translation>%1
+
+Der ESC funktioniert möglicherweise erst, wenn er das ganze Image hat. Dasselbe Image jetzt erneut schreiben?
+
+Lassen Sie den ESC verbunden und eingeschaltet, bis das Schreiben beendet ist. Die vor jenem Update angelegte Sicherung der Einstellungen wird danach zur Wiederherstellung angeboten. Wenn Sie Nein wählen, bietet das Panel es beim nächsten Verbinden dieses ESC erneut an.</translation>
+    </message>
+    <message>
+        <source>UPDATE NOTICE</source>
+        <translation>HINWEIS ZUM UPDATE</translation>
+    </message>
+    <message>
+        <source>UPDATE COMPLETED</source>
+        <translation>UPDATE ABGESCHLOSSEN</translation>
+    </message>
+    <message>
+        <source>SETTINGS BACKUP</source>
+        <translation>SICHERUNG DER EINSTELLUNGEN</translation>
+    </message>
+    <message>
+        <source>FIRMWARE CHECK FAILED</source>
+        <translation>FIRMWARE-PRÜFUNG FEHLGESCHLAGEN</translation>
+    </message>
+    <message>
+        <source>FIRMWARE UPDATE NOT FINISHED</source>
+        <translation>FIRMWARE-UPDATE NICHT ABGESCHLOSSEN</translation>
+    </message>
+    <message>
+        <source>&amp;Runs</source>
+        <translation>Lä&amp;ufe</translation>
+    </message>
+    <message>
+        <source>Save Settings to File</source>
+        <translation>Einstellungen in Datei speichern</translation>
+    </message>
+    <message>
+        <source>Load Settings from File</source>
+        <translation>Einstellungen aus Datei laden</translation>
+    </message>
+    <message>
+        <source>Restore Backup</source>
+        <translation>Sicherung wiederherstellen</translation>
+    </message>
+    <message>
+        <source>Copy Profile from File</source>
+        <translation>Profil aus Datei kopieren</translation>
+    </message>
+    <message>
+        <source>Restore Settings</source>
+        <translation>Einstellungen wiederherstellen</translation>
+    </message>
+    <message>
+        <source>Restore the settings saved before the firmware update?</source>
+        <translation>Die vor dem Firmware-Update gesicherten Einstellungen wiederherstellen?</translation>
+    </message>
+    <message>
+        <source>The ESC&apos;s settings could not be read; nothing was written to the ESC.</source>
+        <translation>Die Einstellungen des ESC konnten nicht gelesen werden; auf den ESC wurde nichts geschrieben.</translation>
+    </message>
+    <message>
+        <source>&amp;Save Settings to File...</source>
+        <translation>Einstellungen in Datei &amp;speichern...</translation>
+    </message>
+    <message>
+        <source>&amp;Load Settings from File...</source>
+        <translation>Einstellungen aus Datei &amp;laden...</translation>
+    </message>
+    <message>
+        <source>&amp;Restore Backup...</source>
+        <translation>Sicherung &amp;wiederherstellen...</translation>
+    </message>
+    <message>
+        <source>&amp;Copy Profile from File...</source>
+        <translation>Profil aus Datei &amp;kopieren...</translation>
+    </message>
+    <message>
+        <source>The ESC&apos;s settings could not be read; no file was saved.</source>
+        <translation>Die Einstellungen des ESC konnten nicht gelesen werden; es wurde keine Datei gespeichert.</translation>
+    </message>
+    <message>
+        <source>Torvik Settings (*.tvsettings)</source>
+        <translation>Torvik-Einstellungen (*.tvsettings)</translation>
+    </message>
+    <message>
+        <source>The settings were not saved: %1</source>
+        <translation>Die Einstellungen wurden nicht gespeichert: %1</translation>
+    </message>
+    <message>
+        <source>There are no backups of this ESC model in %1.</source>
+        <translation>In %1 gibt es keine Sicherungen dieses ESC-Modells.</translation>
+    </message>
+    <message>
+        <source>There are no backups of this ESC model: no folder for backups is known.</source>
+        <translation>Es gibt keine Sicherungen dieses ESC-Modells: Es ist kein Ordner für Sicherungen bekannt.</translation>
+    </message>
+    <message>
+        <source>%1 cannot be loaded: %2
+
+Nothing was written to the ESC.</source>
+        <translation>%1 kann nicht geladen werden: %2
+
+Auf den ESC wurde nichts geschrieben.</translation>
+    </message>
+    <message>
+        <source>
+
+Nothing was written to the ESC.</source>
+        <translation>
+
+Auf den ESC wurde nichts geschrieben.</translation>
+    </message>
+    <message>
+        <source>These settings do not fit the connected ESC: </source>
+        <translation>Diese Einstellungen passen nicht zum verbundenen ESC: </translation>
+    </message>
+    <message>
+        <source>Write these settings to the ESC?</source>
+        <translation>Diese Einstellungen auf den ESC schreiben?</translation>
+    </message>
+    <message>
+        <source>This file does not fit the connected ESC: </source>
+        <translation>Diese Datei passt nicht zum verbundenen ESC: </translation>
+    </message>
+    <message>
+        <source>The profile cannot be copied: the file&apos;s profiles and the ESC&apos;s are laid out differently.
+
+Nothing was written to the ESC.</source>
+        <translation>Das Profil kann nicht kopiert werden: Die Profile der Datei und die des ESC sind unterschiedlich aufgebaut.
+
+Auf den ESC wurde nichts geschrieben.</translation>
+    </message>
+    <message>
+        <source>Copy %1 of the file into %2 of the ESC?</source>
+        <translation>%1 der Datei in %2 des ESC kopieren?</translation>
+    </message>
+    <message>
+        <source>The ESC already holds these settings; nothing was written.</source>
+        <translation>Der ESC hat diese Einstellungen bereits; es wurde nichts geschrieben.</translation>
+    </message>
+    <message>
+        <source>The settings saved before the firmware update cannot be restored: %1.
+
+The backup is kept in
+%2</source>
+        <translation>Die vor dem Firmware-Update gesicherten Einstellungen können nicht wiederhergestellt werden: %1.
+
+Die Sicherung liegt in
+%2</translation>
+    </message>
+    <message>
+        <source>S&amp;tatus Log</source>
+        <translation>S&amp;tatusprotokoll</translation>
+    </message>
+    <message>
+        <source>Busy</source>
+        <translation>Aktiv</translation>
+    </message>
+    <message>
+        <source>Connection Status</source>
+        <translation>Verbindungsstatus</translation>
+    </message>
+    <message>
+        <source>Firmware Update</source>
+        <translation>Firmware-Update</translation>
+    </message>
+    <message>
+        <source>ESC Setup</source>
+        <translation>ESC-Setup</translation>
+    </message>
+    <message>
+        <source>Select Profile</source>
+        <translation>Profil wählen</translation>
+    </message>
+    <message>
+        <source>Reset Profile</source>
+        <translation>Zurücksetzen</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>Sichern</translation>
+    </message>
+    <message>
+        <source>Exit</source>
+        <translation>Beenden</translation>
+    </message>
+    <message>
+        <source>File...</source>
+        <translation>Datei...</translation>
+    </message>
+    <message>
+        <source>&amp;Demo Mode</source>
+        <translation>&amp;Demo-Modus</translation>
+    </message>
+    <message>
+        <source>&amp;Firmware Update</source>
+        <translation>&amp;Firmware-Update</translation>
+    </message>
+    <message>
+        <source>Data&amp;Log</source>
+        <translation>Data&amp;Log</translation>
+    </message>
+    <message>
+        <source>&amp;Settings</source>
+        <translation>Ein&amp;stellungen</translation>
+    </message>
+    <message>
+        <source>&amp;Help</source>
+        <translation>&amp;Hilfe</translation>
+    </message>
+    <message>
+        <source>Offline</source>
+        <translation>Offline</translation>
+    </message>
+    <message>
+        <source>Connected</source>
+        <translation>Verbunden</translation>
+    </message>
+    <message>
+        <source> - stand-in firmware allowed (testing)</source>
+        <translation> - Ersatz-Firmware erlaubt (Test)</translation>
+    </message>
+    <message>
+        <source>PENDING CHANGES</source>
+        <translation>AUSSTEHENDE ÄNDERUNGEN</translation>
+    </message>
+    <message>
+        <source>Do you want to save your changes? Press Cancel to return to the settings page.</source>
+        <translation>Möchten Sie Ihre Änderungen speichern? Drücken Sie Abbrechen, um zur Einstellungsseite zurückzukehren.</translation>
+    </message>
+    <message>
+        <source>FIRMWARE UPDATE RUNNING</source>
+        <translation>FIRMWARE-UPDATE LÄUFT</translation>
+    </message>
+    <message>
+        <source>A firmware update is being written; closing now leaves the ESC unusable until it is finished. Close anyway?</source>
+        <translation>Ein Firmware-Update wird geschrieben; wenn Sie jetzt schließen, ist der ESC unbrauchbar, bis es abgeschlossen ist. Trotzdem schließen?</translation>
     </message>
 </context>
 <context>
@@ -577,6 +887,165 @@ Lokale Datei gewählt: Version: %1</translation>
     <message>
         <source>Delete the two chosen runs from the run library? The files are removed.</source>
         <translation>Die beiden gewählten Läufe aus der Laufsammlung löschen? Die Dateien werden entfernt.</translation>
+    </message>
+</context>
+<context>
+    <name>torvik::SessionText</name>
+    <message>
+        <source>Device Offline</source>
+        <translation>Gerät offline</translation>
+    </message>
+    <message>
+        <source>Upgrade in progress...</source>
+        <translation>Update läuft...</translation>
+    </message>
+    <message>
+        <source>Demo Mode - %1</source>
+        <translation>Demo-Modus - %1</translation>
+    </message>
+    <message>
+        <source>Device Online Cordex V%1</source>
+        <translation>Gerät online Cordex V%1</translation>
+    </message>
+    <message>
+        <source>Device Online Skyvane %1</source>
+        <translation>Gerät online Skyvane %1</translation>
+    </message>
+    <message>
+        <source>Device Recovery Mode (%1)</source>
+        <translation>Gerät im Wiederherstellungsmodus (%1)</translation>
+    </message>
+    <message>
+        <source>ESC Recovery Mode (%1)</source>
+        <translation>ESC im Wiederherstellungsmodus (%1)</translation>
+    </message>
+    <message>
+        <source>ESC Firmware Recovering...</source>
+        <translation>ESC-Firmware wird wiederhergestellt...</translation>
+    </message>
+    <message>
+        <source>ESC Online %1</source>
+        <translation>ESC online %1</translation>
+    </message>
+    <message>
+        <source>USB Interface detected.</source>
+        <translation>USB-Schnittstelle erkannt.</translation>
+    </message>
+    <message>
+        <source>USB Interface removed.</source>
+        <translation>USB-Schnittstelle entfernt.</translation>
+    </message>
+    <message>
+        <source>Waiting ESC...</source>
+        <translation>Warte auf ESC...</translation>
+    </message>
+    <message>
+        <source>ESC connected.</source>
+        <translation>ESC verbunden.</translation>
+    </message>
+    <message>
+        <source>Device disconnected.</source>
+        <translation>Gerät getrennt.</translation>
+    </message>
+    <message>
+        <source>Updating Parameters to ESC...</source>
+        <translation>Parameter werden auf den ESC geschrieben...</translation>
+    </message>
+    <message>
+        <source>Fail to get Parameters!</source>
+        <translation>Parameter konnten nicht gelesen werden!</translation>
+    </message>
+    <message>
+        <source>Fail to get Attribute Table!</source>
+        <translation>Attributtabelle konnte nicht gelesen werden!</translation>
+    </message>
+    <message>
+        <source>Read operation Fail!</source>
+        <translation>Lesevorgang fehlgeschlagen!</translation>
+    </message>
+    <message>
+        <source>Fail to Update Firmware!</source>
+        <translation>Firmware-Update fehlgeschlagen!</translation>
+    </message>
+    <message>
+        <source>Update Parameters ERROR!!</source>
+        <translation>FEHLER beim Schreiben der Parameter!!</translation>
+    </message>
+    <message>
+        <source>Getting Parameters... Done.</source>
+        <translation>Parameter lesen... Fertig.</translation>
+    </message>
+    <message>
+        <source>Getting AttribTable...</source>
+        <translation>Attributtabelle lesen...</translation>
+    </message>
+    <message>
+        <source>Getting AttribTable... Done.</source>
+        <translation>Attributtabelle lesen... Fertig.</translation>
+    </message>
+    <message>
+        <source>Getting BlackBox Area... Done.</source>
+        <translation>BlackBox-Bereich lesen... Fertig.</translation>
+    </message>
+    <message>
+        <source>Updating Firmware Completed.</source>
+        <translation>Firmware-Update abgeschlossen.</translation>
+    </message>
+    <message>
+        <source>Updating BlackBox Area Completed.</source>
+        <translation>BlackBox-Bereich aktualisiert.</translation>
+    </message>
+    <message>
+        <source>Save Parameters... Done.</source>
+        <translation>Parameter speichern... Fertig.</translation>
+    </message>
+    <message>
+        <source>Demo tables missing.</source>
+        <translation>Demo-Tabellen fehlen.</translation>
+    </message>
+    <message>
+        <source>A firmware update is already waiting; nothing else was started.</source>
+        <translation>Ein Firmware-Update wartet bereits; es wurde nichts weiter gestartet.</translation>
+    </message>
+    <message>
+        <source>Firmware update cancelled; nothing was written.</source>
+        <translation>Firmware-Update abgebrochen; es wurde nichts geschrieben.</translation>
+    </message>
+    <message>
+        <source>No firmware was written: the update was not agreed to on this connection.</source>
+        <translation>Es wurde keine Firmware geschrieben: Dem Update wurde bei dieser Verbindung nicht zugestimmt.</translation>
+    </message>
+    <message>
+        <source>No firmware was written: %1.</source>
+        <translation>Es wurde keine Firmware geschrieben: %1.</translation>
+    </message>
+    <message>
+        <source>Settings backed up to %1.</source>
+        <translation>Einstellungen gesichert in %1.</translation>
+    </message>
+    <message>
+        <source>Settings backup failed: %1.</source>
+        <translation>Sicherung der Einstellungen fehlgeschlagen: %1.</translation>
+    </message>
+    <message>
+        <source>Flash journal: %1.</source>
+        <translation>Flash-Journal: %1.</translation>
+    </message>
+    <message>
+        <source>The firmware write has ended; the window stays open.</source>
+        <translation>Das Schreiben der Firmware ist beendet; das Fenster bleibt offen.</translation>
+    </message>
+    <message>
+        <source>Closed while the firmware was written; the panel offers to finish the write when the ESC is next connected.</source>
+        <translation>Während des Schreibens der Firmware geschlossen; das Panel bietet beim nächsten Verbinden des ESC an, das Schreiben abzuschließen.</translation>
+    </message>
+    <message>
+        <source>The ESC is not ready for its settings; nothing was written.</source>
+        <translation>Der ESC ist nicht bereit für seine Einstellungen; es wurde nichts geschrieben.</translation>
+    </message>
+    <message>
+        <source>The ESC still holds the settings saved before the firmware update.</source>
+        <translation>Der ESC hat noch die vor dem Firmware-Update gesicherten Einstellungen.</translation>
     </message>
 </context>
 <context>

@@ -265,8 +265,318 @@ Archivo local elegido: versión: %1</translation>
 <context>
     <name>torvik::CTorvikPanelDlg</name>
     <message>
-        <source>Status Log</source>
-        <translation>Registro de estado</translation>
+        <source>Open</source>
+        <translation>Abrir</translation>
+    </message>
+    <message>
+        <source>Torvik Racing Upgrade Files (*.fwu)</source>
+        <translation>Archivos de actualización Torvik Racing (*.fwu)</translation>
+    </message>
+    <message>
+        <source>SETTINGS NOT SAVED</source>
+        <translation>AJUSTES NO GUARDADOS</translation>
+    </message>
+    <message>
+        <source>The settings were not saved: %1
+
+Your changes are kept; save them again when the ESC is ready.</source>
+        <translation>Los ajustes no se guardaron: %1
+
+Sus cambios se conservan; guárdelos de nuevo cuando el ESC esté listo.</translation>
+    </message>
+    <message>
+        <source>Your ESC needs an update to enable all features within the Torvik Panel software.
+
+Click OK to install the update or click Cancel to exit without installing the update.
+
+
+WARNING:
+Flashing the firmware in your Torvik ESC will reset all settings to default and require recalibration.</source>
+        <translation>Su ESC necesita una actualización para habilitar todas las funciones del software Torvik Panel.
+
+Haga clic en Aceptar para instalar la actualización o en Cancelar para salir sin instalarla.
+
+
+ADVERTENCIA:
+Flashear el firmware de su ESC Torvik restablecerá todos los ajustes a sus valores predeterminados y requerirá una nueva calibración.</translation>
+    </message>
+    <message>
+        <source>Congratulations!
+
+Your Torvik ESC is ready for use with the new Torvik Panel Software.
+
+Please note that you need to update your Cordex firmware to version V2.1 in order to connect Cordex properly with the Torvik ESC.
+
+You can use this Torvik Panel Software to perform the Cordex firmware update.</source>
+        <translation>¡Enhorabuena!
+
+Su ESC Torvik está listo para usarse con el nuevo software Torvik Panel.
+
+Tenga en cuenta que debe actualizar el firmware de su Cordex a la versión V2.1 para que Cordex se conecte correctamente con el ESC Torvik.
+
+Puede usar este software Torvik Panel para actualizar el firmware de Cordex.</translation>
+    </message>
+    <message>
+        <source>The ESC&apos;s settings could not be backed up before the firmware update (%1).
+
+Flashing the firmware resets all settings to default. Flash anyway?</source>
+        <translation>No se pudo hacer una copia de seguridad de los ajustes del ESC antes de la actualización del firmware (%1).
+
+Flashear el firmware restablece todos los ajustes a sus valores predeterminados. ¿Flashear de todos modos?</translation>
+    </message>
+    <message>
+        <source>%1
+
+The ESC does not run the firmware that was written. Keep the ESC connected and powered, and write the firmware again with Firmware Update. If the ESC does not start, connect it in recovery mode and write it again.
+
+The settings backup taken before the update stays in the backup folder (Settings &gt; Restore Backup).</source>
+        <translation>%1
+
+El ESC no ejecuta el firmware escrito. Mantenga el ESC conectado y alimentado, y escriba el firmware de nuevo con Actualizar firmware. Si el ESC no arranca, conéctelo en modo de recuperación y escríbalo de nuevo.
+
+La copia de seguridad de los ajustes hecha antes de la actualización permanece en la carpeta de copias (Ajustes &gt; Restaurar copia).</translation>
+    </message>
+    <message>
+        <source>%1
+
+The ESC may not work until it has the whole image. Write the same image again now?
+
+Keep the ESC connected and powered until the write is done. The settings backup taken before that update is offered for restore afterwards. If you answer No, the panel offers it again the next time this ESC is connected.</source>
+        <translation>%1
+
+Es posible que el ESC no funcione hasta que tenga la imagen completa. ¿Escribir ahora la misma imagen de nuevo?
+
+Mantenga el ESC conectado y alimentado hasta que termine la escritura. Después se ofrece restaurar la copia de los ajustes hecha antes de esa actualización. Si responde No, el panel lo ofrece de nuevo la próxima vez que se conecte este ESC.</translation>
+    </message>
+    <message>
+        <source>UPDATE NOTICE</source>
+        <translation>AVISO DE ACTUALIZACIÓN</translation>
+    </message>
+    <message>
+        <source>UPDATE COMPLETED</source>
+        <translation>ACTUALIZACIÓN COMPLETADA</translation>
+    </message>
+    <message>
+        <source>SETTINGS BACKUP</source>
+        <translation>COPIA DE LOS AJUSTES</translation>
+    </message>
+    <message>
+        <source>FIRMWARE CHECK FAILED</source>
+        <translation>FALLÓ LA COMPROBACIÓN DEL FIRMWARE</translation>
+    </message>
+    <message>
+        <source>FIRMWARE UPDATE NOT FINISHED</source>
+        <translation>ACTUALIZACIÓN DE FIRMWARE SIN TERMINAR</translation>
+    </message>
+    <message>
+        <source>&amp;Runs</source>
+        <translation>&amp;Carreras</translation>
+    </message>
+    <message>
+        <source>Save Settings to File</source>
+        <translation>Guardar ajustes en archivo</translation>
+    </message>
+    <message>
+        <source>Load Settings from File</source>
+        <translation>Cargar ajustes desde archivo</translation>
+    </message>
+    <message>
+        <source>Restore Backup</source>
+        <translation>Restaurar copia</translation>
+    </message>
+    <message>
+        <source>Copy Profile from File</source>
+        <translation>Copiar perfil desde archivo</translation>
+    </message>
+    <message>
+        <source>Restore Settings</source>
+        <translation>Restaurar ajustes</translation>
+    </message>
+    <message>
+        <source>Restore the settings saved before the firmware update?</source>
+        <translation>¿Restaurar los ajustes guardados antes de la actualización del firmware?</translation>
+    </message>
+    <message>
+        <source>The ESC&apos;s settings could not be read; nothing was written to the ESC.</source>
+        <translation>No se pudieron leer los ajustes del ESC; no se escribió nada en el ESC.</translation>
+    </message>
+    <message>
+        <source>&amp;Save Settings to File...</source>
+        <translation>&amp;Guardar ajustes en archivo...</translation>
+    </message>
+    <message>
+        <source>&amp;Load Settings from File...</source>
+        <translation>C&amp;argar ajustes desde archivo...</translation>
+    </message>
+    <message>
+        <source>&amp;Restore Backup...</source>
+        <translation>&amp;Restaurar copia...</translation>
+    </message>
+    <message>
+        <source>&amp;Copy Profile from File...</source>
+        <translation>Co&amp;piar perfil desde archivo...</translation>
+    </message>
+    <message>
+        <source>The ESC&apos;s settings could not be read; no file was saved.</source>
+        <translation>No se pudieron leer los ajustes del ESC; no se guardó ningún archivo.</translation>
+    </message>
+    <message>
+        <source>Torvik Settings (*.tvsettings)</source>
+        <translation>Ajustes Torvik (*.tvsettings)</translation>
+    </message>
+    <message>
+        <source>The settings were not saved: %1</source>
+        <translation>Los ajustes no se guardaron: %1</translation>
+    </message>
+    <message>
+        <source>There are no backups of this ESC model in %1.</source>
+        <translation>No hay copias de este modelo de ESC en %1.</translation>
+    </message>
+    <message>
+        <source>There are no backups of this ESC model: no folder for backups is known.</source>
+        <translation>No hay copias de este modelo de ESC: no se conoce ninguna carpeta de copias.</translation>
+    </message>
+    <message>
+        <source>%1 cannot be loaded: %2
+
+Nothing was written to the ESC.</source>
+        <translation>No se puede cargar %1: %2
+
+No se escribió nada en el ESC.</translation>
+    </message>
+    <message>
+        <source>
+
+Nothing was written to the ESC.</source>
+        <translation>
+
+No se escribió nada en el ESC.</translation>
+    </message>
+    <message>
+        <source>These settings do not fit the connected ESC: </source>
+        <translation>Estos ajustes no corresponden al ESC conectado: </translation>
+    </message>
+    <message>
+        <source>Write these settings to the ESC?</source>
+        <translation>¿Escribir estos ajustes en el ESC?</translation>
+    </message>
+    <message>
+        <source>This file does not fit the connected ESC: </source>
+        <translation>Este archivo no corresponde al ESC conectado: </translation>
+    </message>
+    <message>
+        <source>The profile cannot be copied: the file&apos;s profiles and the ESC&apos;s are laid out differently.
+
+Nothing was written to the ESC.</source>
+        <translation>No se puede copiar el perfil: los perfiles del archivo y los del ESC están organizados de forma distinta.
+
+No se escribió nada en el ESC.</translation>
+    </message>
+    <message>
+        <source>Copy %1 of the file into %2 of the ESC?</source>
+        <translation>¿Copiar %1 del archivo en %2 del ESC?</translation>
+    </message>
+    <message>
+        <source>The ESC already holds these settings; nothing was written.</source>
+        <translation>El ESC ya tiene estos ajustes; no se escribió nada.</translation>
+    </message>
+    <message>
+        <source>The settings saved before the firmware update cannot be restored: %1.
+
+The backup is kept in
+%2</source>
+        <translation>Los ajustes guardados antes de la actualización del firmware no se pueden restaurar: %1.
+
+La copia se conserva en
+%2</translation>
+    </message>
+    <message>
+        <source>S&amp;tatus Log</source>
+        <translation>Registro de es&amp;tado</translation>
+    </message>
+    <message>
+        <source>Busy</source>
+        <translation>Ocupado</translation>
+    </message>
+    <message>
+        <source>Connection Status</source>
+        <translation>Estado de conexión</translation>
+    </message>
+    <message>
+        <source>Firmware Update</source>
+        <translation>Actualizar</translation>
+    </message>
+    <message>
+        <source>ESC Setup</source>
+        <translation>Config. ESC</translation>
+    </message>
+    <message>
+        <source>Select Profile</source>
+        <translation>Elegir perfil</translation>
+    </message>
+    <message>
+        <source>Reset Profile</source>
+        <translation>Restablecer</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>Guardar</translation>
+    </message>
+    <message>
+        <source>Exit</source>
+        <translation>Salir</translation>
+    </message>
+    <message>
+        <source>File...</source>
+        <translation>Archivo...</translation>
+    </message>
+    <message>
+        <source>&amp;Demo Mode</source>
+        <translation>Modo &amp;demo</translation>
+    </message>
+    <message>
+        <source>&amp;Firmware Update</source>
+        <translation>Actualizar &amp;firmware</translation>
+    </message>
+    <message>
+        <source>Data&amp;Log</source>
+        <translation>Data&amp;Log</translation>
+    </message>
+    <message>
+        <source>&amp;Settings</source>
+        <translation>&amp;Ajustes</translation>
+    </message>
+    <message>
+        <source>&amp;Help</source>
+        <translation>A&amp;yuda</translation>
+    </message>
+    <message>
+        <source>Offline</source>
+        <translation>Desconectado</translation>
+    </message>
+    <message>
+        <source>Connected</source>
+        <translation>Conectado</translation>
+    </message>
+    <message>
+        <source> - stand-in firmware allowed (testing)</source>
+        <translation> - firmware sustituto permitido (pruebas)</translation>
+    </message>
+    <message>
+        <source>PENDING CHANGES</source>
+        <translation>CAMBIOS PENDIENTES</translation>
+    </message>
+    <message>
+        <source>Do you want to save your changes? Press Cancel to return to the settings page.</source>
+        <translation>¿Desea guardar sus cambios? Pulse Cancelar para volver a la página de ajustes.</translation>
+    </message>
+    <message>
+        <source>FIRMWARE UPDATE RUNNING</source>
+        <translation>ACTUALIZACIÓN DE FIRMWARE EN CURSO</translation>
+    </message>
+    <message>
+        <source>A firmware update is being written; closing now leaves the ESC unusable until it is finished. Close anyway?</source>
+        <translation>Se está escribiendo una actualización de firmware; si cierra ahora, el ESC quedará inutilizable hasta que termine. ¿Cerrar de todos modos?</translation>
     </message>
 </context>
 <context>
@@ -577,6 +887,165 @@ Archivo local elegido: versión: %1</translation>
     <message>
         <source>Delete the two chosen runs from the run library? The files are removed.</source>
         <translation>¿Eliminar las dos carreras elegidas de la biblioteca? Se borran los archivos.</translation>
+    </message>
+</context>
+<context>
+    <name>torvik::SessionText</name>
+    <message>
+        <source>Device Offline</source>
+        <translation>Dispositivo desconectado</translation>
+    </message>
+    <message>
+        <source>Upgrade in progress...</source>
+        <translation>Actualización en curso...</translation>
+    </message>
+    <message>
+        <source>Demo Mode - %1</source>
+        <translation>Modo demo - %1</translation>
+    </message>
+    <message>
+        <source>Device Online Cordex V%1</source>
+        <translation>Dispositivo conectado Cordex V%1</translation>
+    </message>
+    <message>
+        <source>Device Online Skyvane %1</source>
+        <translation>Dispositivo conectado Skyvane %1</translation>
+    </message>
+    <message>
+        <source>Device Recovery Mode (%1)</source>
+        <translation>Dispositivo en modo recuperación (%1)</translation>
+    </message>
+    <message>
+        <source>ESC Recovery Mode (%1)</source>
+        <translation>ESC en modo recuperación (%1)</translation>
+    </message>
+    <message>
+        <source>ESC Firmware Recovering...</source>
+        <translation>Recuperando firmware del ESC...</translation>
+    </message>
+    <message>
+        <source>ESC Online %1</source>
+        <translation>ESC conectado %1</translation>
+    </message>
+    <message>
+        <source>USB Interface detected.</source>
+        <translation>Interfaz USB detectada.</translation>
+    </message>
+    <message>
+        <source>USB Interface removed.</source>
+        <translation>Interfaz USB retirada.</translation>
+    </message>
+    <message>
+        <source>Waiting ESC...</source>
+        <translation>Esperando el ESC...</translation>
+    </message>
+    <message>
+        <source>ESC connected.</source>
+        <translation>ESC conectado.</translation>
+    </message>
+    <message>
+        <source>Device disconnected.</source>
+        <translation>Dispositivo desconectado.</translation>
+    </message>
+    <message>
+        <source>Updating Parameters to ESC...</source>
+        <translation>Actualizando parámetros en el ESC...</translation>
+    </message>
+    <message>
+        <source>Fail to get Parameters!</source>
+        <translation>¡No se pudieron obtener los parámetros!</translation>
+    </message>
+    <message>
+        <source>Fail to get Attribute Table!</source>
+        <translation>¡No se pudo obtener la tabla de atributos!</translation>
+    </message>
+    <message>
+        <source>Read operation Fail!</source>
+        <translation>¡Falló la lectura!</translation>
+    </message>
+    <message>
+        <source>Fail to Update Firmware!</source>
+        <translation>¡Falló la actualización del firmware!</translation>
+    </message>
+    <message>
+        <source>Update Parameters ERROR!!</source>
+        <translation>¡¡ERROR al actualizar los parámetros!!</translation>
+    </message>
+    <message>
+        <source>Getting Parameters... Done.</source>
+        <translation>Obteniendo parámetros... Hecho.</translation>
+    </message>
+    <message>
+        <source>Getting AttribTable...</source>
+        <translation>Obteniendo tabla de atributos...</translation>
+    </message>
+    <message>
+        <source>Getting AttribTable... Done.</source>
+        <translation>Obteniendo tabla de atributos... Hecho.</translation>
+    </message>
+    <message>
+        <source>Getting BlackBox Area... Done.</source>
+        <translation>Obteniendo área BlackBox... Hecho.</translation>
+    </message>
+    <message>
+        <source>Updating Firmware Completed.</source>
+        <translation>Actualización del firmware completada.</translation>
+    </message>
+    <message>
+        <source>Updating BlackBox Area Completed.</source>
+        <translation>Actualización del área BlackBox completada.</translation>
+    </message>
+    <message>
+        <source>Save Parameters... Done.</source>
+        <translation>Guardando parámetros... Hecho.</translation>
+    </message>
+    <message>
+        <source>Demo tables missing.</source>
+        <translation>Faltan las tablas de demostración.</translation>
+    </message>
+    <message>
+        <source>A firmware update is already waiting; nothing else was started.</source>
+        <translation>Ya hay una actualización de firmware en espera; no se inició nada más.</translation>
+    </message>
+    <message>
+        <source>Firmware update cancelled; nothing was written.</source>
+        <translation>Actualización de firmware cancelada; no se escribió nada.</translation>
+    </message>
+    <message>
+        <source>No firmware was written: the update was not agreed to on this connection.</source>
+        <translation>No se escribió ningún firmware: la actualización no se aceptó en esta conexión.</translation>
+    </message>
+    <message>
+        <source>No firmware was written: %1.</source>
+        <translation>No se escribió ningún firmware: %1.</translation>
+    </message>
+    <message>
+        <source>Settings backed up to %1.</source>
+        <translation>Ajustes guardados en %1.</translation>
+    </message>
+    <message>
+        <source>Settings backup failed: %1.</source>
+        <translation>Falló la copia de los ajustes: %1.</translation>
+    </message>
+    <message>
+        <source>Flash journal: %1.</source>
+        <translation>Registro de flasheo: %1.</translation>
+    </message>
+    <message>
+        <source>The firmware write has ended; the window stays open.</source>
+        <translation>La escritura del firmware ha terminado; la ventana sigue abierta.</translation>
+    </message>
+    <message>
+        <source>Closed while the firmware was written; the panel offers to finish the write when the ESC is next connected.</source>
+        <translation>Cerrado mientras se escribía el firmware; el panel ofrecerá terminar la escritura la próxima vez que se conecte el ESC.</translation>
+    </message>
+    <message>
+        <source>The ESC is not ready for its settings; nothing was written.</source>
+        <translation>El ESC no está listo para sus ajustes; no se escribió nada.</translation>
+    </message>
+    <message>
+        <source>The ESC still holds the settings saved before the firmware update.</source>
+        <translation>El ESC aún tiene los ajustes guardados antes de la actualización del firmware.</translation>
     </message>
 </context>
 <context>

@@ -265,8 +265,318 @@ Fichier local choisi : version : %1</translation>
 <context>
     <name>torvik::CTorvikPanelDlg</name>
     <message>
-        <source>Status Log</source>
-        <translation>Journal d&apos;état</translation>
+        <source>Open</source>
+        <translation>Ouvrir</translation>
+    </message>
+    <message>
+        <source>Torvik Racing Upgrade Files (*.fwu)</source>
+        <translation>Fichiers de mise à jour Torvik Racing (*.fwu)</translation>
+    </message>
+    <message>
+        <source>SETTINGS NOT SAVED</source>
+        <translation>RÉGLAGES NON ENREGISTRÉS</translation>
+    </message>
+    <message>
+        <source>The settings were not saved: %1
+
+Your changes are kept; save them again when the ESC is ready.</source>
+        <translation>Les réglages n&apos;ont pas été enregistrés : %1
+
+Vos modifications sont conservées ; enregistrez-les à nouveau quand l&apos;ESC est prêt.</translation>
+    </message>
+    <message>
+        <source>Your ESC needs an update to enable all features within the Torvik Panel software.
+
+Click OK to install the update or click Cancel to exit without installing the update.
+
+
+WARNING:
+Flashing the firmware in your Torvik ESC will reset all settings to default and require recalibration.</source>
+        <translation>Votre ESC a besoin d&apos;une mise à jour pour activer toutes les fonctions du logiciel Torvik Panel.
+
+Cliquez sur OK pour installer la mise à jour ou sur Annuler pour quitter sans l&apos;installer.
+
+
+AVERTISSEMENT :
+Le flashage du firmware de votre ESC Torvik rétablit tous les réglages par défaut et exige un nouvel étalonnage.</translation>
+    </message>
+    <message>
+        <source>Congratulations!
+
+Your Torvik ESC is ready for use with the new Torvik Panel Software.
+
+Please note that you need to update your Cordex firmware to version V2.1 in order to connect Cordex properly with the Torvik ESC.
+
+You can use this Torvik Panel Software to perform the Cordex firmware update.</source>
+        <translation>Félicitations !
+
+Votre ESC Torvik est prêt à être utilisé avec le nouveau logiciel Torvik Panel.
+
+Notez que vous devez mettre à jour le firmware de votre Cordex en version V2.1 pour que Cordex se connecte correctement à l&apos;ESC Torvik.
+
+Vous pouvez utiliser ce logiciel Torvik Panel pour effectuer la mise à jour du firmware Cordex.</translation>
+    </message>
+    <message>
+        <source>The ESC&apos;s settings could not be backed up before the firmware update (%1).
+
+Flashing the firmware resets all settings to default. Flash anyway?</source>
+        <translation>Les réglages de l&apos;ESC n&apos;ont pas pu être sauvegardés avant la mise à jour du firmware (%1).
+
+Le flashage du firmware rétablit tous les réglages par défaut. Flasher quand même ?</translation>
+    </message>
+    <message>
+        <source>%1
+
+The ESC does not run the firmware that was written. Keep the ESC connected and powered, and write the firmware again with Firmware Update. If the ESC does not start, connect it in recovery mode and write it again.
+
+The settings backup taken before the update stays in the backup folder (Settings &gt; Restore Backup).</source>
+        <translation>%1
+
+L&apos;ESC n&apos;exécute pas le firmware écrit. Gardez l&apos;ESC connecté et alimenté, et écrivez à nouveau le firmware avec Mise à jour du firmware. Si l&apos;ESC ne démarre pas, connectez-le en mode de récupération et écrivez-le à nouveau.
+
+La sauvegarde des réglages faite avant la mise à jour reste dans le dossier des sauvegardes (Réglages &gt; Restaurer une sauvegarde).</translation>
+    </message>
+    <message>
+        <source>%1
+
+The ESC may not work until it has the whole image. Write the same image again now?
+
+Keep the ESC connected and powered until the write is done. The settings backup taken before that update is offered for restore afterwards. If you answer No, the panel offers it again the next time this ESC is connected.</source>
+        <translation>%1
+
+L&apos;ESC peut ne pas fonctionner tant qu&apos;il n&apos;a pas l&apos;image entière. Écrire à nouveau la même image maintenant ?
+
+Gardez l&apos;ESC connecté et alimenté jusqu&apos;à la fin de l&apos;écriture. La sauvegarde des réglages faite avant cette mise à jour est ensuite proposée pour restauration. Si vous répondez Non, le panneau la propose à nouveau à la prochaine connexion de cet ESC.</translation>
+    </message>
+    <message>
+        <source>UPDATE NOTICE</source>
+        <translation>AVIS DE MISE À JOUR</translation>
+    </message>
+    <message>
+        <source>UPDATE COMPLETED</source>
+        <translation>MISE À JOUR TERMINÉE</translation>
+    </message>
+    <message>
+        <source>SETTINGS BACKUP</source>
+        <translation>SAUVEGARDE DES RÉGLAGES</translation>
+    </message>
+    <message>
+        <source>FIRMWARE CHECK FAILED</source>
+        <translation>ÉCHEC DE LA VÉRIFICATION DU FIRMWARE</translation>
+    </message>
+    <message>
+        <source>FIRMWARE UPDATE NOT FINISHED</source>
+        <translation>MISE À JOUR DU FIRMWARE INACHEVÉE</translation>
+    </message>
+    <message>
+        <source>&amp;Runs</source>
+        <translation>&amp;Courses</translation>
+    </message>
+    <message>
+        <source>Save Settings to File</source>
+        <translation>Enregistrer les réglages dans un fichier</translation>
+    </message>
+    <message>
+        <source>Load Settings from File</source>
+        <translation>Charger les réglages d&apos;un fichier</translation>
+    </message>
+    <message>
+        <source>Restore Backup</source>
+        <translation>Restaurer une sauvegarde</translation>
+    </message>
+    <message>
+        <source>Copy Profile from File</source>
+        <translation>Copier un profil d&apos;un fichier</translation>
+    </message>
+    <message>
+        <source>Restore Settings</source>
+        <translation>Restaurer les réglages</translation>
+    </message>
+    <message>
+        <source>Restore the settings saved before the firmware update?</source>
+        <translation>Restaurer les réglages sauvegardés avant la mise à jour du firmware ?</translation>
+    </message>
+    <message>
+        <source>The ESC&apos;s settings could not be read; nothing was written to the ESC.</source>
+        <translation>Les réglages de l&apos;ESC n&apos;ont pas pu être lus ; rien n&apos;a été écrit dans l&apos;ESC.</translation>
+    </message>
+    <message>
+        <source>&amp;Save Settings to File...</source>
+        <translation>&amp;Enregistrer les réglages dans un fichier...</translation>
+    </message>
+    <message>
+        <source>&amp;Load Settings from File...</source>
+        <translation>&amp;Charger les réglages d&apos;un fichier...</translation>
+    </message>
+    <message>
+        <source>&amp;Restore Backup...</source>
+        <translation>&amp;Restaurer une sauvegarde...</translation>
+    </message>
+    <message>
+        <source>&amp;Copy Profile from File...</source>
+        <translation>Co&amp;pier un profil d&apos;un fichier...</translation>
+    </message>
+    <message>
+        <source>The ESC&apos;s settings could not be read; no file was saved.</source>
+        <translation>Les réglages de l&apos;ESC n&apos;ont pas pu être lus ; aucun fichier n&apos;a été enregistré.</translation>
+    </message>
+    <message>
+        <source>Torvik Settings (*.tvsettings)</source>
+        <translation>Réglages Torvik (*.tvsettings)</translation>
+    </message>
+    <message>
+        <source>The settings were not saved: %1</source>
+        <translation>Les réglages n&apos;ont pas été enregistrés : %1</translation>
+    </message>
+    <message>
+        <source>There are no backups of this ESC model in %1.</source>
+        <translation>Il n&apos;y a aucune sauvegarde de ce modèle d&apos;ESC dans %1.</translation>
+    </message>
+    <message>
+        <source>There are no backups of this ESC model: no folder for backups is known.</source>
+        <translation>Il n&apos;y a aucune sauvegarde de ce modèle d&apos;ESC : aucun dossier de sauvegardes n&apos;est connu.</translation>
+    </message>
+    <message>
+        <source>%1 cannot be loaded: %2
+
+Nothing was written to the ESC.</source>
+        <translation>%1 ne peut pas être chargé : %2
+
+Rien n&apos;a été écrit dans l&apos;ESC.</translation>
+    </message>
+    <message>
+        <source>
+
+Nothing was written to the ESC.</source>
+        <translation>
+
+Rien n&apos;a été écrit dans l&apos;ESC.</translation>
+    </message>
+    <message>
+        <source>These settings do not fit the connected ESC: </source>
+        <translation>Ces réglages ne conviennent pas à l&apos;ESC connecté : </translation>
+    </message>
+    <message>
+        <source>Write these settings to the ESC?</source>
+        <translation>Écrire ces réglages dans l&apos;ESC ?</translation>
+    </message>
+    <message>
+        <source>This file does not fit the connected ESC: </source>
+        <translation>Ce fichier ne convient pas à l&apos;ESC connecté : </translation>
+    </message>
+    <message>
+        <source>The profile cannot be copied: the file&apos;s profiles and the ESC&apos;s are laid out differently.
+
+Nothing was written to the ESC.</source>
+        <translation>Le profil ne peut pas être copié : les profils du fichier et ceux de l&apos;ESC sont organisés différemment.
+
+Rien n&apos;a été écrit dans l&apos;ESC.</translation>
+    </message>
+    <message>
+        <source>Copy %1 of the file into %2 of the ESC?</source>
+        <translation>Copier %1 du fichier dans %2 de l&apos;ESC ?</translation>
+    </message>
+    <message>
+        <source>The ESC already holds these settings; nothing was written.</source>
+        <translation>L&apos;ESC contient déjà ces réglages ; rien n&apos;a été écrit.</translation>
+    </message>
+    <message>
+        <source>The settings saved before the firmware update cannot be restored: %1.
+
+The backup is kept in
+%2</source>
+        <translation>Les réglages sauvegardés avant la mise à jour du firmware ne peuvent pas être restaurés : %1.
+
+La sauvegarde est conservée dans
+%2</translation>
+    </message>
+    <message>
+        <source>S&amp;tatus Log</source>
+        <translation>&amp;Journal d&apos;état</translation>
+    </message>
+    <message>
+        <source>Busy</source>
+        <translation>Occupé</translation>
+    </message>
+    <message>
+        <source>Connection Status</source>
+        <translation>État de la connexion</translation>
+    </message>
+    <message>
+        <source>Firmware Update</source>
+        <translation>Mise à jour</translation>
+    </message>
+    <message>
+        <source>ESC Setup</source>
+        <translation>Config. ESC</translation>
+    </message>
+    <message>
+        <source>Select Profile</source>
+        <translation>Choisir le profil</translation>
+    </message>
+    <message>
+        <source>Reset Profile</source>
+        <translation>Réinitialiser</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>Enreg.</translation>
+    </message>
+    <message>
+        <source>Exit</source>
+        <translation>Quitter</translation>
+    </message>
+    <message>
+        <source>File...</source>
+        <translation>Fichier...</translation>
+    </message>
+    <message>
+        <source>&amp;Demo Mode</source>
+        <translation>Mode &amp;démo</translation>
+    </message>
+    <message>
+        <source>&amp;Firmware Update</source>
+        <translation>Mise à jour du &amp;firmware</translation>
+    </message>
+    <message>
+        <source>Data&amp;Log</source>
+        <translation>Data&amp;Log</translation>
+    </message>
+    <message>
+        <source>&amp;Settings</source>
+        <translation>&amp;Réglages</translation>
+    </message>
+    <message>
+        <source>&amp;Help</source>
+        <translation>&amp;Aide</translation>
+    </message>
+    <message>
+        <source>Offline</source>
+        <translation>Hors ligne</translation>
+    </message>
+    <message>
+        <source>Connected</source>
+        <translation>Connecté</translation>
+    </message>
+    <message>
+        <source> - stand-in firmware allowed (testing)</source>
+        <translation> - firmware de substitution autorisé (test)</translation>
+    </message>
+    <message>
+        <source>PENDING CHANGES</source>
+        <translation>MODIFICATIONS EN ATTENTE</translation>
+    </message>
+    <message>
+        <source>Do you want to save your changes? Press Cancel to return to the settings page.</source>
+        <translation>Voulez-vous enregistrer vos modifications ? Appuyez sur Annuler pour revenir à la page des réglages.</translation>
+    </message>
+    <message>
+        <source>FIRMWARE UPDATE RUNNING</source>
+        <translation>MISE À JOUR DU FIRMWARE EN COURS</translation>
+    </message>
+    <message>
+        <source>A firmware update is being written; closing now leaves the ESC unusable until it is finished. Close anyway?</source>
+        <translation>Une mise à jour du firmware est en cours d&apos;écriture ; fermer maintenant rend l&apos;ESC inutilisable jusqu&apos;à ce qu&apos;elle soit terminée. Fermer quand même ?</translation>
     </message>
 </context>
 <context>
@@ -577,6 +887,165 @@ Fichier local choisi : version : %1</translation>
     <message>
         <source>Delete the two chosen runs from the run library? The files are removed.</source>
         <translation>Supprimer les deux courses choisies de la bibliothèque ? Les fichiers sont effacés.</translation>
+    </message>
+</context>
+<context>
+    <name>torvik::SessionText</name>
+    <message>
+        <source>Device Offline</source>
+        <translation>Appareil hors ligne</translation>
+    </message>
+    <message>
+        <source>Upgrade in progress...</source>
+        <translation>Mise à jour en cours...</translation>
+    </message>
+    <message>
+        <source>Demo Mode - %1</source>
+        <translation>Mode démo - %1</translation>
+    </message>
+    <message>
+        <source>Device Online Cordex V%1</source>
+        <translation>Appareil en ligne Cordex V%1</translation>
+    </message>
+    <message>
+        <source>Device Online Skyvane %1</source>
+        <translation>Appareil en ligne Skyvane %1</translation>
+    </message>
+    <message>
+        <source>Device Recovery Mode (%1)</source>
+        <translation>Appareil en mode récupération (%1)</translation>
+    </message>
+    <message>
+        <source>ESC Recovery Mode (%1)</source>
+        <translation>ESC en mode récupération (%1)</translation>
+    </message>
+    <message>
+        <source>ESC Firmware Recovering...</source>
+        <translation>Récupération du firmware de l&apos;ESC...</translation>
+    </message>
+    <message>
+        <source>ESC Online %1</source>
+        <translation>ESC en ligne %1</translation>
+    </message>
+    <message>
+        <source>USB Interface detected.</source>
+        <translation>Interface USB détectée.</translation>
+    </message>
+    <message>
+        <source>USB Interface removed.</source>
+        <translation>Interface USB retirée.</translation>
+    </message>
+    <message>
+        <source>Waiting ESC...</source>
+        <translation>En attente de l&apos;ESC...</translation>
+    </message>
+    <message>
+        <source>ESC connected.</source>
+        <translation>ESC connecté.</translation>
+    </message>
+    <message>
+        <source>Device disconnected.</source>
+        <translation>Appareil déconnecté.</translation>
+    </message>
+    <message>
+        <source>Updating Parameters to ESC...</source>
+        <translation>Mise à jour des paramètres de l&apos;ESC...</translation>
+    </message>
+    <message>
+        <source>Fail to get Parameters!</source>
+        <translation>Échec de la lecture des paramètres !</translation>
+    </message>
+    <message>
+        <source>Fail to get Attribute Table!</source>
+        <translation>Échec de la lecture de la table des attributs !</translation>
+    </message>
+    <message>
+        <source>Read operation Fail!</source>
+        <translation>Échec de la lecture !</translation>
+    </message>
+    <message>
+        <source>Fail to Update Firmware!</source>
+        <translation>Échec de la mise à jour du firmware !</translation>
+    </message>
+    <message>
+        <source>Update Parameters ERROR!!</source>
+        <translation>ERREUR de mise à jour des paramètres !!</translation>
+    </message>
+    <message>
+        <source>Getting Parameters... Done.</source>
+        <translation>Lecture des paramètres... Terminé.</translation>
+    </message>
+    <message>
+        <source>Getting AttribTable...</source>
+        <translation>Lecture de la table des attributs...</translation>
+    </message>
+    <message>
+        <source>Getting AttribTable... Done.</source>
+        <translation>Lecture de la table des attributs... Terminé.</translation>
+    </message>
+    <message>
+        <source>Getting BlackBox Area... Done.</source>
+        <translation>Lecture de la zone BlackBox... Terminé.</translation>
+    </message>
+    <message>
+        <source>Updating Firmware Completed.</source>
+        <translation>Mise à jour du firmware terminée.</translation>
+    </message>
+    <message>
+        <source>Updating BlackBox Area Completed.</source>
+        <translation>Mise à jour de la zone BlackBox terminée.</translation>
+    </message>
+    <message>
+        <source>Save Parameters... Done.</source>
+        <translation>Enregistrement des paramètres... Terminé.</translation>
+    </message>
+    <message>
+        <source>Demo tables missing.</source>
+        <translation>Tables de démonstration manquantes.</translation>
+    </message>
+    <message>
+        <source>A firmware update is already waiting; nothing else was started.</source>
+        <translation>Une mise à jour du firmware est déjà en attente ; rien d&apos;autre n&apos;a été lancé.</translation>
+    </message>
+    <message>
+        <source>Firmware update cancelled; nothing was written.</source>
+        <translation>Mise à jour du firmware annulée ; rien n&apos;a été écrit.</translation>
+    </message>
+    <message>
+        <source>No firmware was written: the update was not agreed to on this connection.</source>
+        <translation>Aucun firmware n&apos;a été écrit : la mise à jour n&apos;a pas été acceptée sur cette connexion.</translation>
+    </message>
+    <message>
+        <source>No firmware was written: %1.</source>
+        <translation>Aucun firmware n&apos;a été écrit : %1.</translation>
+    </message>
+    <message>
+        <source>Settings backed up to %1.</source>
+        <translation>Réglages sauvegardés dans %1.</translation>
+    </message>
+    <message>
+        <source>Settings backup failed: %1.</source>
+        <translation>Échec de la sauvegarde des réglages : %1.</translation>
+    </message>
+    <message>
+        <source>Flash journal: %1.</source>
+        <translation>Journal de flashage : %1.</translation>
+    </message>
+    <message>
+        <source>The firmware write has ended; the window stays open.</source>
+        <translation>L&apos;écriture du firmware est terminée ; la fenêtre reste ouverte.</translation>
+    </message>
+    <message>
+        <source>Closed while the firmware was written; the panel offers to finish the write when the ESC is next connected.</source>
+        <translation>Fermé pendant l&apos;écriture du firmware ; le panneau proposera de terminer l&apos;écriture à la prochaine connexion de l&apos;ESC.</translation>
+    </message>
+    <message>
+        <source>The ESC is not ready for its settings; nothing was written.</source>
+        <translation>L&apos;ESC n&apos;est pas prêt pour ses réglages ; rien n&apos;a été écrit.</translation>
+    </message>
+    <message>
+        <source>The ESC still holds the settings saved before the firmware update.</source>
+        <translation>L&apos;ESC contient toujours les réglages sauvegardés avant la mise à jour du firmware.</translation>
     </message>
 </context>
 <context>

@@ -265,8 +265,318 @@ Local file selected: Version: %1</source>
 <context>
     <name>torvik::CTorvikPanelDlg</name>
     <message>
-        <source>Status Log</source>
-        <translation>ステータスログ</translation>
+        <source>Open</source>
+        <translation>開く</translation>
+    </message>
+    <message>
+        <source>Torvik Racing Upgrade Files (*.fwu)</source>
+        <translation>Torvik Racing アップグレードファイル (*.fwu)</translation>
+    </message>
+    <message>
+        <source>SETTINGS NOT SAVED</source>
+        <translation>設定は保存されていません</translation>
+    </message>
+    <message>
+        <source>The settings were not saved: %1
+
+Your changes are kept; save them again when the ESC is ready.</source>
+        <translation>設定は保存されませんでした: %1
+
+変更は保持されています。ESC の準備ができたら再度保存してください。</translation>
+    </message>
+    <message>
+        <source>Your ESC needs an update to enable all features within the Torvik Panel software.
+
+Click OK to install the update or click Cancel to exit without installing the update.
+
+
+WARNING:
+Flashing the firmware in your Torvik ESC will reset all settings to default and require recalibration.</source>
+        <translation>Torvik Panel ソフトウェアのすべての機能を有効にするには、ESC の更新が必要です。
+
+更新をインストールするには OK を、インストールせずに終了するにはキャンセルをクリックしてください。
+
+
+警告:
+Torvik ESC のファームウェアを書き込むと、すべての設定が初期値に戻り、再キャリブレーションが必要になります。</translation>
+    </message>
+    <message>
+        <source>Congratulations!
+
+Your Torvik ESC is ready for use with the new Torvik Panel Software.
+
+Please note that you need to update your Cordex firmware to version V2.1 in order to connect Cordex properly with the Torvik ESC.
+
+You can use this Torvik Panel Software to perform the Cordex firmware update.</source>
+        <translation>おめでとうございます!
+
+Torvik ESC は新しい Torvik Panel ソフトウェアで使用できるようになりました。
+
+Cordex を Torvik ESC と正しく接続するには、Cordex のファームウェアをバージョン V2.1 に更新する必要があります。
+
+この Torvik Panel ソフトウェアで Cordex のファームウェアを更新できます。</translation>
+    </message>
+    <message>
+        <source>The ESC&apos;s settings could not be backed up before the firmware update (%1).
+
+Flashing the firmware resets all settings to default. Flash anyway?</source>
+        <translation>ファームウェア更新の前に ESC の設定をバックアップできませんでした (%1)。
+
+ファームウェアを書き込むと、すべての設定が初期値に戻ります。それでも書き込みますか?</translation>
+    </message>
+    <message>
+        <source>%1
+
+The ESC does not run the firmware that was written. Keep the ESC connected and powered, and write the firmware again with Firmware Update. If the ESC does not start, connect it in recovery mode and write it again.
+
+The settings backup taken before the update stays in the backup folder (Settings &gt; Restore Backup).</source>
+        <translation>%1
+
+ESC は書き込まれたファームウェアを実行していません。ESC を接続して電源を入れたまま、ファームウェア更新でもう一度書き込んでください。ESC が起動しない場合は、リカバリーモードで接続して再度書き込んでください。
+
+更新前に取った設定のバックアップはバックアップフォルダーに残っています (設定 &gt; バックアップの復元)。</translation>
+    </message>
+    <message>
+        <source>%1
+
+The ESC may not work until it has the whole image. Write the same image again now?
+
+Keep the ESC connected and powered until the write is done. The settings backup taken before that update is offered for restore afterwards. If you answer No, the panel offers it again the next time this ESC is connected.</source>
+        <translation>%1
+
+イメージ全体が書き込まれるまで ESC は動作しない可能性があります。同じイメージを今もう一度書き込みますか?
+
+書き込みが終わるまで ESC を接続して電源を入れたままにしてください。その更新の前に取った設定のバックアップは、後で復元を提案します。「いいえ」と答えた場合は、次にこの ESC を接続したときに再度提案します。</translation>
+    </message>
+    <message>
+        <source>UPDATE NOTICE</source>
+        <translation>更新のお知らせ</translation>
+    </message>
+    <message>
+        <source>UPDATE COMPLETED</source>
+        <translation>更新完了</translation>
+    </message>
+    <message>
+        <source>SETTINGS BACKUP</source>
+        <translation>設定のバックアップ</translation>
+    </message>
+    <message>
+        <source>FIRMWARE CHECK FAILED</source>
+        <translation>ファームウェアの確認に失敗</translation>
+    </message>
+    <message>
+        <source>FIRMWARE UPDATE NOT FINISHED</source>
+        <translation>ファームウェア更新が未完了</translation>
+    </message>
+    <message>
+        <source>&amp;Runs</source>
+        <translation>走行(&amp;R)</translation>
+    </message>
+    <message>
+        <source>Save Settings to File</source>
+        <translation>設定をファイルに保存</translation>
+    </message>
+    <message>
+        <source>Load Settings from File</source>
+        <translation>ファイルから設定を読み込む</translation>
+    </message>
+    <message>
+        <source>Restore Backup</source>
+        <translation>バックアップの復元</translation>
+    </message>
+    <message>
+        <source>Copy Profile from File</source>
+        <translation>ファイルからプロファイルをコピー</translation>
+    </message>
+    <message>
+        <source>Restore Settings</source>
+        <translation>設定の復元</translation>
+    </message>
+    <message>
+        <source>Restore the settings saved before the firmware update?</source>
+        <translation>ファームウェア更新の前に保存した設定を復元しますか?</translation>
+    </message>
+    <message>
+        <source>The ESC&apos;s settings could not be read; nothing was written to the ESC.</source>
+        <translation>ESC の設定を読み取れませんでした。ESC には何も書き込まれていません。</translation>
+    </message>
+    <message>
+        <source>&amp;Save Settings to File...</source>
+        <translation>設定をファイルに保存(&amp;S)...</translation>
+    </message>
+    <message>
+        <source>&amp;Load Settings from File...</source>
+        <translation>ファイルから設定を読み込む(&amp;L)...</translation>
+    </message>
+    <message>
+        <source>&amp;Restore Backup...</source>
+        <translation>バックアップの復元(&amp;R)...</translation>
+    </message>
+    <message>
+        <source>&amp;Copy Profile from File...</source>
+        <translation>ファイルからプロファイルをコピー(&amp;C)...</translation>
+    </message>
+    <message>
+        <source>The ESC&apos;s settings could not be read; no file was saved.</source>
+        <translation>ESC の設定を読み取れませんでした。ファイルは保存されていません。</translation>
+    </message>
+    <message>
+        <source>Torvik Settings (*.tvsettings)</source>
+        <translation>Torvik 設定 (*.tvsettings)</translation>
+    </message>
+    <message>
+        <source>The settings were not saved: %1</source>
+        <translation>設定は保存されませんでした: %1</translation>
+    </message>
+    <message>
+        <source>There are no backups of this ESC model in %1.</source>
+        <translation>%1 にこの ESC モデルのバックアップはありません。</translation>
+    </message>
+    <message>
+        <source>There are no backups of this ESC model: no folder for backups is known.</source>
+        <translation>この ESC モデルのバックアップはありません: バックアップ用のフォルダーが不明です。</translation>
+    </message>
+    <message>
+        <source>%1 cannot be loaded: %2
+
+Nothing was written to the ESC.</source>
+        <translation>%1 を読み込めません: %2
+
+ESC には何も書き込まれていません。</translation>
+    </message>
+    <message>
+        <source>
+
+Nothing was written to the ESC.</source>
+        <translation>
+
+ESC には何も書き込まれていません。</translation>
+    </message>
+    <message>
+        <source>These settings do not fit the connected ESC: </source>
+        <translation>これらの設定は接続中の ESC に合いません: </translation>
+    </message>
+    <message>
+        <source>Write these settings to the ESC?</source>
+        <translation>これらの設定を ESC に書き込みますか?</translation>
+    </message>
+    <message>
+        <source>This file does not fit the connected ESC: </source>
+        <translation>このファイルは接続中の ESC に合いません: </translation>
+    </message>
+    <message>
+        <source>The profile cannot be copied: the file&apos;s profiles and the ESC&apos;s are laid out differently.
+
+Nothing was written to the ESC.</source>
+        <translation>プロファイルをコピーできません: ファイルと ESC のプロファイルの構成が異なります。
+
+ESC には何も書き込まれていません。</translation>
+    </message>
+    <message>
+        <source>Copy %1 of the file into %2 of the ESC?</source>
+        <translation>ファイルの %1 を ESC の %2 にコピーしますか?</translation>
+    </message>
+    <message>
+        <source>The ESC already holds these settings; nothing was written.</source>
+        <translation>ESC にはすでにこの設定があります。何も書き込まれていません。</translation>
+    </message>
+    <message>
+        <source>The settings saved before the firmware update cannot be restored: %1.
+
+The backup is kept in
+%2</source>
+        <translation>ファームウェア更新の前に保存した設定は復元できません: %1。
+
+バックアップの保存先:
+%2</translation>
+    </message>
+    <message>
+        <source>S&amp;tatus Log</source>
+        <translation>ステータスログ(&amp;T)</translation>
+    </message>
+    <message>
+        <source>Busy</source>
+        <translation>処理中</translation>
+    </message>
+    <message>
+        <source>Connection Status</source>
+        <translation>接続状態</translation>
+    </message>
+    <message>
+        <source>Firmware Update</source>
+        <translation>ファームウェア更新</translation>
+    </message>
+    <message>
+        <source>ESC Setup</source>
+        <translation>ESC 設定</translation>
+    </message>
+    <message>
+        <source>Select Profile</source>
+        <translation>プロファイル選択</translation>
+    </message>
+    <message>
+        <source>Reset Profile</source>
+        <translation>リセット</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>保存</translation>
+    </message>
+    <message>
+        <source>Exit</source>
+        <translation>終了</translation>
+    </message>
+    <message>
+        <source>File...</source>
+        <translation>ファイル...</translation>
+    </message>
+    <message>
+        <source>&amp;Demo Mode</source>
+        <translation>デモモード(&amp;D)</translation>
+    </message>
+    <message>
+        <source>&amp;Firmware Update</source>
+        <translation>ファームウェア更新(&amp;F)</translation>
+    </message>
+    <message>
+        <source>Data&amp;Log</source>
+        <translation>DataLog(&amp;L)</translation>
+    </message>
+    <message>
+        <source>&amp;Settings</source>
+        <translation>設定(&amp;S)</translation>
+    </message>
+    <message>
+        <source>&amp;Help</source>
+        <translation>ヘルプ(&amp;H)</translation>
+    </message>
+    <message>
+        <source>Offline</source>
+        <translation>オフライン</translation>
+    </message>
+    <message>
+        <source>Connected</source>
+        <translation>接続済み</translation>
+    </message>
+    <message>
+        <source> - stand-in firmware allowed (testing)</source>
+        <translation> - 代替ファームウェアを許可 (テスト)</translation>
+    </message>
+    <message>
+        <source>PENDING CHANGES</source>
+        <translation>未保存の変更</translation>
+    </message>
+    <message>
+        <source>Do you want to save your changes? Press Cancel to return to the settings page.</source>
+        <translation>変更を保存しますか? 設定ページに戻るにはキャンセルを押してください。</translation>
+    </message>
+    <message>
+        <source>FIRMWARE UPDATE RUNNING</source>
+        <translation>ファームウェア更新中</translation>
+    </message>
+    <message>
+        <source>A firmware update is being written; closing now leaves the ESC unusable until it is finished. Close anyway?</source>
+        <translation>ファームウェア更新を書き込み中です。今閉じると、完了するまで ESC は使用できません。それでも閉じますか?</translation>
     </message>
 </context>
 <context>
@@ -577,6 +887,165 @@ Local file selected: Version: %1</source>
     <message>
         <source>Delete the two chosen runs from the run library? The files are removed.</source>
         <translation>選択した2つの走行を走行ライブラリから削除しますか?ファイルは削除されます。</translation>
+    </message>
+</context>
+<context>
+    <name>torvik::SessionText</name>
+    <message>
+        <source>Device Offline</source>
+        <translation>デバイス オフライン</translation>
+    </message>
+    <message>
+        <source>Upgrade in progress...</source>
+        <translation>アップグレード中...</translation>
+    </message>
+    <message>
+        <source>Demo Mode - %1</source>
+        <translation>デモモード - %1</translation>
+    </message>
+    <message>
+        <source>Device Online Cordex V%1</source>
+        <translation>デバイス オンライン Cordex V%1</translation>
+    </message>
+    <message>
+        <source>Device Online Skyvane %1</source>
+        <translation>デバイス オンライン Skyvane %1</translation>
+    </message>
+    <message>
+        <source>Device Recovery Mode (%1)</source>
+        <translation>デバイス リカバリーモード (%1)</translation>
+    </message>
+    <message>
+        <source>ESC Recovery Mode (%1)</source>
+        <translation>ESC リカバリーモード (%1)</translation>
+    </message>
+    <message>
+        <source>ESC Firmware Recovering...</source>
+        <translation>ESC ファームウェア復旧中...</translation>
+    </message>
+    <message>
+        <source>ESC Online %1</source>
+        <translation>ESC オンライン %1</translation>
+    </message>
+    <message>
+        <source>USB Interface detected.</source>
+        <translation>USB インターフェースを検出しました。</translation>
+    </message>
+    <message>
+        <source>USB Interface removed.</source>
+        <translation>USB インターフェースが取り外されました。</translation>
+    </message>
+    <message>
+        <source>Waiting ESC...</source>
+        <translation>ESC を待っています...</translation>
+    </message>
+    <message>
+        <source>ESC connected.</source>
+        <translation>ESC が接続されました。</translation>
+    </message>
+    <message>
+        <source>Device disconnected.</source>
+        <translation>デバイスが切断されました。</translation>
+    </message>
+    <message>
+        <source>Updating Parameters to ESC...</source>
+        <translation>ESC のパラメーターを更新中...</translation>
+    </message>
+    <message>
+        <source>Fail to get Parameters!</source>
+        <translation>パラメーターを取得できませんでした!</translation>
+    </message>
+    <message>
+        <source>Fail to get Attribute Table!</source>
+        <translation>属性テーブルを取得できませんでした!</translation>
+    </message>
+    <message>
+        <source>Read operation Fail!</source>
+        <translation>読み取りに失敗しました!</translation>
+    </message>
+    <message>
+        <source>Fail to Update Firmware!</source>
+        <translation>ファームウェアの更新に失敗しました!</translation>
+    </message>
+    <message>
+        <source>Update Parameters ERROR!!</source>
+        <translation>パラメーター更新エラー!!</translation>
+    </message>
+    <message>
+        <source>Getting Parameters... Done.</source>
+        <translation>パラメーターを取得中... 完了。</translation>
+    </message>
+    <message>
+        <source>Getting AttribTable...</source>
+        <translation>属性テーブルを取得中...</translation>
+    </message>
+    <message>
+        <source>Getting AttribTable... Done.</source>
+        <translation>属性テーブルを取得中... 完了。</translation>
+    </message>
+    <message>
+        <source>Getting BlackBox Area... Done.</source>
+        <translation>BlackBox 領域を取得中... 完了。</translation>
+    </message>
+    <message>
+        <source>Updating Firmware Completed.</source>
+        <translation>ファームウェアの更新が完了しました。</translation>
+    </message>
+    <message>
+        <source>Updating BlackBox Area Completed.</source>
+        <translation>BlackBox 領域の更新が完了しました。</translation>
+    </message>
+    <message>
+        <source>Save Parameters... Done.</source>
+        <translation>パラメーターを保存中... 完了。</translation>
+    </message>
+    <message>
+        <source>Demo tables missing.</source>
+        <translation>デモ用テーブルがありません。</translation>
+    </message>
+    <message>
+        <source>A firmware update is already waiting; nothing else was started.</source>
+        <translation>ファームウェア更新がすでに待機中です。他には何も開始していません。</translation>
+    </message>
+    <message>
+        <source>Firmware update cancelled; nothing was written.</source>
+        <translation>ファームウェア更新を取り消しました。何も書き込まれていません。</translation>
+    </message>
+    <message>
+        <source>No firmware was written: the update was not agreed to on this connection.</source>
+        <translation>ファームウェアは書き込まれていません: この接続では更新が承認されていません。</translation>
+    </message>
+    <message>
+        <source>No firmware was written: %1.</source>
+        <translation>ファームウェアは書き込まれていません: %1。</translation>
+    </message>
+    <message>
+        <source>Settings backed up to %1.</source>
+        <translation>設定を %1 にバックアップしました。</translation>
+    </message>
+    <message>
+        <source>Settings backup failed: %1.</source>
+        <translation>設定のバックアップに失敗しました: %1。</translation>
+    </message>
+    <message>
+        <source>Flash journal: %1.</source>
+        <translation>書き込みジャーナル: %1。</translation>
+    </message>
+    <message>
+        <source>The firmware write has ended; the window stays open.</source>
+        <translation>ファームウェアの書き込みが終了しました。ウィンドウは開いたままです。</translation>
+    </message>
+    <message>
+        <source>Closed while the firmware was written; the panel offers to finish the write when the ESC is next connected.</source>
+        <translation>ファームウェアの書き込み中に閉じられました。次に ESC を接続したときに書き込みの完了を提案します。</translation>
+    </message>
+    <message>
+        <source>The ESC is not ready for its settings; nothing was written.</source>
+        <translation>ESC は設定を受け付ける準備ができていません。何も書き込まれていません。</translation>
+    </message>
+    <message>
+        <source>The ESC still holds the settings saved before the firmware update.</source>
+        <translation>ESC にはファームウェア更新前に保存した設定がまだ残っています。</translation>
     </message>
 </context>
 <context>

@@ -265,8 +265,318 @@ Local file selected: Version: %1</source>
 <context>
     <name>torvik::CTorvikPanelDlg</name>
     <message>
-        <source>Status Log</source>
-        <translation>状态日志</translation>
+        <source>Open</source>
+        <translation>打开</translation>
+    </message>
+    <message>
+        <source>Torvik Racing Upgrade Files (*.fwu)</source>
+        <translation>Torvik Racing 升级文件 (*.fwu)</translation>
+    </message>
+    <message>
+        <source>SETTINGS NOT SAVED</source>
+        <translation>设置未保存</translation>
+    </message>
+    <message>
+        <source>The settings were not saved: %1
+
+Your changes are kept; save them again when the ESC is ready.</source>
+        <translation>设置未保存：%1
+
+您的更改已保留；请在 ESC 就绪后再次保存。</translation>
+    </message>
+    <message>
+        <source>Your ESC needs an update to enable all features within the Torvik Panel software.
+
+Click OK to install the update or click Cancel to exit without installing the update.
+
+
+WARNING:
+Flashing the firmware in your Torvik ESC will reset all settings to default and require recalibration.</source>
+        <translation>您的 ESC 需要更新才能启用 Torvik Panel 软件的全部功能。
+
+点击“确定”安装更新，或点击“取消”退出而不安装更新。
+
+
+警告：
+刷写 Torvik ESC 的固件会将所有设置恢复为默认值，并需要重新校准。</translation>
+    </message>
+    <message>
+        <source>Congratulations!
+
+Your Torvik ESC is ready for use with the new Torvik Panel Software.
+
+Please note that you need to update your Cordex firmware to version V2.1 in order to connect Cordex properly with the Torvik ESC.
+
+You can use this Torvik Panel Software to perform the Cordex firmware update.</source>
+        <translation>恭喜！
+
+您的 Torvik ESC 已可配合新的 Torvik Panel 软件使用。
+
+请注意，您需要将 Cordex 固件更新到 V2.1 版本，Cordex 才能与 Torvik ESC 正确连接。
+
+您可以使用本 Torvik Panel 软件进行 Cordex 固件更新。</translation>
+    </message>
+    <message>
+        <source>The ESC&apos;s settings could not be backed up before the firmware update (%1).
+
+Flashing the firmware resets all settings to default. Flash anyway?</source>
+        <translation>固件更新前无法备份 ESC 的设置（%1）。
+
+刷写固件会将所有设置恢复为默认值。仍要刷写吗？</translation>
+    </message>
+    <message>
+        <source>%1
+
+The ESC does not run the firmware that was written. Keep the ESC connected and powered, and write the firmware again with Firmware Update. If the ESC does not start, connect it in recovery mode and write it again.
+
+The settings backup taken before the update stays in the backup folder (Settings &gt; Restore Backup).</source>
+        <translation>%1
+
+ESC 运行的不是已写入的固件。请保持 ESC 连接并通电，然后通过“固件更新”重新写入固件。如果 ESC 无法启动，请在恢复模式下连接并重新写入。
+
+更新前的设置备份仍保留在备份文件夹中（设置 &gt; 恢复备份）。</translation>
+    </message>
+    <message>
+        <source>%1
+
+The ESC may not work until it has the whole image. Write the same image again now?
+
+Keep the ESC connected and powered until the write is done. The settings backup taken before that update is offered for restore afterwards. If you answer No, the panel offers it again the next time this ESC is connected.</source>
+        <translation>%1
+
+在写入完整镜像之前，ESC 可能无法工作。现在重新写入同一镜像吗？
+
+请保持 ESC 连接并通电，直到写入完成。之后将提示恢复该次更新前的设置备份。如果您选择“否”，下次连接此 ESC 时面板会再次提示。</translation>
+    </message>
+    <message>
+        <source>UPDATE NOTICE</source>
+        <translation>更新通知</translation>
+    </message>
+    <message>
+        <source>UPDATE COMPLETED</source>
+        <translation>更新完成</translation>
+    </message>
+    <message>
+        <source>SETTINGS BACKUP</source>
+        <translation>设置备份</translation>
+    </message>
+    <message>
+        <source>FIRMWARE CHECK FAILED</source>
+        <translation>固件检查失败</translation>
+    </message>
+    <message>
+        <source>FIRMWARE UPDATE NOT FINISHED</source>
+        <translation>固件更新未完成</translation>
+    </message>
+    <message>
+        <source>&amp;Runs</source>
+        <translation>运行记录(&amp;R)</translation>
+    </message>
+    <message>
+        <source>Save Settings to File</source>
+        <translation>将设置保存到文件</translation>
+    </message>
+    <message>
+        <source>Load Settings from File</source>
+        <translation>从文件加载设置</translation>
+    </message>
+    <message>
+        <source>Restore Backup</source>
+        <translation>恢复备份</translation>
+    </message>
+    <message>
+        <source>Copy Profile from File</source>
+        <translation>从文件复制配置文件</translation>
+    </message>
+    <message>
+        <source>Restore Settings</source>
+        <translation>恢复设置</translation>
+    </message>
+    <message>
+        <source>Restore the settings saved before the firmware update?</source>
+        <translation>恢复固件更新前保存的设置吗？</translation>
+    </message>
+    <message>
+        <source>The ESC&apos;s settings could not be read; nothing was written to the ESC.</source>
+        <translation>无法读取 ESC 的设置；未向 ESC 写入任何内容。</translation>
+    </message>
+    <message>
+        <source>&amp;Save Settings to File...</source>
+        <translation>将设置保存到文件(&amp;S)...</translation>
+    </message>
+    <message>
+        <source>&amp;Load Settings from File...</source>
+        <translation>从文件加载设置(&amp;L)...</translation>
+    </message>
+    <message>
+        <source>&amp;Restore Backup...</source>
+        <translation>恢复备份(&amp;R)...</translation>
+    </message>
+    <message>
+        <source>&amp;Copy Profile from File...</source>
+        <translation>从文件复制配置文件(&amp;C)...</translation>
+    </message>
+    <message>
+        <source>The ESC&apos;s settings could not be read; no file was saved.</source>
+        <translation>无法读取 ESC 的设置；未保存任何文件。</translation>
+    </message>
+    <message>
+        <source>Torvik Settings (*.tvsettings)</source>
+        <translation>Torvik 设置 (*.tvsettings)</translation>
+    </message>
+    <message>
+        <source>The settings were not saved: %1</source>
+        <translation>设置未保存：%1</translation>
+    </message>
+    <message>
+        <source>There are no backups of this ESC model in %1.</source>
+        <translation>%1 中没有此 ESC 型号的备份。</translation>
+    </message>
+    <message>
+        <source>There are no backups of this ESC model: no folder for backups is known.</source>
+        <translation>没有此 ESC 型号的备份：未知备份文件夹。</translation>
+    </message>
+    <message>
+        <source>%1 cannot be loaded: %2
+
+Nothing was written to the ESC.</source>
+        <translation>无法加载 %1：%2
+
+未向 ESC 写入任何内容。</translation>
+    </message>
+    <message>
+        <source>
+
+Nothing was written to the ESC.</source>
+        <translation>
+
+未向 ESC 写入任何内容。</translation>
+    </message>
+    <message>
+        <source>These settings do not fit the connected ESC: </source>
+        <translation>这些设置与已连接的 ESC 不匹配：</translation>
+    </message>
+    <message>
+        <source>Write these settings to the ESC?</source>
+        <translation>将这些设置写入 ESC 吗？</translation>
+    </message>
+    <message>
+        <source>This file does not fit the connected ESC: </source>
+        <translation>此文件与已连接的 ESC 不匹配：</translation>
+    </message>
+    <message>
+        <source>The profile cannot be copied: the file&apos;s profiles and the ESC&apos;s are laid out differently.
+
+Nothing was written to the ESC.</source>
+        <translation>无法复制配置文件：文件与 ESC 的配置文件布局不同。
+
+未向 ESC 写入任何内容。</translation>
+    </message>
+    <message>
+        <source>Copy %1 of the file into %2 of the ESC?</source>
+        <translation>将文件的 %1 复制到 ESC 的 %2 吗？</translation>
+    </message>
+    <message>
+        <source>The ESC already holds these settings; nothing was written.</source>
+        <translation>ESC 已具有这些设置；未写入任何内容。</translation>
+    </message>
+    <message>
+        <source>The settings saved before the firmware update cannot be restored: %1.
+
+The backup is kept in
+%2</source>
+        <translation>无法恢复固件更新前保存的设置：%1。
+
+备份保存在
+%2</translation>
+    </message>
+    <message>
+        <source>S&amp;tatus Log</source>
+        <translation>状态日志(&amp;T)</translation>
+    </message>
+    <message>
+        <source>Busy</source>
+        <translation>忙碌</translation>
+    </message>
+    <message>
+        <source>Connection Status</source>
+        <translation>连接状态</translation>
+    </message>
+    <message>
+        <source>Firmware Update</source>
+        <translation>固件更新</translation>
+    </message>
+    <message>
+        <source>ESC Setup</source>
+        <translation>ESC 设置</translation>
+    </message>
+    <message>
+        <source>Select Profile</source>
+        <translation>选择配置文件</translation>
+    </message>
+    <message>
+        <source>Reset Profile</source>
+        <translation>重置</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>保存</translation>
+    </message>
+    <message>
+        <source>Exit</source>
+        <translation>退出</translation>
+    </message>
+    <message>
+        <source>File...</source>
+        <translation>文件...</translation>
+    </message>
+    <message>
+        <source>&amp;Demo Mode</source>
+        <translation>演示模式(&amp;D)</translation>
+    </message>
+    <message>
+        <source>&amp;Firmware Update</source>
+        <translation>固件更新(&amp;F)</translation>
+    </message>
+    <message>
+        <source>Data&amp;Log</source>
+        <translation>DataLog(&amp;L)</translation>
+    </message>
+    <message>
+        <source>&amp;Settings</source>
+        <translation>设置(&amp;S)</translation>
+    </message>
+    <message>
+        <source>&amp;Help</source>
+        <translation>帮助(&amp;H)</translation>
+    </message>
+    <message>
+        <source>Offline</source>
+        <translation>离线</translation>
+    </message>
+    <message>
+        <source>Connected</source>
+        <translation>已连接</translation>
+    </message>
+    <message>
+        <source> - stand-in firmware allowed (testing)</source>
+        <translation> - 允许替代固件（测试）</translation>
+    </message>
+    <message>
+        <source>PENDING CHANGES</source>
+        <translation>未保存的更改</translation>
+    </message>
+    <message>
+        <source>Do you want to save your changes? Press Cancel to return to the settings page.</source>
+        <translation>要保存更改吗？按“取消”返回设置页面。</translation>
+    </message>
+    <message>
+        <source>FIRMWARE UPDATE RUNNING</source>
+        <translation>固件更新进行中</translation>
+    </message>
+    <message>
+        <source>A firmware update is being written; closing now leaves the ESC unusable until it is finished. Close anyway?</source>
+        <translation>正在写入固件更新；现在关闭会使 ESC 在完成前无法使用。仍要关闭吗？</translation>
     </message>
 </context>
 <context>
@@ -577,6 +887,165 @@ Local file selected: Version: %1</source>
     <message>
         <source>Delete the two chosen runs from the run library? The files are removed.</source>
         <translation>从运行库中删除所选的两次运行?文件将被删除。</translation>
+    </message>
+</context>
+<context>
+    <name>torvik::SessionText</name>
+    <message>
+        <source>Device Offline</source>
+        <translation>设备离线</translation>
+    </message>
+    <message>
+        <source>Upgrade in progress...</source>
+        <translation>正在升级...</translation>
+    </message>
+    <message>
+        <source>Demo Mode - %1</source>
+        <translation>演示模式 - %1</translation>
+    </message>
+    <message>
+        <source>Device Online Cordex V%1</source>
+        <translation>设备在线 Cordex V%1</translation>
+    </message>
+    <message>
+        <source>Device Online Skyvane %1</source>
+        <translation>设备在线 Skyvane %1</translation>
+    </message>
+    <message>
+        <source>Device Recovery Mode (%1)</source>
+        <translation>设备恢复模式（%1）</translation>
+    </message>
+    <message>
+        <source>ESC Recovery Mode (%1)</source>
+        <translation>ESC 恢复模式（%1）</translation>
+    </message>
+    <message>
+        <source>ESC Firmware Recovering...</source>
+        <translation>正在恢复 ESC 固件...</translation>
+    </message>
+    <message>
+        <source>ESC Online %1</source>
+        <translation>ESC 在线 %1</translation>
+    </message>
+    <message>
+        <source>USB Interface detected.</source>
+        <translation>已检测到 USB 接口。</translation>
+    </message>
+    <message>
+        <source>USB Interface removed.</source>
+        <translation>USB 接口已移除。</translation>
+    </message>
+    <message>
+        <source>Waiting ESC...</source>
+        <translation>正在等待 ESC...</translation>
+    </message>
+    <message>
+        <source>ESC connected.</source>
+        <translation>ESC 已连接。</translation>
+    </message>
+    <message>
+        <source>Device disconnected.</source>
+        <translation>设备已断开。</translation>
+    </message>
+    <message>
+        <source>Updating Parameters to ESC...</source>
+        <translation>正在向 ESC 更新参数...</translation>
+    </message>
+    <message>
+        <source>Fail to get Parameters!</source>
+        <translation>获取参数失败！</translation>
+    </message>
+    <message>
+        <source>Fail to get Attribute Table!</source>
+        <translation>获取属性表失败！</translation>
+    </message>
+    <message>
+        <source>Read operation Fail!</source>
+        <translation>读取操作失败！</translation>
+    </message>
+    <message>
+        <source>Fail to Update Firmware!</source>
+        <translation>固件更新失败！</translation>
+    </message>
+    <message>
+        <source>Update Parameters ERROR!!</source>
+        <translation>参数更新错误！！</translation>
+    </message>
+    <message>
+        <source>Getting Parameters... Done.</source>
+        <translation>正在获取参数... 完成。</translation>
+    </message>
+    <message>
+        <source>Getting AttribTable...</source>
+        <translation>正在获取属性表...</translation>
+    </message>
+    <message>
+        <source>Getting AttribTable... Done.</source>
+        <translation>正在获取属性表... 完成。</translation>
+    </message>
+    <message>
+        <source>Getting BlackBox Area... Done.</source>
+        <translation>正在获取 BlackBox 区域... 完成。</translation>
+    </message>
+    <message>
+        <source>Updating Firmware Completed.</source>
+        <translation>固件更新完成。</translation>
+    </message>
+    <message>
+        <source>Updating BlackBox Area Completed.</source>
+        <translation>BlackBox 区域更新完成。</translation>
+    </message>
+    <message>
+        <source>Save Parameters... Done.</source>
+        <translation>正在保存参数... 完成。</translation>
+    </message>
+    <message>
+        <source>Demo tables missing.</source>
+        <translation>缺少演示数据表。</translation>
+    </message>
+    <message>
+        <source>A firmware update is already waiting; nothing else was started.</source>
+        <translation>已有固件更新在等待；未启动其他操作。</translation>
+    </message>
+    <message>
+        <source>Firmware update cancelled; nothing was written.</source>
+        <translation>固件更新已取消；未写入任何内容。</translation>
+    </message>
+    <message>
+        <source>No firmware was written: the update was not agreed to on this connection.</source>
+        <translation>未写入固件：此次连接未同意更新。</translation>
+    </message>
+    <message>
+        <source>No firmware was written: %1.</source>
+        <translation>未写入固件：%1。</translation>
+    </message>
+    <message>
+        <source>Settings backed up to %1.</source>
+        <translation>设置已备份到 %1。</translation>
+    </message>
+    <message>
+        <source>Settings backup failed: %1.</source>
+        <translation>设置备份失败：%1。</translation>
+    </message>
+    <message>
+        <source>Flash journal: %1.</source>
+        <translation>刷写日志：%1。</translation>
+    </message>
+    <message>
+        <source>The firmware write has ended; the window stays open.</source>
+        <translation>固件写入已结束；窗口保持打开。</translation>
+    </message>
+    <message>
+        <source>Closed while the firmware was written; the panel offers to finish the write when the ESC is next connected.</source>
+        <translation>在写入固件时关闭；下次连接 ESC 时面板会提示完成写入。</translation>
+    </message>
+    <message>
+        <source>The ESC is not ready for its settings; nothing was written.</source>
+        <translation>ESC 尚未准备好接收设置；未写入任何内容。</translation>
+    </message>
+    <message>
+        <source>The ESC still holds the settings saved before the firmware update.</source>
+        <translation>ESC 仍保留固件更新前保存的设置。</translation>
     </message>
 </context>
 <context>

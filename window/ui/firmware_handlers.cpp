@@ -20,8 +20,6 @@ Q_DECLARE_LOGGING_CATEGORY(lcStatus)
 
 namespace {
 
-const QString kOpenCaption = QStringLiteral("Open");
-const QString kUpgradeFilter = QStringLiteral("Torvik Racing Upgrade Files (*.fwu)");
 const QString kUpgradeSuffix = QStringLiteral("fwu");
 
 HttpDeadline webDeadline() {
@@ -81,7 +79,8 @@ void CTorvikPanelDlg::chooseFirmware(intptr_t choice) {
 }
 
 void CTorvikPanelDlg::OnSelectUpgradeFile() {
-    const QString path = prompter_.openFile(this, kOpenCaption, kUpgradeFilter, kUpgradeSuffix);
+    const QString path = prompter_.openFile(
+        this, tr("Open"), tr("Torvik Racing Upgrade Files (*.fwu)"), kUpgradeSuffix);
     const std::string local = QFile::encodeName(path).toStdString();
     std::vector<uint8_t> container;
     // The flash journal keeps the file's bytes as they were loaded.

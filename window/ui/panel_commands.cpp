@@ -306,9 +306,9 @@ bool CTorvikPanelDlg::writeOrKeep(DataBlock block, std::vector<uint8_t> lastRead
     // Nothing was written: the changes stay pending, and the user hears why where they look.
     model_.WriteNotSent(std::move(lastRead));
     postUiCommand(UiCommand::UpdateSaveEnable);
-    settingsBox(QStringLiteral("SETTINGS NOT SAVED"),
-                QStringLiteral("The settings were not saved: %1\n\nYour changes are kept; save "
-                               "them again when the ESC is ready.")
+    settingsBox(tr("SETTINGS NOT SAVED"),
+                tr("The settings were not saved: %1\n\nYour changes are kept; save them again "
+                   "when the ESC is ready.")
                     .arg(QString::fromStdU16String(why)),
                 Prompter::Icon::Warning);
     return false;

@@ -32,9 +32,9 @@ void CTorvikPanelDlg::attachRunLibrary() {
         c.modelName = QString::fromStdU16String(session_->modelName()).toStdString();
         // The blocks the pages were built from in this connection: what the ESC holds.
         if (pagesHoldFreshBlocks())
-            c.settings =
-                runs::RunSettings{uint8_t(session_->extendedParams() ? CmdReadParamsExt : CmdReadParams),
-                                  link.paramBlock.data, link.attribTableBlock.data};
+            c.settings = runs::RunSettings{
+                uint8_t(session_->extendedParams() ? CmdReadParamsExt : CmdReadParams),
+                link.paramBlock.data, link.attribTableBlock.data};
         return c;
     };
     runsController_ = new RunsController(
@@ -43,7 +43,7 @@ void CTorvikPanelDlg::attachRunLibrary() {
         runs::RunLibrary::defaultFolder());
 
     // "Runs" beside "DataLog": the kept runs need no ESC.
-    auto* runs = new QAction(QStringLiteral("Runs"), this);
+    auto* runs = new QAction(tr("&Runs"), this);
     runs->setData(kMenuRuns);
     connect(runs, &QAction::triggered, this, [this] { runsController_->openRunsWindow(); });
     const QList<QAction*> actions = menuBar_->actions();

@@ -21,17 +21,21 @@ using namespace panel_id;
 
 namespace {
 
-const QString kSettingsFilter = QStringLiteral("Torvik Settings (*.tvsettings)");
 const QString kSettingsSuffix = QStringLiteral("tvsettings");
-const QString kSaveTitle = QStringLiteral("Save Settings to File");
-const QString kLoadTitle = QStringLiteral("Load Settings from File");
-const QString kRestoreTitle = QStringLiteral("Restore Backup");
-const QString kCopyTitle = QStringLiteral("Copy Profile from File");
-const QString kRestoreOfferTitle = QStringLiteral("Restore Settings");
-const QString kRestoreQuestion =
-    QStringLiteral("Restore the settings saved before the firmware update?");
-const QString kNotReadText =
-    QStringLiteral("The ESC's settings could not be read; nothing was written to the ESC.");
+const char* const kSaveTitle =
+    QT_TRANSLATE_NOOP("torvik::CTorvikPanelDlg", "Save Settings to File");
+const char* const kLoadTitle =
+    QT_TRANSLATE_NOOP("torvik::CTorvikPanelDlg", "Load Settings from File");
+const char* const kRestoreTitle = QT_TRANSLATE_NOOP("torvik::CTorvikPanelDlg", "Restore Backup");
+const char* const kCopyTitle =
+    QT_TRANSLATE_NOOP("torvik::CTorvikPanelDlg", "Copy Profile from File");
+const char* const kRestoreOfferTitle =
+    QT_TRANSLATE_NOOP("torvik::CTorvikPanelDlg", "Restore Settings");
+const char* const kRestoreQuestion = QT_TRANSLATE_NOOP(
+    "torvik::CTorvikPanelDlg", "Restore the settings saved before the firmware update?");
+const char* const kNotReadText =
+    QT_TRANSLATE_NOOP("torvik::CTorvikPanelDlg",
+                      "The ESC's settings could not be read; nothing was written to the ESC.");
 
 constexpr std::array<int, 4> kSettingsMenuIds = {kMenuSaveSettings, kMenuLoadSettings,
                                                  kMenuRestoreBackup, kMenuCopyProfile};
@@ -77,13 +81,11 @@ void CTorvikPanelDlg::buildSettingsMenu(QMenu& menu) {
         action->setEnabled(false);
         menuItems_[id] = action;
     };
-    add(QStringLiteral("Save Settings to File..."), kMenuSaveSettings,
-        &CTorvikPanelDlg::OnSaveSettingsFile);
-    add(QStringLiteral("Load Settings from File..."), kMenuLoadSettings,
-        &CTorvikPanelDlg::OnLoadSettingsFile);
-    add(QStringLiteral("Restore Backup..."), kMenuRestoreBackup, &CTorvikPanelDlg::OnRestoreBackup);
+    add(tr("&Save Settings to File..."), kMenuSaveSettings, &CTorvikPanelDlg::OnSaveSettingsFile);
+    add(tr("&Load Settings from File..."), kMenuLoadSettings, &CTorvikPanelDlg::OnLoadSettingsFile);
+    add(tr("&Restore Backup..."), kMenuRestoreBackup, &CTorvikPanelDlg::OnRestoreBackup);
     menu.addSeparator();
-    add(QStringLiteral("Copy Profile from File..."), kMenuCopyProfile,
+    add(tr("&Copy Profile from File..."), kMenuCopyProfile,
         &CTorvikPanelDlg::OnCopyProfileFromFile);
 }
 
@@ -139,8 +141,8 @@ void CTorvikPanelDlg::OnSaveSettingsFile() {
     }
     (void)session_->readSettings([this](const SettingsBlocks& blocks, JobEnd end) {
         if (end != JobEnd::Done) {
-            settingsBox(kSaveTitle,
-                        QStringLiteral("The ESC's settings could not be read; no file was saved."),
+            settingsBox(tr(kSaveTitle),
+                        tr("The ESC's settings could not be read; no file was saved."),
                         Prompter::Icon::Warning);
             return;
         }
@@ -160,14 +162,15 @@ void CTorvikPanelDlg::saveSettingsFrom(const SettingsBlocks& blocks) {
     suggested.replace(QLatin1Char(' '), QLatin1Char('_'));
     suggested.replace(QLatin1Char('/'), QLatin1Char('_'));
     int filter = 0;
-    QString path = prompter_.saveFile(this, kSaveTitle, suggested, {kSettingsFilter}, filter);
+    QString path = prompter_.saveFile(this, tr(kSaveTitle), suggested,
+                                      {tr("Torvik Settings (*.tvsettings)")}, filter);
     if (path.isEmpty())
         return;
     if (!path.endsWith(QLatin1Char('.') + kSettingsSuffix, Qt::CaseInsensitive))
         path += QLatin1Char('.') + kSettingsSuffix;
     const std::string error = settings::saveSettingsFile(file, localPath(path));
     if (!error.empty()) {
-        settingsBox(kSaveTitle, QStringLiteral("The settings were not saved: ") + utf8(error),
+        settingsBox(tr(kSaveTitle), tr("The settings were not saved: %1").arg(utf8(error)),
                     Prompter::Icon::Warning);
         return;
     }
@@ -181,9 +184,10 @@ void CTorvikPanelDlg::saveSettingsFrom(const SettingsBlocks& blocks) {
 void CTorvikPanelDlg::OnLoadSettingsFile() {
     if (!settingsMenuUsable())
         return;
-    const QString path = prompter_.openFile(this, kLoadTitle, kSettingsFilter, kSettingsSuffix);
+    const QString path = prompter_.openFile(this, tr(kLoadTitle),
+                                            tr("Torvik Settings (*.tvsettings)"), kSettingsSuffix);
     if (!path.isEmpty())
-        loadAndOffer(path, kLoadTitle);
+        loadAndOffer(path, tr(kLoadTitle));
 }
 
 void CTorvikPanelDlg::OnRestoreBackup() {
@@ -194,16 +198,17 @@ void CTorvikPanelDlg::OnRestoreBackup() {
         folder ? settings::BackupStore(*folder).list(identity().modelCode)
                : std::vector<settings::BackupEntry>{};
     if (backups.empty()) {
-        QString text = QStringLiteral("There are no backups of this ESC model");
-        text += folder ? QStringLiteral(" in ") + pathText(*folder) + QLatin1Char('.')
-                       : QStringLiteral(": no folder for backups is known.");
-        settingsBox(kRestoreTitle, text, Prompter::Icon::Information);
+        const QString text =
+            folder ? tr("There are no backups of this ESC model in %1.").arg(pathText(*folder))
+                   : tr("There are no backups of this ESC model: no folder for backups is known.");
+        settingsBox(tr(kRestoreTitle), text, Prompter::Icon::Information);
         return;
     }
     BackupChoiceDialog choice(backups, this);
     if (runSettingsDialog(choice) != QDialog::Accepted || choice.chosen() < 0)
         return;
-    loadAndOffer(pathText(backups.at(static_cast<size_t>(choice.chosen())).path), kRestoreTitle);
+    loadAndOffer(pathText(backups.at(static_cast<size_t>(choice.chosen())).path),
+                 tr(kRestoreTitle));
 }
 
 std::optional<settings::SettingsFile> CTorvikPanelDlg::loadSettingsOrSay(const QString& path,
@@ -211,7 +216,7 @@ std::optional<settings::SettingsFile> CTorvikPanelDlg::loadSettingsOrSay(const Q
     settings::ParseResult loaded = settings::loadSettingsFile(localPath(path));
     if (!loaded.file)
         settingsBox(title,
-                    QStringLiteral("%1 cannot be loaded: %2\n\nNothing was written to the ESC.")
+                    tr("%1 cannot be loaded: %2\n\nNothing was written to the ESC.")
                         .arg(QDir::toNativeSeparators(path), utf8(loaded.error)),
                     Prompter::Icon::Warning);
     return std::move(loaded.file);
@@ -223,14 +228,13 @@ void CTorvikPanelDlg::readAndCheckFit(const settings::SettingsFile& file, const 
     (void)session_->readSettings([this, file, title, misfit, then = std::move(then)](
                                      const SettingsBlocks& blocks, JobEnd end) {
         if (end != JobEnd::Done) {
-            settingsBox(title, kNotReadText, Prompter::Icon::Warning);
+            settingsBox(title, tr(kNotReadText), Prompter::Icon::Warning);
             return;
         }
         const std::string why =
             settings::checkAgainstDevice(file, identity(), blocks.params, blocks.attribTable);
         if (!why.empty()) {
-            settingsBox(title,
-                        misfit + utf8(why) + QStringLiteral("\n\nNothing was written to the ESC."),
+            settingsBox(title, misfit + utf8(why) + tr("\n\nNothing was written to the ESC."),
                         Prompter::Icon::Warning);
             return;
         }
@@ -242,25 +246,26 @@ void CTorvikPanelDlg::loadAndOffer(const QString& path, const QString& title) {
     const auto file = loadSettingsOrSay(path, title);
     if (!file)
         return;
-    readAndCheckFit(*file, title, QStringLiteral("These settings do not fit the connected ESC: "),
+    readAndCheckFit(*file, title, tr("These settings do not fit the connected ESC: "),
                     [this, file = *file, title](const SettingsBlocks& current) {
                         offerBlockWrite(file, current, file.block, file.writeCode(), title,
-                                        QStringLiteral("Write these settings to the ESC?"));
+                                        tr("Write these settings to the ESC?"));
                     });
 }
 
 void CTorvikPanelDlg::OnCopyProfileFromFile() {
     if (!settingsMenuUsable())
         return;
-    const QString path = prompter_.openFile(this, kCopyTitle, kSettingsFilter, kSettingsSuffix);
+    const QString path = prompter_.openFile(this, tr(kCopyTitle),
+                                            tr("Torvik Settings (*.tvsettings)"), kSettingsSuffix);
     if (path.isEmpty())
         return;
-    const auto loaded = loadSettingsOrSay(path, kCopyTitle);
+    const auto loaded = loadSettingsOrSay(path, tr(kCopyTitle));
     if (!loaded)
         return;
     const unsigned connection = session_->connection();
     readAndCheckFit(
-        *loaded, kCopyTitle, QStringLiteral("This file does not fit the connected ESC: "),
+        *loaded, tr(kCopyTitle), tr("This file does not fit the connected ESC: "),
         [this, connection, file = *loaded](const SettingsBlocks& current) {
             const uint8_t writeCode = writeCodeFor(current.readCode);
             const QStringList fileProfiles = profileTexts(file.block);
@@ -281,15 +286,14 @@ void CTorvikPanelDlg::OnCopyProfileFromFile() {
                                             static_cast<unsigned>(to));
             if (!block) {
                 settingsBox(
-                    kCopyTitle,
-                    QStringLiteral("The profile cannot be copied: the file's profiles and the "
-                                   "ESC's are laid out differently.\n\nNothing was written "
-                                   "to the ESC."),
+                    tr(kCopyTitle),
+                    tr("The profile cannot be copied: the file's profiles and the ESC's are "
+                       "laid out differently.\n\nNothing was written to the ESC."),
                     Prompter::Icon::Warning);
                 return;
             }
-            offerBlockWrite(file, current, *block, writeCode, kCopyTitle,
-                            QStringLiteral("Copy %1 of the file into %2 of the ESC?")
+            offerBlockWrite(file, current, *block, writeCode, tr(kCopyTitle),
+                            tr("Copy %1 of the file into %2 of the ESC?")
                                 .arg(fileProfiles.value(from), escProfiles.value(to)));
         });
 }
@@ -301,8 +305,7 @@ void CTorvikPanelDlg::offerBlockWrite(const settings::SettingsFile& file,
     const settings::Comparison changes =
         settings::compareBlocks(current.params, newBlock, current.attribTable);
     if (changes.empty()) {
-        settingsBox(title,
-                    QStringLiteral("The ESC already holds these settings; nothing was written."),
+        settingsBox(title, tr("The ESC already holds these settings; nothing was written."),
                     Prompter::Icon::Information);
         return;
     }
@@ -345,9 +348,9 @@ void CTorvikPanelDlg::offerRestore() {
                              utf8(why) + QStringLiteral(". It is kept in ") + where +
                              QLatin1Char('.'))
                                 .toStdU16String());
-            settingsBox(kRestoreOfferTitle,
-                        QStringLiteral("The settings saved before the firmware update cannot be "
-                                       "restored: %1.\n\nThe backup is kept in\n%2")
+            settingsBox(tr(kRestoreOfferTitle),
+                        tr("The settings saved before the firmware update cannot be restored: "
+                           "%1.\n\nThe backup is kept in\n%2")
                             .arg(utf8(why), where),
                         Prompter::Icon::Information);
             return;
@@ -358,7 +361,7 @@ void CTorvikPanelDlg::offerRestore() {
             return;
         }
         offerBlockWrite(backup->file, current, backup->file.block, backup->file.writeCode(),
-                        kRestoreOfferTitle, kRestoreQuestion);
+                        tr(kRestoreOfferTitle), tr(kRestoreQuestion));
     });
 }
 

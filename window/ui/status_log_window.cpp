@@ -16,6 +16,7 @@
 #include <QVBoxLayout>
 
 #include "platform/qt/user_file.h"
+#include "window/ui/session_texts.h"
 #include "window/ui/torvik_panel_dlg.h"
 
 namespace torvik {
@@ -27,6 +28,14 @@ constexpr int kInitialHeight = 360;
 
 QString qs(const std::u16string& text) {
     return QString::fromStdU16String(text);
+}
+
+// A line as shown: in the panel's language. Copying and saving keep the English, as standard
+// error does, for bug reports.
+QString shownLine(const StatusHistory::Entry& entry) {
+    StatusHistory::Entry shown = entry;
+    shown.text = sessionText(entry.text).toStdU16String();
+    return qs(StatusHistory::format(shown));
 }
 
 }  // namespace
@@ -78,12 +87,12 @@ void StatusLogWindow::refresh() {
         // Lines were dropped from the history's front meanwhile: show what it holds.
         QStringList lines;
         for (const auto& entry : entries)
-            lines << qs(StatusHistory::format(entry));
+            lines << shownLine(entry);
         view_->setPlainText(lines.join(QLatin1Char('\n')));
     } else {
         for (auto it = entries.end() - static_cast<std::ptrdiff_t>(fresh); it != entries.end();
              ++it)
-            view_->appendPlainText(qs(StatusHistory::format(*it)));
+            view_->appendPlainText(shownLine(*it));
     }
     shown_ = appended;
     if (follow)
@@ -115,7 +124,7 @@ bool StatusLogWindow::saveAs() {
 
 void CTorvikPanelDlg::addStatusLogMenuItem() {
     // Beside Help, which stays the item that shows the About box.
-    statusLogAction_ = menuBar_->addAction(tr("Status Log"), this, [this] { showStatusLog(); });
+    statusLogAction_ = menuBar_->addAction(tr("S&tatus Log"), this, [this] { showStatusLog(); });
     statusLogAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
     statusLogAction_->setShortcutContext(Qt::WindowShortcut);
     addAction(statusLogAction_);
