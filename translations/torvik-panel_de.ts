@@ -99,7 +99,7 @@
     </message>
     <message>
         <source>Firmware images: stand-ins (no real firmware)</source>
-        <translation>Firmware-Images: Platzhalter (keine echte Firmware)</translation>
+        <translation>Firmware-Images: Platzhalter (keine echten)</translation>
     </message>
     <message>
         <source>Firmware images: real</source>
@@ -107,7 +107,7 @@
     </message>
     <message>
         <source>Status log: Status Log window (Ctrl+L), not on disk</source>
-        <translation>Statusprotokoll: Fenster Statusprotokoll (Strg+L), nicht auf der Festplatte</translation>
+        <translation>Statusprotokoll: nur im Fenster (Strg+L), keine Datei</translation>
     </message>
     <message>
         <source>Settings backups: %1</source>

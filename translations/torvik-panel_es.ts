@@ -107,7 +107,7 @@
     </message>
     <message>
         <source>Status log: Status Log window (Ctrl+L), not on disk</source>
-        <translation>Registro de estado: ventana Registro de estado (Ctrl+L), no en disco</translation>
+        <translation>Registro de estado: solo ventana (Ctrl+L), sin archivo</translation>
     </message>
     <message>
         <source>Settings backups: %1</source>

@@ -107,7 +107,7 @@
     </message>
     <message>
         <source>Status log: Status Log window (Ctrl+L), not on disk</source>
-        <translation>Journal d&apos;état : fenêtre Journal d&apos;état (Ctrl+L), pas sur le disque</translation>
+        <translation>Journal d&apos;état : fenêtre (Ctrl+L), pas de fichier</translation>
     </message>
     <message>
         <source>Settings backups: %1</source>

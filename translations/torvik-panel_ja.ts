@@ -99,7 +99,7 @@
     </message>
     <message>
         <source>Firmware images: stand-ins (no real firmware)</source>
-        <translation>ファームウェアイメージ: 代用品(実際のファームウェアではない)</translation>
+        <translation>ファームウェアイメージ: 代用品 (実物ではない)</translation>
     </message>
     <message>
         <source>Firmware images: real</source>
@@ -107,7 +107,7 @@
     </message>
     <message>
         <source>Status log: Status Log window (Ctrl+L), not on disk</source>
-        <translation>ステータスログ: ステータスログ ウィンドウ (Ctrl+L)、ディスクには保存されません</translation>
+        <translation>ステータスログ: ウィンドウのみ (Ctrl+L)、ファイルなし</translation>
     </message>
     <message>
         <source>Settings backups: %1</source>
@@ -249,7 +249,7 @@ Torvik ESC のファームウェアを書き込むと、すべての設定が初
     </message>
     <message>
         <source>Cancel</source>
-        <translation>キャンセル</translation>
+        <translation>取消</translation>
     </message>
     <message>
         <source>%1 Version %2</source>

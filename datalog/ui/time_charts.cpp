@@ -196,6 +196,8 @@ TimeChartsView::TimeChartsView(QWidget* parent) : QWidget(parent) {
     auto* scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    // The charts take the focus themselves; the area scrolls to the one that has it.
+    scroll->setFocusPolicy(Qt::NoFocus);
     chartsBox_ = new QWidget(scroll);
     chartsLayout_ = new QVBoxLayout(chartsBox_);
     chartsLayout_->setContentsMargins(0, 0, 0, 0);

@@ -50,9 +50,11 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {
         new QLabel(tr("Torvik Panel, Version %1").arg(QLatin1String(build::kVersionText)), this);
     name->setTextFormat(Qt::PlainText);
     name->setGeometry(units.rect(32, 6, 114, 8));
+    growToText(*name);
     auto* second = new QLabel(tr("Copyright (C) Torvik Racing"), this);
     second->setTextFormat(Qt::PlainText);
     second->setGeometry(units.rect(32, 15, 114, 8));
+    growToText(*second);
 
     // What a bug report needs besides the version, left of OK.
     auto* build =
@@ -73,6 +75,7 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {
     build->setText(build->text() +
                    build->fontMetrics().elidedText(backups, Qt::ElideMiddle, build->width()));
     build->setToolTip(backups);
+    growToText(*build);
 
     // A certificate trusted beyond the system's store changes whom the firmware downloads trust;
     // the box names each one while it is in use (a long path shortened in the middle), the tool

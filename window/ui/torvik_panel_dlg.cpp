@@ -199,6 +199,8 @@ void CTorvikPanelDlg::buildTemplate() {
         if (t.kind == Kind::Combo)
             r.setHeight(w->sizeHint().height());
         w->setGeometry(r);
+        if (auto* label = qobject_cast<QLabel*>(w))
+            growToText(*label);
         w->setVisible(t.visible);
         w->setEnabled(t.enabled);
         if (t.kind == Kind::GroupBox)
