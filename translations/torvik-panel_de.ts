@@ -492,7 +492,7 @@ Die Sicherung liegt in
     </message>
     <message>
         <source>S&amp;tatus Log</source>
-        <translation>S&amp;tatusprotokoll</translation>
+        <translation>Pro&amp;tokoll</translation>
     </message>
     <message>
         <source>Busy</source>
@@ -532,7 +532,7 @@ Die Sicherung liegt in
     </message>
     <message>
         <source>&amp;Demo Mode</source>
-        <translation>&amp;Demo-Modus</translation>
+        <translation>&amp;Demo</translation>
     </message>
     <message>
         <source>&amp;Firmware Update</source>

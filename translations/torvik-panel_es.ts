@@ -492,7 +492,7 @@ La copia se conserva en
     </message>
     <message>
         <source>S&amp;tatus Log</source>
-        <translation>Registro de es&amp;tado</translation>
+        <translation>Regis&amp;tro</translation>
     </message>
     <message>
         <source>Busy</source>
@@ -532,11 +532,11 @@ La copia se conserva en
     </message>
     <message>
         <source>&amp;Demo Mode</source>
-        <translation>Modo &amp;demo</translation>
+        <translation>&amp;Demo</translation>
     </message>
     <message>
         <source>&amp;Firmware Update</source>
-        <translation>Actualizar &amp;firmware</translation>
+        <translation>&amp;Firmware</translation>
     </message>
     <message>
         <source>Data&amp;Log</source>

@@ -135,7 +135,7 @@
     </message>
     <message>
         <source>For warranty and non-warranty services, please visit </source>
-        <translation>Pour le service sous garantie ou hors garantie, consultez le </translation>
+        <translation>Pour le service (garantie ou non), consultez le </translation>
     </message>
     <message>
         <source>Torvik Racing RMA System</source>
@@ -492,7 +492,7 @@ La sauvegarde est conservée dans
     </message>
     <message>
         <source>S&amp;tatus Log</source>
-        <translation>&amp;Journal d&apos;état</translation>
+        <translation>&amp;Journal</translation>
     </message>
     <message>
         <source>Busy</source>
@@ -532,11 +532,11 @@ La sauvegarde est conservée dans
     </message>
     <message>
         <source>&amp;Demo Mode</source>
-        <translation>Mode &amp;démo</translation>
+        <translation>&amp;Démo</translation>
     </message>
     <message>
         <source>&amp;Firmware Update</source>
-        <translation>Mise à jour du &amp;firmware</translation>
+        <translation>&amp;Firmware</translation>
     </message>
     <message>
         <source>Data&amp;Log</source>

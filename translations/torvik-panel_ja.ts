@@ -492,7 +492,7 @@ The backup is kept in
     </message>
     <message>
         <source>S&amp;tatus Log</source>
-        <translation>ステータスログ(&amp;T)</translation>
+        <translation>ログ(&amp;T)</translation>
     </message>
     <message>
         <source>Busy</source>
@@ -532,7 +532,7 @@ The backup is kept in
     </message>
     <message>
         <source>&amp;Demo Mode</source>
-        <translation>デモモード(&amp;D)</translation>
+        <translation>デモ(&amp;D)</translation>
     </message>
     <message>
         <source>&amp;Firmware Update</source>

@@ -492,7 +492,7 @@ The backup is kept in
     </message>
     <message>
         <source>S&amp;tatus Log</source>
-        <translation>状态日志(&amp;T)</translation>
+        <translation>日志(&amp;T)</translation>
     </message>
     <message>
         <source>Busy</source>
