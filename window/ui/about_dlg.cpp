@@ -111,6 +111,7 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {
         label->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
         label->setOpenExternalLinks(false);
         label->setGeometry(units.rect(32, y, 270, 10));
+        growToText(*label);
         connect(label, &QLabel::linkActivated, this, &CAboutDlg::openLink);
         return label;
     };

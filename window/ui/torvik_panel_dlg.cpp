@@ -371,6 +371,7 @@ void CTorvikPanelDlg::moveEvent(QMoveEvent* e) {
 void CTorvikPanelDlg::setStatusLine(std::u16string_view text) {
     status_.setStatusLine(text);
     statusText_->setText(sessionText(status_.statusLine()));
+    growToText(*statusText_);
 }
 
 void CTorvikPanelDlg::appendStatusLog(std::u16string_view text) {
