@@ -3,6 +3,7 @@
 #include "session/esc_session.h"
 
 #include "firmware/model/embedded_catalogue.h"
+#include "platform/utf8_text.h"
 #include "settings/model/backup_store.h"
 
 namespace torvik {
@@ -14,7 +15,12 @@ EscSession::EscSession(HidTransport& transport, Clock& clock, EventSink& events,
       view_(view),
       firmwareDb_(firmwareDb),
       link_(std::make_unique<TorvikLinkCore>(transport, clock)),
-      jobs_(*link_, *this) {
+      jobs_(*link_, *this),
+      record_(
+          "torvik-panel", [this](const std::string& notice) { setStatusLog(utf8ToUtf16(notice)); },
+          [this](const std::string& error) {
+              setStatusLog(u"Flash journal: " + utf8ToUtf16(error) + u".");
+          }) {
     link_->setOwnerWindow(&events_);
 }
 

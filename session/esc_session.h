@@ -19,6 +19,7 @@
 #include "platform/event_sink.h"
 #include "platform/hid_transport.h"
 #include "session/connection_state.h"
+#include "session/flash_record.h"
 #include "session/identification.h"
 #include "session/job_queue.h"
 #include "session/link_jobs.h"
@@ -153,7 +154,7 @@ class EscSession final : private JobQueue::Host {
     void setBackupFolder(std::filesystem::path folder) { backupFolder_ = std::move(folder); }
     [[nodiscard]] std::optional<std::filesystem::path> backupFolder() const;
     // Where the flash journal is kept; FlashJournal::defaultFolder() unless set.
-    void setJournalFolder(std::filesystem::path folder) { journalFolder_ = std::move(folder); }
+    void setJournalFolder(std::filesystem::path folder) { record_.setFolder(std::move(folder)); }
     [[nodiscard]] std::optional<std::filesystem::path> journalFolder() const;
 
   private:
@@ -271,9 +272,6 @@ class EscSession final : private JobQueue::Host {
 
     // session_journal.cpp: the flash journal of every firmware write, the check once the ESC
     // is back and the offer to finish a write that was cut off.
-    [[nodiscard]] std::optional<FlashJournal> journal(std::string& why);
-    void journalNotices(FlashJournal& journal);
-    void journalError(const std::string& error);
     // Records the write `job` is about to start: the image's source and its container. A
     // reason when it cannot be recorded (nothing is written then).
     [[nodiscard]] std::string recordWrite(const FlashJob& job, FlashImage image,
@@ -313,14 +311,11 @@ class EscSession final : private JobQueue::Host {
     Connection connection_;
     bool standInAllowed_ = false;
     std::optional<std::filesystem::path> backupFolder_;
-    std::optional<std::filesystem::path> journalFolder_;
     std::optional<LoadedImage> fileLoaded_;
     std::optional<LoadedImage> downloadLoaded_;
-    // The journal entry of the firmware write that runs, from just before its first block.
-    std::optional<FlashEntry> writing_;
-    // ... and it writes an unfinished entry's image again.
-    bool writingResumed_ = false;
-    bool journalFailed_ = false;
+    // The flash journal, and the entry of the firmware write that runs, from just before its
+    // first block.
+    FlashRecord record_;
     // The boxes owed: the first is on screen, the rest wait their turn.
     std::deque<OwedBox> boxes_;
     bool frontShown_ = false;

@@ -14,8 +14,6 @@ namespace torvik {
 
 namespace {
 
-constexpr const char* kProgram = "torvik-panel";
-
 std::u16string widen(const std::string& text) {
     return utf8ToUtf16(text);
 }
@@ -27,30 +25,7 @@ std::u16string number(unsigned value) {
 }  // namespace
 
 std::optional<std::filesystem::path> EscSession::journalFolder() const {
-    if (journalFolder_)
-        return journalFolder_;
-    return FlashJournal::defaultFolder();
-}
-
-std::optional<FlashJournal> EscSession::journal(std::string& why) {
-    const std::optional<std::filesystem::path> folder = journalFolder();
-    if (!folder) {
-        why = "no folder for the flash journal (XDG_STATE_HOME and HOME are unset or not absolute)";
-        return std::nullopt;
-    }
-    return FlashJournal(*folder, kProgram);
-}
-
-void EscSession::journalNotices(FlashJournal& journal) {
-    for (const std::string& notice : journal.takeNotices())
-        view_.appendStatusLog(widen(notice));
-}
-
-void EscSession::journalError(const std::string& error) {
-    // Reported once for each write; the write goes on.
-    if (error.empty() || std::exchange(journalFailed_, true))
-        return;
-    view_.appendStatusLog(u"Flash journal: " + widen(error) + u".");
+    return record_.folder();
 }
 
 void EscSession::imageLoaded(ImageSource source, std::string origin,
@@ -78,11 +53,6 @@ std::string EscSession::recordLoaded(const FlashJob& job, ImageSource source,
 
 std::string EscSession::recordWrite(const FlashJob& job, FlashImage image,
                                     std::span<const uint8_t> container) {
-    journalFailed_ = false;
-    std::string why;
-    std::optional<FlashJournal> journal = this->journal(why);
-    if (!journal)
-        return why;
     const DataBlock& block = *job.plan().image;
     FlashEntry entry;
     entry.port = flashPortKey(link_->adapterName());
@@ -93,88 +63,46 @@ std::string EscSession::recordWrite(const FlashJob& job, FlashImage image,
     entry.blocksTotal = block.count;
     if (job.backup())
         entry.backup = job.backup()->path.string();
-    const std::vector<FlashEntry> before = journal->entries(why);
-    journalNotices(*journal);
-    if (!why.empty())
-        return "the flash journal cannot be read: " + why;
-    if (!journal->begin(entry, container, why)) {
-        journalNotices(*journal);
-        return "the flash journal cannot be written: " + why;
-    }
-    // Unfinished writes to this ESC end: it takes another image now.
-    for (const FlashEntry& e : before) {
-        if (decideJournalEntry(e, entry.esc, entry.port).action == JournalAction::None)
-            continue;
-        std::string error;
-        if (journal->close(e.id, FlashState::Failed,
-                           "closed: another image was written to this ESC", error))
-            view_.appendStatusLog(u"The unfinished write of " + flashImageName(e.image) +
-                                  u" is closed: another image is written now.");
-        else
-            journalError(error);
-    }
-    writing_ = std::move(entry);
-    writingResumed_ = false;
+    std::vector<FlashEntry> superseded;
+    if (std::string why = record_.begin(entry, container, superseded); !why.empty())
+        return why;
+    for (const FlashEntry& e : superseded)
+        view_.appendStatusLog(u"The unfinished write of " + flashImageName(e.image) +
+                              u" is closed: another image is written now.");
     return {};
 }
 
 void EscSession::journalProgress(intptr_t blocksLeft) {
     // The link reports the blocks left as each block starts: those before it went through.
-    if (!writing_ || blocksLeft < 0)
+    const FlashEntry* writing = record_.current();
+    if (!writing || blocksLeft < 0)
         return;
-    const unsigned total = writing_->blocksTotal;
-    const unsigned done = total - std::min(static_cast<unsigned>(blocksLeft), total);
-    if (done == writing_->blocksDone)
-        return;
-    writing_->blocksDone = done;
-    std::string why;
-    std::optional<FlashJournal> journal = this->journal(why);
-    if (!journal || !journal->progress(writing_->id, done, why))
-        journalError(why);
+    const unsigned total = writing->blocksTotal;
+    record_.progress(total - std::min(static_cast<unsigned>(blocksLeft), total));
 }
 
 void EscSession::journalWriteEnded(const FlashJob& job, JobEnd end) {
-    if (!writing_)
-        return;
-    const FlashEntry entry = *std::exchange(writing_, std::nullopt);
-    const bool resumed = std::exchange(writingResumed_, false);
-    std::string why;
-    std::optional<FlashJournal> journal = this->journal(why);
-    if (!journal) {
-        journalError(why);
-        return;
-    }
+    const bool resumed = record_.resumed();
     if (end == JobEnd::Done) {
-        const bool recorded = journal->update(
-            entry.id,
-            [](FlashEntry& e) {
-                e.state = FlashState::Written;
-                e.blocksDone = e.blocksTotal;
-            },
-            why);
-        journalError(recorded ? "" : why);
+        const std::optional<FlashEntry> entry = record_.written();
         // A resumed write's backup is the one taken before the write that was cut off.
-        if (resumed && !job.backup() && !entry.backup.empty()) {
-            const settings::ParseResult backup = settings::loadSettingsFile(entry.backup);
+        if (entry && resumed && !job.backup() && !entry->backup.empty()) {
+            const settings::ParseResult backup = settings::loadSettingsFile(entry->backup);
             if (backup.file)
-                backupBeforeWrite_ = TakenBackup{entry.backup, *backup.file};
+                backupBeforeWrite_ = TakenBackup{entry->backup, *backup.file};
             else
-                view_.appendStatusLog(u"The settings backup " + widen(entry.backup) +
+                view_.appendStatusLog(u"The settings backup " + widen(entry->backup) +
                                       u" cannot be offered for restore: " + widen(backup.error) +
                                       u".");
         }
         return;
     }
-    if (end != JobEnd::LinkLost && entry.blocksDone == 0) {
-        // The ESC refused the write before it took a block: there is nothing to finish.
-        journalError(
-            journal->close(entry.id, FlashState::Failed, "the ESC did not take the firmware", why)
-                ? ""
-                : why);
+    // The ESC refused the write before it took a block: there is nothing to finish.
+    const std::optional<FlashEntry> entry = record_.stopped(end != JobEnd::LinkLost);
+    if (!entry || entry->state == FlashState::Failed)
         return;
-    }
-    view_.appendStatusLog(u"The firmware write stopped after " + number(entry.blocksDone) +
-                          u" of " + number(entry.blocksTotal) +
+    view_.appendStatusLog(u"The firmware write stopped after " + number(entry->blocksDone) +
+                          u" of " + number(entry->blocksTotal) +
                           u" blocks. Once the ESC is back (in recovery mode too), the panel "
                           u"offers to write the same image again.");
 }
@@ -182,15 +110,10 @@ void EscSession::journalWriteEnded(const FlashJob& job, JobEnd end) {
 void EscSession::followJournal() {
     connection_.resumable.reset();
     std::string why;
-    std::optional<FlashJournal> journal = this->journal(why);
-    if (!journal) {
-        writeChecked(true);
-        return;
-    }
-    const std::vector<FlashEntry> entries = journal->entries(why);
-    journalNotices(*journal);
+    const std::vector<FlashEntry> entries = record_.entries(why);
     if (!why.empty()) {
-        view_.appendStatusLog(u"Flash journal: " + widen(why) + u".");
+        if (why != kNoJournalFolder)
+            view_.appendStatusLog(u"Flash journal: " + widen(why) + u".");
         writeChecked(true);
         return;
     }
@@ -198,13 +121,8 @@ void EscSession::followJournal() {
         journalFollowUp(entries, connection_.reported, flashPortKey(link_->adapterName()));
     bool failed = false;
     for (const FlashEntry& entry : next.checks) {
-        const FirmwareCheck check =
-            checkFlashedFirmware(connection_.reported, entry.image.identity, entry.esc);
+        const FirmwareCheck check = record_.check(entry, connection_.reported);
         view_.appendStatusLog(check.line);
-        std::string error;
-        if (!journal->close(entry.id, check.passed ? FlashState::Checked : FlashState::Failed,
-                            utf16ToUtf8(check.line), error))
-            view_.appendStatusLog(u"Flash journal: " + widen(error) + u".");
         if (!check.passed) {
             failed = true;
             owe(SessionBox::FirmwareCheckFailed, check.line);
@@ -250,13 +168,9 @@ void EscSession::resumeWrite(FlashEntry entry) {
     const auto refuse = [this](const std::string& why) {
         view_.appendStatusLog(u"No firmware was written: " + widen(why) + u".");
     };
-    std::string why;
-    std::optional<FlashJournal> journal = this->journal(why);
-    if (!journal)
-        return refuse(why);
     // The entry as the journal holds it now: another program may have ended it meanwhile.
-    const std::vector<FlashEntry> entries = journal->entries(why);
-    journalNotices(*journal);
+    std::string why;
+    const std::vector<FlashEntry> entries = record_.entries(why);
     const auto now = std::find_if(entries.begin(), entries.end(),
                                   [&](const FlashEntry& e) { return e.id == entry.id; });
     if (now == entries.end())
@@ -267,9 +181,9 @@ void EscSession::resumeWrite(FlashEntry entry) {
     if (decision.action != JournalAction::Resume)
         return refuse(decision.reason.empty() ? "the unfinished write has been checked meanwhile"
                                               : utf16ToUtf8(decision.reason));
-    if (entry.image.source == ImageSource::Embedded && !embeddedImagesUsable())
-        return refuse("this build carries stand-in firmware images, which never go to a real ESC");
-    std::optional<std::vector<uint8_t>> container = journal->image(entry, why);
+    DataBlock named;
+    std::optional<std::vector<uint8_t>> container =
+        record_.resumeImage(entry, embeddedImagesUsable(), *link_, named, why);
     if (!container)
         return refuse(why);
 
@@ -278,9 +192,6 @@ void EscSession::resumeWrite(FlashEntry entry) {
         block = &link_->embeddedImage;
     else if (entry.image.source == ImageSource::Database)
         block = &link_->downloadedImage;
-    DataBlock named;
-    if (link_->loadImage(*container, named) == 0)
-        return refuse("the flash journal's copy of the image does not load");
     FlashPlan plan;
     plan.image = block;
     plan.rule = resumeRule(entry, connection_.reported);
@@ -308,18 +219,8 @@ void EscSession::resumeWrite(FlashEntry entry) {
         link.setBlocksTotal(block->count);
     };
     view_.appendStatusLog(u"Writing " + flashImageName(entry.image) + u" again.");
-    (void)submitFlash(std::move(plan), false, [this, entry](FlashJob&) -> std::string {
-        journalFailed_ = false;
-        std::string error;
-        std::optional<FlashJournal> journal = this->journal(error);
-        const bool recorded = journal && journal->resumed(entry.id, error);
-        if (!recorded)
-            return "the flash journal cannot be written: " + error;
-        writing_ = entry;
-        writing_->blocksDone = 0;
-        writingResumed_ = true;
-        return {};
-    });
+    (void)submitFlash(std::move(plan), false,
+                      [this, entry](FlashJob&) { return record_.resume(entry); });
 }
 
 }  // namespace torvik

@@ -89,6 +89,8 @@ class CliSession final : private JobQueue::Host, public FlashConnection {
     [[nodiscard]] bool overTcp() const override { return link_.usesWifiPort(); }
     std::optional<std::string> backUp(std::string& why) override;
     const DataBlock* loadImage(const std::vector<uint8_t>& container) override;
+    const DataBlock* loadResumed(FlashRecord& record, const FlashEntry& entry,
+                                 std::string& why) override;
     WriteEnd writeImage(const FirmwareRule& rule, const FirmwareConsent& consent,
                         const std::function<void(unsigned)>& accepted) override;
     std::optional<DeviceIdentity> waitForEsc() override;

@@ -52,15 +52,8 @@ class Flasher {
         : esc_(esc), options_(options), out_(out), err_(err) {}
 
     int run() {
-        const auto folder = FlashJournal::defaultFolder();
-        if (!folder)
-            return refuse(
-                "no folder for the flash journal (XDG_STATE_HOME and HOME are unset or not "
-                "absolute)");
-        journal_.emplace(*folder, kProgram);
         std::string error;
-        std::vector<FlashEntry> entries = journal_->entries(error);
-        reportNotices();
+        std::vector<FlashEntry> entries = record_.entries(error);
         if (!error.empty())
             return refuse(error);
         return options_.resume ? resume(entries) : flashFile(entries);
@@ -72,21 +65,11 @@ class Flasher {
         return Failure;
     }
 
-    void reportNotices() {
-        for (const std::string& notice : journal_->takeNotices())
-            err_ << kProgram << ": " << oneLineText(notice) << "\n";
-    }
+    // One line of the journal's: a journal set aside, or one that cannot be written (the write
+    // goes on).
+    void say(const std::string& line) { err_ << kProgram << ": " << oneLineText(line) << "\n"; }
 
-    // A journal that cannot be written is reported once; the write goes on.
-    void journalError(const std::string& error) {
-        reportNotices();
-        if (!error.empty() && !journalFailed_) {
-            journalFailed_ = true;
-            err_ << kProgram << ": " << oneLineText(error) << "\n";
-        }
-    }
-
-    int flashFile(const std::vector<FlashEntry>& entries) {
+    int flashFile(const std::vector<FlashEntry>&) {
         std::string why;
         const auto container =
             options_.container ? options_.container : readContainer(options_.file, why);
@@ -134,13 +117,14 @@ class Flasher {
             }
             entry.backup = *backup;
         }
-        std::string error;
-        if (!journal_->begin(entry, *container, error)) {
-            reportNotices();
-            return refuse("the flash journal cannot be written: " + error);
-        }
-        closeSuperseded(entries, entry);
-        out_ << "flash journal: " << journal_->file().string() << "\n";
+        std::vector<FlashEntry> superseded;
+        if (const std::string error = record_.begin(entry, *container, superseded); !error.empty())
+            return refuse(error);
+        for (const FlashEntry& e : superseded)
+            err_ << kProgram << ": the unfinished write of " << describe(e.image) << " ("
+                 << oneLineText(e.startedAt) << ", " << e.blocksDone << " of " << e.blocksTotal
+                 << " blocks) is closed: another image is written now\n";
+        out_ << "flash journal: " << record_.file().string() << "\n";
         FirmwareRule rule;
         if (entry.image.forced)
             rule.kind = FirmwareRule::Kind::Forced;
@@ -160,32 +144,14 @@ class Flasher {
         return consent;
     }
 
-    // Open entries (read before `next` was recorded) of this ESC end when it gets another image.
-    void closeSuperseded(const std::vector<FlashEntry>& entries, const FlashEntry& next) {
-        for (const FlashEntry& e : entries) {
-            if (decideJournalEntry(e, next.esc, next.port).action == JournalAction::None)
-                continue;
-            std::string error;
-            const bool closed = journal_->close(
-                e.id, FlashState::Failed, "closed: another image was written to this ESC", error);
-            journalError(closed ? "" : error);
-            if (closed)
-                err_ << kProgram << ": the unfinished write of " << describe(e.image) << " ("
-                     << oneLineText(e.startedAt) << ", " << e.blocksDone << " of " << e.blocksTotal
-                     << " blocks) is closed: another image is written now\n";
-        }
-    }
-
     // Writes the loaded image for `entry` (checked by `rule`), waits for the ESC and checks
     // what it runs.
     int writeAndCheck(const FlashEntry& entry, const FirmwareRule& rule,
                       const FirmwareConsent& consent) {
-        std::string error;
-        const WriteEnd end = esc_.writeImage(rule, consent, [&](unsigned done) {
-            journalError(journal_->progress(entry.id, done, error) ? "" : error);
-        });
+        const WriteEnd end =
+            esc_.writeImage(rule, consent, [&](unsigned done) { record_.progress(done); });
         if (end.status != Ok) {
-            journalError(journal_->progress(entry.id, end.blocksDone, error) ? "" : error);
+            record_.progress(end.blocksDone);
             // One line: what happened, how far the write got and how to finish it.
             err_ << kProgram << ": " << (end.why.empty() ? "" : end.why + "; ")
                  << "the write stopped after " << end.blocksDone << " of " << entry.blocksTotal
@@ -194,7 +160,7 @@ class Flasher {
                     "image again.\n";
             return end.status;
         }
-        journalError(journal_->written(entry.id, error) ? "" : error);
+        (void)record_.written();
         out_ << "waiting up to " << options_.timeoutSeconds << " s for the ESC to restart\n";
         const auto back = esc_.waitForEsc();
         if (!back) {
@@ -207,16 +173,8 @@ class Flasher {
     }
 
     int check(const FlashEntry& entry, const DeviceIdentity& reported) {
-        const FirmwareCheck result =
-            checkFlashedFirmware(reported, entry.image.identity, entry.esc);
-        const std::string line = utf16ToUtf8(result.line);
-        out_ << line << "\n";
-        std::string error;
-        journalError(journal_->close(entry.id,
-                                     result.passed ? FlashState::Checked : FlashState::Failed, line,
-                                     error)
-                         ? ""
-                         : error);
+        const FirmwareCheck result = record_.check(entry, reported);
+        out_ << utf16ToUtf8(result.line) << "\n";
         if (result.passed && !entry.backup.empty())
             out_ << "settings backup from before the write: " << oneLineText(entry.backup)
                  << " (torvik-cli load-settings writes it back)\n";
@@ -243,8 +201,8 @@ class Flasher {
         }
         if (!chosen) {
             if (!newest) {
-                err_ << kProgram << ": no unfinished firmware write in "
-                     << journal_->file().string() << "; nothing written\n";
+                err_ << kProgram << ": no unfinished firmware write in " << record_.file().string()
+                     << "; nothing written\n";
                 return Failure;
             }
             err_ << kProgram << ": the unfinished write of " << describe(newest->image) << " ("
@@ -259,23 +217,10 @@ class Flasher {
                  << ") went through; checking what the ESC runs\n";
             return check(entry, device);
         }
-        if (entry.image.source == ImageSource::Embedded && embeddedFirmwareIsStandIn() &&
-            !esc_.overTcp()) {
-            err_ << kProgram
-                 << ": this build carries stand-in firmware images, which never go to a real "
-                    "ESC; nothing written\n";
-            return Failure;
-        }
         std::string error;
-        const auto container = journal_->image(entry, error);
-        const DataBlock* image = container ? esc_.loadImage(*container) : nullptr;
-        if (image != nullptr && (ImageIdentity::FromBlock(*image) != entry.image.identity ||
-                                 image->count != entry.blocksTotal || image->count == 0))
-            image = nullptr;
+        const DataBlock* image = esc_.loadResumed(record_, entry, error);
         if (image == nullptr) {
-            err_ << kProgram << ": "
-                 << (container ? "the journal's image does not load as it was written" : error)
-                 << "; nothing written\n";
+            err_ << kProgram << ": " << oneLineText(error) << "; nothing written\n";
             return Failure;
         }
         // The check before every firmware write, by the rule that chose the image. The entry's
@@ -309,11 +254,8 @@ class Flasher {
                      ? std::string("no settings backup was taken for it")
                      : "the settings backup of that write stands: " + oneLineText(entry.backup))
              << "\n";
-        const bool recorded = journal_->resumed(entry.id, error);
-        if (!recorded) {
-            reportNotices();
-            err_ << kProgram << ": the flash journal cannot be written: " << error
-                 << "; nothing written\n";
+        if (error = record_.resume(entry); !error.empty()) {
+            err_ << kProgram << ": " << error << "; nothing written\n";
             return Failure;
         }
         return writeAndCheck(entry, rule, consent);
@@ -323,8 +265,8 @@ class Flasher {
     const FlashOptions& options_;
     std::ostream& out_;
     std::ostream& err_;
-    std::optional<FlashJournal> journal_;
-    bool journalFailed_ = false;
+    FlashRecord record_{kProgram, [this](const std::string& line) { say(line); },
+                        [this](const std::string& line) { say(line); }};
 };
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "firmware/model/firmware_guard.h"
 #include "link/data_block.h"
 #include "link/device_identity.h"
+#include "session/flash_record.h"
 
 namespace torvik::cli {
 
@@ -40,6 +41,10 @@ class FlashConnection {
     virtual std::optional<std::string> backUp(std::string& why) = 0;
     // Loads a container into the link's image block; none when the container is rejected.
     virtual const DataBlock* loadImage(const std::vector<uint8_t>& container) = 0;
+    // Loads the image of the unfinished write `entry` as `record` kept it; none, and why, when
+    // it is gone, does not load as written or may not go to this ESC.
+    virtual const DataBlock* loadResumed(FlashRecord& record, const FlashEntry& entry,
+                                         std::string& why) = 0;
     // Uploads the loaded image with 0x81 once the check by `rule` under `consent` lets it go to
     // the ESC, telling `accepted` how many blocks the ESC took so far.
     virtual WriteEnd writeImage(const FirmwareRule& rule, const FirmwareConsent& consent,

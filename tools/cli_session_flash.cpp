@@ -1,5 +1,6 @@
 // torvik-cli's firmware write through the session: the backup before it, the upload with its
 // progress, and the wait for the ESC to come back.
+#include "firmware/model/embedded_catalogue.h"
 #include "settings/model/backup_store.h"
 #include "tools/cli_device_session.h"
 #include "tools/cli_settings.h"
@@ -42,6 +43,14 @@ std::optional<std::string> CliSession::backUp(std::string& why) {
 
 const DataBlock* CliSession::loadImage(const std::vector<uint8_t>& container) {
     return link_.loadImage(container, link_.fileImage) == 0 ? nullptr : &link_.fileImage;
+}
+
+// Stand-in embedded images go only to the simulator, which the tool reaches over TCP.
+const DataBlock* CliSession::loadResumed(FlashRecord& record, const FlashEntry& entry,
+                                         std::string& why) {
+    const bool embeddedUsable = !embeddedFirmwareIsStandIn() || overTcp();
+    return record.resumeImage(entry, embeddedUsable, link_, link_.fileImage, why) ? &link_.fileImage
+                                                                                  : nullptr;
 }
 
 // The flash job without its backup (taken and recorded before): the check by `rule`, then the
