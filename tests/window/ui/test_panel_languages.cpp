@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QGroupBox>
 #include <QLabel>
+#include <QListWidget>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
@@ -24,6 +25,7 @@
 #include "tests/support/panel_fixture.h"
 #include "translations/panel_translations.h"
 #include "window/ui/about_dlg.h"
+#include "window/ui/session_texts.h"
 #include "window/ui/status_log_window.h"
 
 namespace torvik::test {
@@ -204,6 +206,41 @@ TEST_P(PanelInLanguage, MessageBoxes) {
                         << "Qt's own texts translated";
         check(*shown, QString::fromLatin1(box.title).toLower().replace(QLatin1Char(' '), '_'));
     }
+}
+
+TEST(SessionTexts, ShownInThePanelsLanguageWhileTheLogKeepsEnglish) {
+    PanelTranslations translations;
+    translations.install(QLocale(QStringLiteral("de")));
+    struct Case {
+        std::u16string english;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {u"Device Offline", "Gerät offline"},
+        // The part the session fills in stays as it is, spaces included.
+        {u"Demo Mode - Zentra GT", "Demo-Modus - Zentra GT"},
+        {u"ESC Online Zentra XL ", "ESC online Zentra XL "},
+        {u"ESC Recovery Mode (V1.2)", "ESC im Wiederherstellungsmodus (V1.2)"},
+        {u"Settings backed up to /a/b %1.tvsettings.",
+         "Einstellungen gesichert in /a/b %1.tvsettings."},
+        // Unknown, or only the start of a known text: as it is.
+        {u"A line no table knows.", "A line no table knows."},
+        {u"ESC Recovery Mode (V1.2", "ESC Recovery Mode (V1.2"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(sessionText(c.english).toStdString(), c.shown)
+            << QString::fromStdU16String(c.english).toStdString();
+
+    PanelFixture f;
+    f.demo(kMenuZentraGt);
+    EXPECT_EQ(static_cast<QLabel*>(f.control(kStatusText))->text().toStdString(),
+              "Demo-Modus - Zentra GT");
+    EXPECT_EQ(f.log().front(), "Getting Parameters... Done.");
+    auto* list = qobject_cast<QListWidget*>(f.control(kStatusLog));
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->item(0)->text().toStdString(), "Parameter lesen... Fertig.");
+    translations.remove();
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
 }
 
 INSTANTIATE_TEST_SUITE_P(, PanelInLanguage,
