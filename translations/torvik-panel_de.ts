@@ -4,6 +4,10 @@
 <context>
     <name>torvik::BackupChoiceDialog</name>
     <message>
+        <source>Backups</source>
+        <translation>Sicherungen</translation>
+    </message>
+    <message>
         <source>Restore Backup</source>
         <translation>Sicherung wiederherstellen</translation>
     </message>

@@ -4,6 +4,10 @@
 <context>
     <name>torvik::BackupChoiceDialog</name>
     <message>
+        <source>Backups</source>
+        <translation>Copias de seguridad</translation>
+    </message>
+    <message>
         <source>Restore Backup</source>
         <translation>Restaurar copia de seguridad</translation>
     </message>

@@ -4,6 +4,10 @@
 <context>
     <name>torvik::BackupChoiceDialog</name>
     <message>
+        <source>Backups</source>
+        <translation>Sauvegardes</translation>
+    </message>
+    <message>
         <source>Restore Backup</source>
         <translation>Restaurer une sauvegarde</translation>
     </message>

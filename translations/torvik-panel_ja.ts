@@ -4,6 +4,10 @@
 <context>
     <name>torvik::BackupChoiceDialog</name>
     <message>
+        <source>Backups</source>
+        <translation>バックアップ</translation>
+    </message>
+    <message>
         <source>Restore Backup</source>
         <translation>バックアップの復元</translation>
     </message>

@@ -4,6 +4,10 @@
 <context>
     <name>torvik::BackupChoiceDialog</name>
     <message>
+        <source>Backups</source>
+        <translation>备份</translation>
+    </message>
+    <message>
         <source>Restore Backup</source>
         <translation>恢复备份</translation>
     </message>

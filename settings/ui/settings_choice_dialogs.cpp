@@ -49,6 +49,7 @@ BackupChoiceDialog::BackupChoiceDialog(const std::vector<settings::BackupEntry>&
     layout->addWidget(label);
     list_ = new QListWidget(this);
     label->setBuddy(list_);
+    list_->setAccessibleName(tr("Backups"));
     for (const settings::BackupEntry& entry : backups) {
         auto* item = new QListWidgetItem(entryText(entry), list_);
         // Tool tips take markup; a file name is shown as it is.

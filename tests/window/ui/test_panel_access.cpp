@@ -19,6 +19,8 @@
 #include "datalog/ui/datalog_dialog.h"
 #include "runs/ui/runs_controller.h"
 #include "runs/ui/runs_window.h"
+#include "settings/ui/settings_choice_dialogs.h"
+#include "settings/ui/settings_compare_dialog.h"
 #include "sim/demo_device.h"
 #include "tests/support/panel_fixture.h"
 #include "tests/support/panel_rig.h"
@@ -92,6 +94,26 @@ void expectNamed(QWidget& window, const char* name) {
         ADD_FAILURE() << name << ": " << fault;
 }
 
+// The Settings menu's dialogs, filled as the panel fills them.
+struct SettingsDialogs {
+    explicit SettingsDialogs(QWidget* parent)
+        : backups(
+              {settings::BackupEntry{"/backups/a.tvsettings", source, "2026-12-16 17:59:25 UTC"}},
+              parent),
+          copy({QStringLiteral("#01_Off Road 2WD Blinky"), QStringLiteral("#02_TC Blinky")},
+               {QStringLiteral("#01_Off Road 2WD Blinky"), QStringLiteral("#02_TC Blinky")}, 0,
+               parent),
+          compare(source, "2026-12-16 17:59:25 UTC", settings::Comparison{.otherBytesDiffer = true},
+                  QCoreApplication::translate("torvik::CTorvikPanelDlg", "Load Settings from File"),
+                  QCoreApplication::translate("torvik::CTorvikPanelDlg",
+                                              "Write these settings to the ESC?"),
+                  parent) {}
+    settings::SettingsSource source{0x5A, "Zentra GT", 'V', 21, 3, 0x83};
+    BackupChoiceDialog backups;
+    ProfileCopyDialog copy;
+    SettingsCompareDialog compare;
+};
+
 TEST(PanelAccess, MainWindowAndSettingsPageNameEveryElement) {
     PanelFixture f;
     expectNamed(*f.dlg, "offline");
@@ -130,6 +152,12 @@ TEST(PanelAccess, WindowsAndDialogsNameEveryElement) {
     CAboutDlg about(f.dlg.get());
     about.show();
     expectNamed(about, "about");
+    SettingsDialogs dialogs(f.dlg.get());
+    for (QDialog* dialog :
+         std::initializer_list<QDialog*>{&dialogs.backups, &dialogs.copy, &dialogs.compare}) {
+        dialog->show();
+        expectNamed(*dialog, dialog->metaObject()->className());
+    }
     QtPrompter prompter;
     const auto box = prompter.open(
         f.dlg.get(), QStringLiteral("PENDING CHANGES"), QStringLiteral("Save?"),

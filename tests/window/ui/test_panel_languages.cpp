@@ -22,6 +22,8 @@
 #include "datalog/ui/datalog_dialog.h"
 #include "runs/ui/runs_controller.h"
 #include "runs/ui/runs_window.h"
+#include "settings/ui/settings_choice_dialogs.h"
+#include "settings/ui/settings_compare_dialog.h"
 #include "tests/support/panel_fixture.h"
 #include "translations/panel_translations.h"
 #include "window/ui/about_dlg.h"
@@ -95,6 +97,26 @@ std::vector<std::string> cutTexts(const QWidget& root) {
     return cut;
 }
 
+// The Settings menu's dialogs, filled as the panel fills them.
+struct SettingsDialogs {
+    explicit SettingsDialogs(QWidget* parent)
+        : backups(
+              {settings::BackupEntry{"/backups/a.tvsettings", source, "2026-12-16 17:59:25 UTC"}},
+              parent),
+          copy({QStringLiteral("#01_Off Road 2WD Blinky"), QStringLiteral("#02_TC Blinky")},
+               {QStringLiteral("#01_Off Road 2WD Blinky"), QStringLiteral("#02_TC Blinky")}, 0,
+               parent),
+          compare(source, "2026-12-16 17:59:25 UTC", settings::Comparison{.otherBytesDiffer = true},
+                  QCoreApplication::translate("torvik::CTorvikPanelDlg", "Load Settings from File"),
+                  QCoreApplication::translate("torvik::CTorvikPanelDlg",
+                                              "Write these settings to the ESC?"),
+                  parent) {}
+    settings::SettingsSource source{0x5A, "Zentra GT", 'V', 21, 3, 0x83};
+    BackupChoiceDialog backups;
+    ProfileCopyDialog copy;
+    SettingsCompareDialog compare;
+};
+
 class PanelInLanguage : public ::testing::TestWithParam<const char*> {
   protected:
     void SetUp() override {
@@ -154,6 +176,14 @@ TEST_P(PanelInLanguage, WindowsAndDialogs) {
     CAboutDlg about(f.dlg.get());
     about.show();
     check(about, QStringLiteral("about"));
+    SettingsDialogs dialogs(f.dlg.get());
+    for (QDialog* dialog :
+         std::initializer_list<QDialog*>{&dialogs.backups, &dialogs.copy, &dialogs.compare}) {
+        dialog->show();
+        check(*dialog, QString::fromLatin1(dialog->metaObject()->className())
+                           .section(QStringLiteral("::"), -1)
+                           .toLower());
+    }
 }
 
 TEST_P(PanelInLanguage, MessageBoxes) {
