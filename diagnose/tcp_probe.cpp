@@ -39,7 +39,7 @@ TcpProbeResult probeTcpAdapter(const std::string& address, uint16_t port, uint32
                 return result;
             }
         }
-        if (device.state.load() == Closed) {
+        if (device.closed()) {
             result.outcome = TcpProbeOutcome::Closed;
             result.detail = device.lastError();
             return result;

@@ -44,6 +44,20 @@ class PortBase {
 
     [[nodiscard]] bool hasHandle() const { return handle.load() != kNoHandle; }
 
+    // The worker polls the device on this port while it is idle.
+    void setPolling(bool on) { keepAliveEnabled.store(on); }
+    [[nodiscard]] bool polling() const { return keepAliveEnabled.load(); }
+    // The device went: the worker sees the port closed, resets the link and reports the loss.
+    void markClosed() { state.store(Closed); }
+    [[nodiscard]] bool closed() const { return state.load() == Closed; }
+    [[nodiscard]] bool isOpen() const { return state.load() == Open; }
+    // The worker opens the port itself, and keeps trying until it opens, polling once it does.
+    void openByWorker() {
+        keepAliveEnabled.store(true);
+        manualOpen = false;
+        state.store(OpenPending);
+    }
+
     std::atomic<bool> keepAliveEnabled{false};
     // The worker does not call open() on this port while it is OpenPending.
     bool manualOpen = false;

@@ -34,9 +34,7 @@ bool EscSession::useTcpAdapter(const TcpAdapter& adapter) {
         return false;
     // The worker connects, and keeps trying until the adapter answers; it polls as over USB,
     // so a silent adapter is noticed.
-    link_->wifiPort.keepAliveEnabled = true;
-    link_->wifiPort.manualOpen = false;
-    link_->wifiPort.state = OpenPending;
+    link_->wifiPort.openByWorker();
     return true;
 }
 
@@ -50,11 +48,11 @@ void EscSession::start() {
 
 bool EscSession::adapterArrived(const std::string& path) {
     USBDevice& usb = link_->usbPort;
-    if (link_->activePort() != &usb || usb.state.load() != Closed)
+    if (link_->activePort() != &usb || !usb.closed())
         return false;
     // The worker reads the path when it retries an open.
     link_->setDevicePath(path);
-    if (link_->openPort() && usb.state.load() == Open) {
+    if (link_->openPort() && usb.isOpen()) {
         view_.appendStatusLog(u"USB Interface detected.");
         view_.appendStatusLog(u"Waiting ESC...");
         move(StateInput::AdapterOpened);
@@ -68,7 +66,7 @@ bool EscSession::adapterArrived(const std::string& path) {
 void EscSession::adapterRemoved(const std::string& path) {
     // The worker sees the closed port, resets the link and reports the loss.
     if (link_->isUsbAdapterPath(path)) {
-        link_->usbPort.state = Closed;
+        link_->usbPort.markClosed();
         link_->wakeWorker();
         move(StateInput::AdapterClosed);
     }
@@ -194,6 +192,32 @@ bool EscSession::linkHeld() const {
     return job && job->kind() == JobKind::HoldLink;
 }
 
+void EscSession::enableSetup(bool enabled) {
+    connection_.setupEnabled = enabled;
+    view_.postUiCommand(enabled ? UiCommand::EnableSetupButton : UiCommand::DisableSetupButton);
+}
+
+bool EscSession::settingsFilesUsable() const {
+    const ConnectionState now = state();
+    const bool firmware = now == ConnectionState::BackingUp ||
+                          now == ConnectionState::WritingFirmware ||
+                          now == ConnectionState::WaitingAfterWrite || firmwareJobQueued();
+    return connection_.setupEnabled && connection_.deviceReady && !demo_ &&
+           !connection_.settingsBlocked && !firmware;
+}
+
+std::optional<SettingsBlocks> EscSession::settledSettings() const {
+    const LinkJob* running = jobs_.running();
+    if (!jobs_.waiting().empty() || (running && running->kind() != JobKind::ReadBlackBox))
+        return std::nullopt;
+    if (link_->paramBlock.data.empty() || link_->attribTableBlock.data.empty())
+        return std::nullopt;
+    return SettingsBlocks{
+        link_->paramBlock.data,
+        connection_.extendedParams ? uint8_t{CmdReadParamsExt} : uint8_t{CmdReadParams},
+        link_->attribTableBlock.data};
+}
+
 bool EscSession::updateAccepted() const {
     return connection_.updateAccepted || (written_ && written_->accepted);
 }
@@ -250,7 +274,7 @@ void EscSession::move(StateInput input) {
     const ConnectionState before = state();
     StateHeld held;
     const PortBase* port = link_->activePort();
-    held.portOpen = port && port->state.load() != Closed;
+    held.portOpen = port && !port->closed();
     held.secondStageOwed = pendingSecondStage_.has_value();
     resting_ = nextState(resting_, input, held);
     if (state() != before)

@@ -132,6 +132,12 @@ class EscSession final : private JobQueue::Host {
     // Firmware blocks are going out (or about to): closing now leaves the ESC unusable.
     [[nodiscard]] bool firmwareBeingWritten() const;
     [[nodiscard]] bool linkHeld() const;
+    // The settings-file menu may act: an identified ESC whose settings are offered (ESC Setup is
+    // enabled), never in demo mode or while a firmware update runs or waits.
+    [[nodiscard]] bool settingsFilesUsable() const;
+    // The blocks the pages were built from on this connection, while nothing replaces them (no
+    // settings transfer runs or waits; a BlackBox read leaves them); none otherwise.
+    [[nodiscard]] std::optional<SettingsBlocks> settledSettings() const;
     [[nodiscard]] const JobQueue& jobs() const { return jobs_; }
     // A firmware write runs or waits.
     [[nodiscard]] bool firmwareJobQueued() const;
@@ -181,8 +187,9 @@ class EscSession final : private JobQueue::Host {
         bool resumeAsked = false;
         // The journal's check and the restore offer wait for the completion box's answer.
         bool followUpWaits = false;
-        // ESC Setup is offered on this connection.
+        // ESC Setup is offered on this connection, and its button is enabled now.
         bool settingsOffered = false;
+        bool setupEnabled = false;
         bool deviceReady = false;
         bool settingsBlocked = false;
         bool setupActive = false;
@@ -295,6 +302,8 @@ class EscSession final : private JobQueue::Host {
     // Moves the state the connection rests in by the transition table.
     void move(StateInput input);
     void setStatusLog(std::u16string_view text) { view_.appendStatusLog(text); }
+    // Enables or disables ESC Setup, and keeps what it shows.
+    void enableSetup(bool enabled);
 
     Clock& clock_;
     EventSink& events_;

@@ -149,7 +149,7 @@ void EscSession::readCompleted(uint8_t code) {
         case CmdReadAttribTable:
             view_.appendStatusLog(u"Getting AttribTable... Done.");
             view_.postUiCommand(UiCommand::AttribTableArrived);
-            view_.postUiCommand(UiCommand::EnableSetupButton);
+            enableSetup(true);
             break;
         case CmdWriteFirmwareAlt:
             view_.appendStatusLog(u"Getting BlackBox Area... Done.");
@@ -205,7 +205,7 @@ void EscSession::levelTest() {
     if (written_)
         written_->upgradeInProgress = true;
     if (PortBase* port = link_->activePort())
-        port->keepAliveEnabled = false;
+        port->setPolling(false);
 }
 
 void EscSession::linkLost() {
@@ -227,7 +227,7 @@ void EscSession::linkLost() {
     view_.resetToOffline(upgradeInProgress());
     view_.postUiCommand(UiCommand::HideProgress);
     // A TCP adapter has no arrival notice: the worker connects again as soon as it answers.
-    if (link_->usesWifiPort() && link_->wifiPort.state.load() == Closed)
+    if (link_->usesWifiPort() && link_->wifiPort.closed())
         link_->reconnect();
     move(StateInput::LinkLost);
 }

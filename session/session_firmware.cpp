@@ -45,9 +45,9 @@ void EscSession::automaticUpdate() {
         (void)LoadEmbeddedImage(link, choice.imageId);
         link.embeddedImage.code = CmdWriteFirmware;
         link.setBlocksTotal(link.embeddedImage.count);
-        connection_.embeddedWrite = EmbeddedWrite{choice.imageId, identity_.modelCode,
-                                                  imageModelCode(link.embeddedImage),
-                                                  link.adapterName()};
+        connection_.embeddedWrite =
+            EmbeddedWrite{choice.imageId, identity_.modelCode, imageModelCode(link.embeddedImage),
+                          link.adapterName()};
         connection_.firstStage = choice.setsSecondStage;
     };
     (void)submitFlash(std::move(plan), true, [this](FlashJob& job) -> std::string {
@@ -160,7 +160,7 @@ bool EscSession::submitFlash(FlashPlan plan, bool automatic,
         view_.postUiCommand(C::DisableFirmwareButton);
         if (automatic)
             return;
-        view_.postUiCommand(C::DisableSetupButton);
+        enableSetup(false);
         view_.postUiCommand(C::DisableSave);
         view_.setDataLogMenuEnabled(false);
     };

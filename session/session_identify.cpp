@@ -61,7 +61,7 @@ void EscSession::identityReceived() {
             // A poll that began before the level test stopped the polls turned them on again.
             if (written_->upgradeInProgress)
                 if (PortBase* port = link_->activePort())
-                    port->keepAliveEnabled = false;
+                    port->setPolling(false);
             return;
         case IdentityReport::Identify:
             break;
@@ -184,13 +184,13 @@ void EscSession::finishIdentification(IdentifyOutcome outcome) {
     if (outcome.write != Write::Embedded && !connection_.followUpWaits)
         offerResume();
 
-    view_.postUiCommand(C::DisableSetupButton);
+    enableSetup(false);
     connection_.settingsOffered = outcome.settingsOffered;
     if (outcome.settingsOffered) {
         view_.destroyControls();
         view_.postUiCommand(C::RefreshPages);
         connection_.extendedParams = false;
-        view_.postUiCommand(C::EnableSetupButton);
+        enableSetup(true);
         view_.postUiCommand(C::EnableResetProfile);
         offerRestoreWhenFree();
     }
@@ -224,7 +224,7 @@ void EscSession::updateDropped() {
     if (connection_.settingsOffered) {
         view_.destroyControls();
         connection_.extendedParams = false;
-        view_.postUiCommand(C::EnableSetupButton);
+        enableSetup(true);
         view_.postUiCommand(C::EnableResetProfile);
     }
     view_.postUiCommand(C::RefreshPages);

@@ -66,13 +66,13 @@ int CliSession::connect() {
     while (std::chrono::steady_clock::now() < deadline) {
         if (events_.skipTo(IdentityReceived, static_cast<int>(kReopenIntervalMs))) {
             // The jobs follow one another directly; idle polls would only compete.
-            link_.activePort()->keepAliveEnabled = false;
+            link_.activePort()->setPolling(false);
             events_.clear();
             return Ok;
         }
         everOpen = everOpen || link_.activePort()->hasHandle();
         if (!link_.activePort()->hasHandle()) {
-            link_.activePort()->state = Closed;
+            link_.activePort()->markClosed();
             (void)link_.openPort();
         }
     }
@@ -146,7 +146,7 @@ void CliSession::watchAdapter() {
             continue;
         // The worker sees the closed port, resets the link and reports the loss.
         adapterRemoved_ = true;
-        link_.usbPort.state = Closed;
+        link_.usbPort.markClosed();
         link_.wakeWorker();
     }
 }

@@ -135,7 +135,7 @@ std::optional<DeviceIdentity> CliSession::waitForEsc() {
             link_.announceNextIdentity();
         }
         if (!link_.activePort()->hasHandle()) {
-            link_.activePort()->state = Closed;
+            link_.activePort()->markClosed();
             (void)link_.openPort();
         }
         const uint32_t now = clock.now();

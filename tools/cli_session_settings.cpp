@@ -80,10 +80,10 @@ bool CliSession::confirmed() {
     }
     env_.out << "Write these settings to the ESC? Type " << kConfirmWord
              << " to confirm: " << std::flush;
-    link_.activePort()->keepAliveEnabled = true;
+    link_.activePort()->setPolling(true);
     std::string answer;
     std::getline(env_.in, answer);
-    link_.activePort()->keepAliveEnabled = false;
+    link_.activePort()->setPolling(false);
     // The polls' events are not a job's.
     events_.clear();
     if (answer != kConfirmWord) {

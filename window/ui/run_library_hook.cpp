@@ -31,10 +31,8 @@ void CTorvikPanelDlg::attachRunLibrary() {
         c.identity = session_->identity();
         c.modelName = QString::fromStdU16String(session_->modelName()).toStdString();
         // The blocks the pages were built from in this connection: what the ESC holds.
-        if (pagesHoldFreshBlocks())
-            c.settings = runs::RunSettings{
-                uint8_t(session_->extendedParams() ? CmdReadParamsExt : CmdReadParams),
-                link.paramBlock.data, link.attribTableBlock.data};
+        if (const std::optional<SettingsBlocks> shown = pagesBlocks())
+            c.settings = runs::RunSettings{shown->readCode, shown->params, shown->attribTable};
         return c;
     };
     runsController_ = new RunsController(

@@ -57,11 +57,6 @@ uint8_t writeCodeFor(uint8_t readCode) {
     return readCode == CmdReadParamsExt ? CmdWriteParamsExt : CmdWriteParams;
 }
 
-bool firmwareState(ConnectionState state) {
-    return state == ConnectionState::BackingUp || state == ConnectionState::WritingFirmware ||
-           state == ConnectionState::WaitingAfterWrite;
-}
-
 // The profile list's texts of a block, as the pages show them.
 QStringList profileTexts(const std::vector<uint8_t>& block) {
     QStringList texts;
@@ -90,12 +85,7 @@ void CTorvikPanelDlg::buildSettingsMenu(QMenu& menu) {
 }
 
 bool CTorvikPanelDlg::settingsMenuUsable() const {
-    // The ESC Setup button's rule (an identified ESC whose settings are offered), never in demo
-    // mode or while a firmware update runs or waits.
-    const QWidget* setup = control(kEscSetup);
-    return setup && setup->isEnabled() && session_->deviceReady() && !session_->demoMode() &&
-           !session_->settingsBlocked() && !firmwareState(session_->state()) &&
-           !session_->firmwareJobQueued();
+    return session_->settingsFilesUsable();
 }
 
 void CTorvikPanelDlg::updateSettingsMenu() {
@@ -114,17 +104,12 @@ void CTorvikPanelDlg::settingsBox(const QString& title, const QString& text, Pro
     (void)prompter_.ask(this, title, text, Prompter::Buttons::Ok, icon);
 }
 
-bool CTorvikPanelDlg::pagesHoldFreshBlocks() const {
+std::optional<SettingsBlocks> CTorvikPanelDlg::pagesBlocks() const {
     // The pages were built from blocks read in this connection and nothing has replaced them
     // since; after a profile reset the ESC restarts and its settings are read anew.
-    // A BlackBox read leaves them as they are (its end hands its runs to the run library).
-    TorvikLinkCore& core = session_->link();
-    const JobQueue& jobs = session_->jobs();
-    const bool settingsSettled =
-        jobs.waiting().empty() &&
-        (!jobs.running() || jobs.running()->kind() == JobKind::ReadBlackBox);
-    return model_.hasControls() && settingsSettled && !core.paramBlock.data.empty() &&
-           !core.attribTableBlock.data.empty();
+    if (!model_.hasControls())
+        return std::nullopt;
+    return session_->settledSettings();
 }
 
 // ---- save ----------------------------------------------------------------------------------
@@ -132,11 +117,8 @@ bool CTorvikPanelDlg::pagesHoldFreshBlocks() const {
 void CTorvikPanelDlg::OnSaveSettingsFile() {
     if (!settingsMenuUsable())
         return;
-    if (pagesHoldFreshBlocks()) {
-        saveSettingsFrom(
-            {link().paramBlock.data,
-             session_->extendedParams() ? uint8_t{CmdReadParamsExt} : uint8_t{CmdReadParams},
-             link().attribTableBlock.data});
+    if (const std::optional<SettingsBlocks> shown = pagesBlocks()) {
+        saveSettingsFrom(*shown);
         return;
     }
     (void)session_->readSettings([this](const SettingsBlocks& blocks, JobEnd end) {

@@ -304,7 +304,7 @@ class CTorvikPanelDlg : public QDialog, private FirmwareUpdHost, private Session
     // Settings files and backups (settings_handlers.cpp).
     void buildSettingsMenu(QMenu& menu);
     void updateSettingsMenu();
-    [[nodiscard]] bool pagesHoldFreshBlocks() const;
+    [[nodiscard]] std::optional<SettingsBlocks> pagesBlocks() const;
     void saveSettingsFrom(const SettingsBlocks& blocks);
     void loadAndOffer(const QString& path, const QString& title);
     // The file at `path`, or none after a box saying why it cannot be loaded.
