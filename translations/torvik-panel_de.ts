@@ -1028,6 +1028,10 @@ Die Sicherung liegt in
         <translation>Einstellungen gesichert in %1.</translation>
     </message>
     <message>
+        <source>Settings saved to %1.</source>
+        <translation>Einstellungen gespeichert in %1.</translation>
+    </message>
+    <message>
         <source>Settings backup failed: %1.</source>
         <translation>Sicherung der Einstellungen fehlgeschlagen: %1.</translation>
     </message>

@@ -1028,6 +1028,10 @@ La copia se conserva en
         <translation>Ajustes guardados en %1.</translation>
     </message>
     <message>
+        <source>Settings saved to %1.</source>
+        <translation>Ajustes guardados en %1.</translation>
+    </message>
+    <message>
         <source>Settings backup failed: %1.</source>
         <translation>Falló la copia de los ajustes: %1.</translation>
     </message>

@@ -1028,6 +1028,10 @@ La sauvegarde est conservée dans
         <translation>Réglages sauvegardés dans %1.</translation>
     </message>
     <message>
+        <source>Settings saved to %1.</source>
+        <translation>Réglages enregistrés dans %1.</translation>
+    </message>
+    <message>
         <source>Settings backup failed: %1.</source>
         <translation>Échec de la sauvegarde des réglages : %1.</translation>
     </message>

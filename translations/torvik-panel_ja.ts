@@ -1028,6 +1028,10 @@ The backup is kept in
         <translation>設定を %1 にバックアップしました。</translation>
     </message>
     <message>
+        <source>Settings saved to %1.</source>
+        <translation>設定を %1 に保存しました。</translation>
+    </message>
+    <message>
         <source>Settings backup failed: %1.</source>
         <translation>設定のバックアップに失敗しました: %1。</translation>
     </message>

@@ -1028,6 +1028,10 @@ The backup is kept in
         <translation>设置已备份到 %1。</translation>
     </message>
     <message>
+        <source>Settings saved to %1.</source>
+        <translation>设置已保存到 %1。</translation>
+    </message>
+    <message>
         <source>Settings backup failed: %1.</source>
         <translation>设置备份失败：%1。</translation>
     </message>

@@ -47,6 +47,7 @@ constexpr std::array kPatterns = {
                       "No firmware was written: the update was not agreed to on this connection."),
     QT_TRANSLATE_NOOP("torvik::SessionText", "No firmware was written: %1."),
     QT_TRANSLATE_NOOP("torvik::SessionText", "Settings backed up to %1."),
+    QT_TRANSLATE_NOOP("torvik::SessionText", "Settings saved to %1."),
     QT_TRANSLATE_NOOP("torvik::SessionText", "Settings backup failed: %1."),
     QT_TRANSLATE_NOOP("torvik::SessionText", "Flash journal: %1."),
     QT_TRANSLATE_NOOP("torvik::SessionText",
