@@ -94,6 +94,12 @@ void expectNamed(QWidget& window, const char* name) {
         ADD_FAILURE() << name << ": " << fault;
 }
 
+settings::Comparison otherBytesOnly() {
+    settings::Comparison changes;
+    changes.otherBytesDiffer = true;
+    return changes;
+}
+
 // The Settings menu's dialogs, filled as the panel fills them.
 struct SettingsDialogs {
     explicit SettingsDialogs(QWidget* parent)
@@ -103,7 +109,7 @@ struct SettingsDialogs {
           copy({QStringLiteral("#01_Off Road 2WD Blinky"), QStringLiteral("#02_TC Blinky")},
                {QStringLiteral("#01_Off Road 2WD Blinky"), QStringLiteral("#02_TC Blinky")}, 0,
                parent),
-          compare(source, "2026-12-16 17:59:25 UTC", settings::Comparison{.otherBytesDiffer = true},
+          compare(source, "2026-12-16 17:59:25 UTC", otherBytesOnly(),
                   QCoreApplication::translate("torvik::CTorvikPanelDlg", "Load Settings from File"),
                   QCoreApplication::translate("torvik::CTorvikPanelDlg",
                                               "Write these settings to the ESC?"),

@@ -97,6 +97,12 @@ std::vector<std::string> cutTexts(const QWidget& root) {
     return cut;
 }
 
+settings::Comparison otherBytesOnly() {
+    settings::Comparison changes;
+    changes.otherBytesDiffer = true;
+    return changes;
+}
+
 // The Settings menu's dialogs, filled as the panel fills them.
 struct SettingsDialogs {
     explicit SettingsDialogs(QWidget* parent)
@@ -106,7 +112,7 @@ struct SettingsDialogs {
           copy({QStringLiteral("#01_Off Road 2WD Blinky"), QStringLiteral("#02_TC Blinky")},
                {QStringLiteral("#01_Off Road 2WD Blinky"), QStringLiteral("#02_TC Blinky")}, 0,
                parent),
-          compare(source, "2026-12-16 17:59:25 UTC", settings::Comparison{.otherBytesDiffer = true},
+          compare(source, "2026-12-16 17:59:25 UTC", otherBytesOnly(),
                   QCoreApplication::translate("torvik::CTorvikPanelDlg", "Load Settings from File"),
                   QCoreApplication::translate("torvik::CTorvikPanelDlg",
                                               "Write these settings to the ESC?"),
@@ -217,8 +223,9 @@ TEST_P(PanelInLanguage, MessageBoxes) {
         const auto tr = [](const char* source) {
             return QCoreApplication::translate("torvik::CTorvikPanelDlg", source);
         };
-        if (GetParam() != std::string("en"))
+        if (GetParam() != std::string("en")) {
             ASSERT_NE(tr(box.text), QString::fromLatin1(box.text)) << box.title;
+        }
         const auto open = prompter.open(
             &parent, tr(box.title), tr(box.text), box.buttons, Prompter::Icon::Warning,
             [](Prompter::Answer) {}, false);
@@ -229,11 +236,12 @@ TEST_P(PanelInLanguage, MessageBoxes) {
                     shown = b;
             return shown != nullptr;
         }));
-        if (GetParam() != std::string("en"))
+        if (GetParam() != std::string("en")) {
             for (QAbstractButton* button : shown->buttons())
                 for (const char* english : {"&Yes", "Cancel"})
                     EXPECT_NE(button->text(), QLatin1String(english))
                         << "Qt's own texts translated";
+        }
         check(*shown, QString::fromLatin1(box.title).toLower().replace(QLatin1Char(' '), '_'));
     }
 }
