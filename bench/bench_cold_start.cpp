@@ -49,8 +49,8 @@ double coldStart(const std::string& url, bool withClient,
     const auto shown = std::chrono::steady_clock::now();
     if (rowsProbed != nullptr) {
         *rowsProbed = 0;
-        for (size_t r = 1; r < dlg.firmwareDb.rows.size(); ++r)
-            *rowsProbed += dlg.firmwareDb.rows[r].modelCode != 0;
+        for (size_t r = 1; r < dlg.session().firmwareDb().rows.size(); ++r)
+            *rowsProbed += dlg.session().firmwareDb().rows[r].modelCode != 0;
     }
     return Ms(shown - start).count();
 }

@@ -250,8 +250,8 @@ int main(int argc, char** argv) {
             Panel panel(server.url("db50.csv"), cert.pem);
             ms.push_back(panel.startupMs);
             probed = 0;
-            for (size_t r = 1; r < panel.dlg->firmwareDb.rows.size(); ++r)
-                probed += panel.dlg->firmwareDb.rows[r].modelCode != 0;
+            for (size_t r = 1; r < panel.dlg->session().firmwareDb().rows.size(); ++r)
+                probed += panel.dlg->session().firmwareDb().rows[r].modelCode != 0;
             // Once shown: the connection to the ESC.
             stall = std::max(stall, measure([] {}, [&] { return panel.ready(); }).stallMs);
         }

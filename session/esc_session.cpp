@@ -8,19 +8,18 @@
 
 namespace torvik {
 
-EscSession::EscSession(HidTransport& transport, Clock& clock, EventSink& events, SessionView& view,
-                       const FirmwareDb& firmwareDb)
+EscSession::EscSession(HidTransport& transport, Clock& clock, EventSink& events, SessionView& view)
     : clock_(clock),
       events_(events),
       view_(view),
-      firmwareDb_(firmwareDb),
       link_(std::make_unique<TorvikLinkCore>(transport, clock)),
       jobs_(*link_, *this),
       record_(
           "torvik-panel", [this](const std::string& notice) { setStatusLog(utf8ToUtf16(notice)); },
           [this](const std::string& error) {
               setStatusLog(u"Flash journal: " + utf8ToUtf16(error) + u".");
-          }) {
+          }),
+      boxes_(view) {
     link_->setOwnerWindow(&events_);
 }
 

@@ -12,12 +12,14 @@
 
 #include "firmware/model/firmware_db.h"
 #include "firmware/model/firmware_guard.h"
+#include "firmware/model/firmware_update.h"
 #include "firmware/model/flash_journal.h"
 #include "link/tcp_adapter.h"
 #include "link/torvik_link_core.h"
 #include "platform/clock.h"
 #include "platform/event_sink.h"
 #include "platform/hid_transport.h"
+#include "session/box_queue.h"
 #include "session/connection_state.h"
 #include "session/flash_record.h"
 #include "session/identification.h"
@@ -47,9 +49,7 @@ class EscSession final : private JobQueue::Host {
     // How long the worker is held after a profile reset at feature level 254 or 255.
     static constexpr uint32_t kResetHoldMs = 800;
 
-    // `firmwareDb` names the models of the online firmware database (row 0 is its header).
-    EscSession(HidTransport& transport, Clock& clock, EventSink& events, SessionView& view,
-               const FirmwareDb& firmwareDb);
+    EscSession(HidTransport& transport, Clock& clock, EventSink& events, SessionView& view);
     ~EscSession() override;
     EscSession(const EscSession&) = delete;
     EscSession& operator=(const EscSession&) = delete;
@@ -92,6 +92,18 @@ class EscSession final : private JobQueue::Host {
     void writeFirmwareFile(unsigned chosenOn);
     // Writes the link's downloadedImage (of the row chosen on `chosenOn`) after a backup.
     void writeDownloadedFirmware(unsigned chosenOn);
+    // A local firmware file chosen by the user: read and loaded once into the link's fileImage,
+    // its bytes kept for the flash journal. A file that does not load leaves no image (a file
+    // that cannot be read leaves the one loaded before).
+    UpgradeFileResult loadFirmwareFile(const std::string& path);
+    // The Firmware Update dialog opens: no file is chosen yet.
+    void clearFirmwareFile();
+    // The download of the database row chosen on `chosenOn`, from `url`: checked against the
+    // connected ESC, loaded once into the link's downloadedImage, kept for the journal and
+    // written. A refused download is logged and leaves no image; false then.
+    bool downloadArrived(const HttpResponse& response, std::string url, unsigned chosenOn);
+    // The image the user chose as a file: what the dialog shows of it.
+    [[nodiscard]] const DataBlock& chosenFileImage() const { return link_->fileImage; }
     // What the link's fileImage (LocalFile) or downloadedImage (Database) was loaded from: its
     // path or address and its container, which the flash journal keeps before it is written.
     void imageLoaded(ImageSource source, std::string origin, std::vector<uint8_t> container);
@@ -127,7 +139,7 @@ class EscSession final : private JobQueue::Host {
     // answer that allows a firmware write the connection it was given on.
     [[nodiscard]] unsigned connection() const override { return serial_; }
     // The box on screen (the first owed), and how many are owed in all.
-    [[nodiscard]] std::optional<OwedBoxView> boxShown() const;
+    [[nodiscard]] std::optional<OwedBoxView> boxShown() const { return boxes_.shown(); }
     [[nodiscard]] size_t boxesOwed() const { return boxes_.size(); }
     // Firmware blocks are going out (or about to): closing now leaves the ESC unusable.
     [[nodiscard]] bool firmwareBeingWritten() const;
@@ -150,6 +162,11 @@ class EscSession final : private JobQueue::Host {
     [[nodiscard]] bool hasRestoreOffer() const { return restoreOffer_.has_value(); }
     // The backup taken before the running (or last completed) firmware write.
     [[nodiscard]] std::optional<std::filesystem::path> lastBackup() const;
+
+    // The online firmware database (row 0 is its header): its rows name the models the
+    // identification knows and the images the Firmware Update dialog offers.
+    void setFirmwareDb(FirmwareDb db) { firmwareDb_ = std::move(db); }
+    [[nodiscard]] const FirmwareDb& firmwareDb() const { return firmwareDb_; }
 
     // ---- settings ----
     // Lets the automatic update write a build's stand-in images (the simulator only).
@@ -221,12 +238,6 @@ class EscSession final : private JobQueue::Host {
         // the new firmware and passed its check.
         std::optional<TakenBackup> backup;
     };
-    // A box the session waits on, for a connection.
-    struct OwedBox {
-        SessionBox box;
-        unsigned connection = 0;
-        std::u16string detail;
-    };
     // A local file or a download as loaded.
     struct LoadedImage {
         std::string origin;
@@ -264,9 +275,7 @@ class EscSession final : private JobQueue::Host {
 
     // The boxes: asked one at a time, in order; a question ends with its connection.
     void owe(SessionBox box, std::u16string detail = {});
-    void showNextBox();
     void withdrawBoxes();
-    [[nodiscard]] bool owes(SessionBox box) const;
 
     // session_firmware.cpp: the firmware writes.
     void automaticUpdate();
@@ -308,7 +317,7 @@ class EscSession final : private JobQueue::Host {
     Clock& clock_;
     EventSink& events_;
     SessionView& view_;
-    const FirmwareDb& firmwareDb_;
+    FirmwareDb firmwareDb_;
     std::unique_ptr<TorvikLinkCore> link_;
     JobQueue jobs_;
     // The demo's tables are shown, until a device is identified.
@@ -326,8 +335,7 @@ class EscSession final : private JobQueue::Host {
     // first block.
     FlashRecord record_;
     // The boxes owed: the first is on screen, the rest wait their turn.
-    std::deque<OwedBox> boxes_;
-    bool frontShown_ = false;
+    BoxQueue boxes_;
 
     // Kept across connections: the write that went through until its ESC is back and checked,
     // the second stage owed to the ESC that took a first stage, the backup taken before the

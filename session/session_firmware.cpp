@@ -4,6 +4,7 @@
 #include "firmware/model/embedded_catalogue.h"
 #include "firmware/model/firmware_selection.h"
 #include "firmware/model/firmware_update.h"
+#include "platform/http/http_client.h"
 #include "platform/utf8_text.h"
 #include "session/esc_session.h"
 
@@ -76,6 +77,36 @@ void EscSession::rewriteImage(const EmbeddedWrite& written, FirmwareConsent cons
         link.setBlocksTotal(1);
     };
     (void)submitFlash(std::move(plan), false);
+}
+
+UpgradeFileResult EscSession::loadFirmwareFile(const std::string& path) {
+    std::vector<uint8_t> container;
+    const UpgradeFileResult result = loadUpgradeFile(*link_, path, link_->fileImage, &container);
+    if (result == UpgradeFileResult::Loaded)
+        imageLoaded(ImageSource::LocalFile, path, std::move(container));
+    else if (link_->fileImage.data.empty())
+        imageLoaded(ImageSource::LocalFile, {}, {});
+    return result;
+}
+
+void EscSession::clearFirmwareFile() {
+    link_->fileImage = DataBlock{};
+    imageLoaded(ImageSource::LocalFile, {}, {});
+}
+
+bool EscSession::downloadArrived(const HttpResponse& response, std::string url, unsigned chosenOn) {
+    const DownloadCheck check =
+        takeDownloadedImage(*link_, response, identity_.modelCode, link_->downloadedImage);
+    if (!check.ok) {
+        imageLoaded(ImageSource::Database, {}, {});
+        view_.appendStatusLog(check.logLine);
+        return false;
+    }
+    const auto* body = reinterpret_cast<const uint8_t*>(response.body.data());
+    imageLoaded(ImageSource::Database, std::move(url),
+                std::vector<uint8_t>(body, body + response.body.size()));
+    writeDownloadedFirmware(chosenOn);
+    return true;
 }
 
 void EscSession::writeFirmwareFile(unsigned chosenOn) {

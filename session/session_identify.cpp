@@ -15,36 +15,6 @@ constexpr std::u16string_view kSecondStageDroppedText =
     u"The second stage of the firmware update is not written: the connected ESC is not the one "
     u"that took the first stage.";
 
-// Questions end with the connection they were asked on; notices stay until answered.
-bool endsWithConnection(SessionBox box) {
-    switch (box) {
-        case SessionBox::UpdateNotice:
-        case SessionBox::BackupFailed:
-        case SessionBox::ResumeFlash:
-            return true;
-        case SessionBox::UpdateCompleted:
-        case SessionBox::FirmwareCheckFailed:
-            return false;
-    }
-    return true;
-}
-
-std::u16string_view boxTitle(SessionBox box) {
-    switch (box) {
-        case SessionBox::UpdateNotice:
-            return u"UPDATE NOTICE";
-        case SessionBox::UpdateCompleted:
-            return u"UPDATE COMPLETED";
-        case SessionBox::BackupFailed:
-            return u"SETTINGS BACKUP";
-        case SessionBox::FirmwareCheckFailed:
-            return u"FIRMWARE CHECK FAILED";
-        case SessionBox::ResumeFlash:
-            return u"FIRMWARE UPDATE NOT FINISHED";
-    }
-    return u"?";
-}
-
 }  // namespace
 
 void EscSession::identityReceived() {
@@ -118,7 +88,7 @@ void EscSession::identityReceived() {
     // completion box of the update when it is still open.
     const bool restartedAfterWrite = !written_ || written_->restarted;
     if (outcome.kind != IdentifyOutcome::Kind::Unsupported && restartedAfterWrite) {
-        if (owes(SessionBox::UpdateCompleted))
+        if (boxes_.owes(SessionBox::UpdateCompleted))
             connection_.followUpWaits = true;
         else
             followJournal();
@@ -243,48 +213,13 @@ FirmwareConsent EscSession::consentNow(ConsentSource source, ConsentImage image)
 
 // ---- boxes ---------------------------------------------------------------------------------
 
-std::optional<OwedBoxView> EscSession::boxShown() const {
-    if (boxes_.empty())
-        return std::nullopt;
-    return OwedBoxView{boxes_.front().box, boxes_.front().connection};
-}
-
-bool EscSession::owes(SessionBox box) const {
-    return std::any_of(boxes_.begin(), boxes_.end(),
-                       [box](const OwedBox& owed) { return owed.box == box; });
-}
-
 void EscSession::owe(SessionBox box, std::u16string detail) {
-    boxes_.push_back({box, serial_, std::move(detail)});
-    showNextBox();
-}
-
-void EscSession::showNextBox() {
-    if (boxes_.empty() || frontShown_)
-        return;
-    frontShown_ = true;
-    view_.ask(boxes_.front().box, boxes_.front().connection, boxes_.front().detail);
+    boxes_.owe(box, serial_, std::move(detail));
 }
 
 void EscSession::withdrawBoxes() {
-    if (boxes_.empty())
-        return;
-    const OwedBox front = boxes_.front();
-    std::erase_if(boxes_, [this](const OwedBox& owed) {
-        return endsWithConnection(owed.box) && owed.connection != serial_;
-    });
-    if (!boxes_.empty() && boxes_.front().box == front.box &&
-        boxes_.front().connection == front.connection)
-        return;
-    // The box on screen asked about a connection that ended: it goes, and the next one shows.
-    frontShown_ = false;
-    view_.withdraw(front.box, front.connection);
-    view_.appendStatusLog(u"The ESC went away: \"" + std::u16string(boxTitle(front.box)) +
-                          u"\" is closed unanswered.");
-    if (boxes_.empty())
+    if (boxes_.withdrawEnded(serial_) && boxes_.empty())
         offerRestoreWhenFree();
-    else
-        showNextBox();
 }
 
 void EscSession::beginConnection() {
@@ -295,10 +230,8 @@ void EscSession::beginConnection() {
 
 void EscSession::answer(SessionBox box, unsigned connection, bool yes) {
     // Only the box on screen is answered; one asked for a connection that ended acts for nobody.
-    if (boxes_.empty() || boxes_.front().box != box || boxes_.front().connection != connection)
+    if (!boxes_.take(box, connection))
         return;
-    boxes_.pop_front();
-    frontShown_ = false;
     const bool current = connection == serial_;
     switch (box) {
         case SessionBox::UpdateNotice: {
@@ -356,7 +289,7 @@ void EscSession::answer(SessionBox box, unsigned connection, bool yes) {
     if (boxes_.empty())
         offerRestoreWhenFree();
     else
-        showNextBox();
+        boxes_.showNext();
     view_.stateChanged(state());
 }
 

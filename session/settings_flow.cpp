@@ -133,6 +133,36 @@ BuildWanted profileOfFile(settings::SettingsFile file, DeviceIdentity device, un
     };
 }
 
+BuildWanted byRow(settings::SettingsFile file, DeviceIdentity device, std::string modelName,
+                  std::shared_ptr<RowRestoreReport> report) {
+    return [file = std::move(file), device, modelName = std::move(modelName),
+            report = std::move(report)](const SettingsBlocks& current) {
+        RowRestoreReport made;
+        made.decision =
+            settings::decideRestore(file, device, modelName, current.params, current.attribTable);
+        Wanted wanted;
+        switch (made.decision.mode) {
+            case settings::RestoreMode::ByteExact:
+                wanted.block = WantedBlock{file.block, file.writeCode()};
+                break;
+            case settings::RestoreMode::ByRow:
+                made.plan = settings::planRowRestore(file, current.params, current.attribTable);
+                // The ESC's own block with the carried values goes back the way it was read.
+                wanted.block = WantedBlock{made.plan->block, writeCodeFor(current.readCode)};
+                break;
+            case settings::RestoreMode::Refused:
+                // Another product gets the reason a byte-exact restore gives, as wholeFile does.
+                wanted = misfit(file, device, current);
+                if (settings::sameProduct(file.source, device.modelCode, modelName))
+                    wanted.why = made.decision.reason;
+                break;
+        }
+        if (report)
+            *report = std::move(made);
+        return wanted;
+    };
+}
+
 void runSettingsFlow(std::shared_ptr<SettingsLink> link, BuildWanted build, SettingsAsk ask,
                      SettingsFlowDone done) {
     read(std::make_shared<Flow>(

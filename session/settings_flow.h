@@ -14,6 +14,7 @@
 
 #include "link/device_identity.h"
 #include "session/link_jobs.h"
+#include "settings/model/row_restore.h"
 #include "settings/model/settings_file.h"
 
 namespace torvik {
@@ -98,6 +99,20 @@ using BuildWanted = std::function<Wanted(const SettingsBlocks& current)>;
 // goes back the way it was read.
 [[nodiscard]] BuildWanted profileOfFile(settings::SettingsFile file, DeviceIdentity device,
                                         unsigned from, unsigned to);
+
+// What byRow() made of the file the last time the flow built with it: how the file goes back,
+// and for a restore by row its plan, to show before the write and to report after it.
+struct RowRestoreReport {
+    settings::RestoreDecision decision;
+    std::optional<settings::RowRestorePlan> plan;  // ByRow only
+};
+// The file's block as it is when it fits the ESC byte for byte (as wholeFile); else, for the same
+// product with another layout or model code, the ESC's block with the file's rows carried over
+// by label and value, written back the way it was read. Another product is refused with
+// wholeFile's reason. `modelName` is the caller's name for the ESC (empty: the default name);
+// `report`, when given, is filled at each build.
+[[nodiscard]] BuildWanted byRow(settings::SettingsFile file, DeviceIdentity device,
+                                std::string modelName, std::shared_ptr<RowRestoreReport> report);
 
 // What is put to the user before a write; valid during the call of the asking only.
 struct SettingsProposal {

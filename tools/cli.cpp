@@ -38,6 +38,7 @@ struct Options {
     bool noBackup = false;
     bool resume = false;
     bool yes = false;
+    bool byRow = false;
     std::optional<ProfileCopy> profile;
     std::string dbUrl = build::kFirmwareDbUrl;
     std::optional<uint8_t> backupModel;
@@ -180,11 +181,21 @@ struct CommandLine {
                                  "write it after confirmation");
         file(load, "the settings file to load");
         load->add_flag("--yes", o.yes, "write without asking");
+        CLI::Option* byRow = load->add_flag(
+            "--by-row", o.byRow,
+            "for a file whose layout or model code is not the ESC's (the same product, as after "
+            "a firmware update): write its rows by name and value, as the plan shows them");
         load->add_option("--profile", profile,
                          "copy profile FROM of the file into slot TO of the ESC (1-based)")
             ->type_name("FROM:TO")
             ->check(textCheck([](const std::string& v) { return profileArg(v).has_value(); },
-                              "takes FROM:TO, two profile numbers from 1", ""));
+                              "takes FROM:TO, two profile numbers from 1", ""))
+            ->excludes(byRow);
+        load->footer(
+            "A file that does not fit the ESC byte for byte but is of the same product is shown "
+            "as a plan by row and value and written only with --by-row; the exit status is then "
+            "3 when rows of the file could not be carried over.\n"
+            "The program's options (--adapter, --timeout) may come before or after the command.");
         CLI::App* diff = command("diff-settings",
                                  "compare two settings files, or a file with the connected ESC");
         diff->add_option("A", o.file, "a settings file (the older side of two)")->required();
@@ -199,7 +210,7 @@ struct CommandLine {
         app.footer(
             "Run torvik-cli COMMAND --help for a command's options.\n"
             "Exit status: 0 ok, 1 a transfer or file failed, 2 usage error, 3 no adapter "
-            "found, 4 the ESC did not answer.");
+            "found (load-settings --by-row: rows not carried over), 4 the ESC did not answer.");
     }
 
     void addRunsCommand() {
@@ -317,6 +328,7 @@ int runCommandLine(const std::vector<std::string>& args, const Environment& env)
     command.noBackup = o.noBackup;
     command.resume = o.resume;
     command.yes = o.yes;
+    command.byRow = o.byRow;
     command.profile = o.profile;
     command.blackBox = o.blackBox;
     return runDeviceCommand(command, env);

@@ -10,7 +10,15 @@
 namespace torvik::cli {
 
 // Exit statuses of torvik-cli.
-enum Exit { Ok = 0, Failure = 1, Usage = 2, NoDevice = 3, Timeout = 4 };
+enum Exit {
+    Ok = 0,
+    Failure = 1,
+    Usage = 2,
+    NoDevice = 3,
+    Timeout = 4,
+    // load-settings --by-row: written, but rows of the file could not be carried over.
+    RowsNotCarried = 3,
+};
 
 // Where the command line tool reaches the device and writes its output.
 struct Environment {

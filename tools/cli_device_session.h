@@ -80,6 +80,7 @@ class CliSession final : private JobQueue::Host, public FlashConnection {
     class SettingsSteps;
     int misfit(const std::string& why);
     bool confirmed();
+    [[nodiscard]] std::string modelName() const;
     int loadSettings();
     int diffWithDevice();
     int flash();

@@ -27,6 +27,7 @@ struct DeviceCommand {
     bool noBackup = false;
     bool resume = false;
     bool yes = false;
+    bool byRow = false;  // load-settings: write a file of another layout by row
     std::optional<ProfileCopy> profile;
     BlackBoxOutput blackBox;
 };

@@ -16,6 +16,18 @@ namespace {
 // The word a person types to confirm a write of settings.
 constexpr std::string_view kConfirmWord = "yes";
 
+// The rows of a restore by row that matter.
+std::string planRows(const RowRestoreReport& report) {
+    return "Restore by row and value:\n" + terminalText(settings::formatRowRestorePlan(
+                                               *report.plan, settings::PlanRows::WhatMatters));
+}
+
+// The same after why the byte-exact restore does not apply.
+std::string planText(const RowRestoreReport& report) {
+    return "The byte-exact restore does not apply: " + oneLineText(report.decision.reason) + ".\n" +
+           planRows(report);
+}
+
 }  // namespace
 
 // The settings-file flow's link steps: each runs its job to the end, so the flow runs inside its
@@ -93,19 +105,54 @@ bool CliSession::confirmed() {
     return true;
 }
 
+// The ESC's name for a restore by row: the one a settings file of it would carry.
+std::string CliSession::modelName() const {
+    return settings::defaultModelName(identity_.modelCode);
+}
+
 int CliSession::loadSettings() {
     const settings::SettingsFile& file = *file_;
     const auto steps = std::make_shared<SettingsSteps>(*this);
+    const auto report = std::make_shared<RowRestoreReport>();
     BuildWanted build = command_.profile ? profileOfFile(file, identity_, command_.profile->from,
                                                          command_.profile->to)
-                                         : wholeFile(file, identity_);
-    const auto ask = [this](const SettingsProposal& proposal, const SettingsAnswer& answer) {
-        env_.out << terminalText(settings::formatComparison(proposal.comparison));
+                                         : byRow(file, identity_, modelName(), report);
+    const auto ask = [this, &report](const SettingsProposal& proposal,
+                                     const SettingsAnswer& answer) {
+        if (report->plan) {
+            // Without --by-row the plan is shown as the reason nothing is written.
+            if (!command_.byRow) {
+                answer(false);
+                return;
+            }
+            env_.out << planText(*report);
+        } else {
+            env_.out << terminalText(settings::formatComparison(proposal.comparison));
+        }
         answer(confirmed());
+    };
+    // Rows the restore by row leaves out make an exit of their own once the rest is written.
+    const auto carried = [this, &report]() {
+        if (!report->plan)
+            return Ok;
+        env_.out << oneLineText(settings::summarizeRowRestore(*report->plan)) << "\n";
+        if (report->plan->complete())
+            return Ok;
+        env_.err << "torvik-cli: " << report->plan->notCarried()
+                 << " rows of the file were not carried over\n";
+        return RowsNotCarried;
     };
     int status = Failure;
     runSettingsFlow(steps, std::move(build), ask, [&](const SettingsFlowResult& result) {
         using End = SettingsFlowEnd;
+        if (report->plan && !command_.byRow &&
+            (result.end == End::Declined || result.end == End::AlreadyHeld)) {
+            env_.err << "torvik-cli: " << command_.file
+                     << " does not fit the connected ESC byte for byte: "
+                     << oneLineText(report->decision.reason) << "\n"
+                     << planRows(*report) << "torvik-cli: not written; --by-row writes it by row\n";
+            return;
+        }
         switch (result.end) {
             case End::DoesNotFit:
                 status = misfit(result.why);
@@ -118,9 +165,15 @@ int CliSession::loadSettings() {
                          << "; nothing written\n";
                 return;
             case End::AlreadyHeld:
-                env_.out << terminalText(settings::formatComparison(result.comparison))
-                         << "The ESC already has these settings; nothing written.\n";
-                status = Ok;
+                if (report->plan) {
+                    env_.out << planText(*report)
+                             << "The ESC already holds every row that can be carried over; "
+                                "nothing written.\n";
+                } else {
+                    env_.out << terminalText(settings::formatComparison(result.comparison))
+                             << "The ESC already has these settings; nothing written.\n";
+                }
+                status = carried();
                 return;
             case End::NotReadBack:
                 env_.err << "torvik-cli: the write could not be checked\n";
@@ -131,7 +184,7 @@ int CliSession::loadSettings() {
                 return;
             case End::Written:
                 env_.out << "read back: the ESC holds the written settings\n";
-                status = Ok;
+                status = carried();
                 return;
             case End::Declined:
                 return;
@@ -147,21 +200,27 @@ int CliSession::loadSettings() {
 
 int CliSession::diffWithDevice() {
     const auto steps = std::make_shared<SettingsSteps>(*this);
+    const auto report = std::make_shared<RowRestoreReport>();
     int status = Failure;
-    compareWithEsc(steps, wholeFile(*file_, identity_), [&](const SettingsFlowResult& result) {
-        if (result.end == SettingsFlowEnd::DoesNotFit) {
-            status = misfit(result.why);
-            return;
-        }
-        status = steps->status();
-        if (result.end != SettingsFlowEnd::Compared)
-            return;
-        env_.out << "--- the connected ESC (" << settings::defaultModelName(identity_.modelCode)
-                 << " " << hexByte(identity_.modelCode) << ")\n"
-                 << "+++ " << command_.file << " (" << describeSource(file_->source) << ", saved "
-                 << file_->savedAt << ")\n"
-                 << terminalText(settings::formatComparison(result.comparison));
-    });
+    compareWithEsc(
+        steps, byRow(*file_, identity_, modelName(), report),
+        [&](const SettingsFlowResult& result) {
+            if (result.end == SettingsFlowEnd::DoesNotFit) {
+                status = misfit(result.why);
+                return;
+            }
+            status = steps->status();
+            if (result.end != SettingsFlowEnd::Compared)
+                return;
+            env_.out << "--- the connected ESC (" << modelName() << " "
+                     << hexByte(identity_.modelCode) << ")\n"
+                     << "+++ " << command_.file << " (" << describeSource(file_->source)
+                     << ", saved " << file_->savedAt << ")\n";
+            // Another layout: what a load would write, row by row.
+            env_.out << (report->plan
+                             ? planText(*report)
+                             : terminalText(settings::formatComparison(result.comparison)));
+        });
     return status;
 }
 

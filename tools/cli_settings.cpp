@@ -9,6 +9,7 @@
 #include "pages/model/param_block.h"
 #include "platform/utf8_text.h"
 #include "settings/model/backup_store.h"
+#include "settings/model/row_restore.h"
 
 namespace torvik::cli {
 
@@ -121,7 +122,12 @@ int diffSettingsFiles(const std::string& older, const std::string& newer, std::o
         return 1;
     }
     const FileComparison result = compareFiles(*a.file, *b.file);
-    if (!result.comparison) {
+    // Files of one product in other layouts (as before and after a firmware update) with rows
+    // on both sides compare by row.
+    const bool byRow =
+        !result.comparison && !a.file->profiles.empty() && !b.file->profiles.empty() &&
+        settings::sameProduct(a.file->source, b.file->source.modelCode, b.file->source.modelName);
+    if (!result.comparison && !byRow) {
         err << "torvik-cli: cannot compare " << older << " with " << newer << ": "
             << oneLineText(result.error) << "\n";
         return 1;
@@ -129,8 +135,14 @@ int diffSettingsFiles(const std::string& older, const std::string& newer, std::o
     out << "--- " << older << " (" << describeSource(a.file->source) << ", saved "
         << a.file->savedAt << ")\n"
         << "+++ " << newer << " (" << describeSource(b.file->source) << ", saved "
-        << b.file->savedAt << ")\n"
-        << terminalText(settings::formatComparison(*result.comparison));
+        << b.file->savedAt << ")\n";
+    if (byRow) {
+        out << "Compared by row: " << oneLineText(result.error) << ".\n"
+            << terminalText(settings::formatFileRowDiff(settings::diffFilesByRow(*a.file, *b.file),
+                                                        older, newer));
+    } else {
+        out << terminalText(settings::formatComparison(*result.comparison));
+    }
     return 0;
 }
 

@@ -23,8 +23,9 @@ struct FileComparison {
 [[nodiscard]] FileComparison compareFiles(const settings::SettingsFile& older,
                                           const settings::SettingsFile& newer);
 
-// torvik-cli diff-settings A B. Returns the exit status: 0 once compared (with or without
-// differences), 1 when a file does not load or the two do not fit together.
+// torvik-cli diff-settings A B: byte by byte where the files share model code and layout, row by
+// row where they are of one product in other layouts. Returns the exit status: 0 once compared
+// (with or without differences), 1 when a file does not load or the two do not fit together.
 int diffSettingsFiles(const std::string& older, const std::string& newer, std::ostream& out,
                       std::ostream& err);
 

@@ -24,9 +24,6 @@ namespace {
 
 using Page = std::optional<std::string>;
 
-// Labels the summary line names before it only counts.
-constexpr size_t kSummaryLabels = 6;
-
 std::string hexByte(uint8_t value) {
     char text[8];
     std::snprintf(text, sizeof text, "0x%02X", value);
@@ -290,57 +287,58 @@ bool namesAProduct(std::string_view name, uint8_t code) {
     return !name.empty() && name != kNewModelName && name != defaultModelName(code);
 }
 
-std::string profileTitle(const std::string& name) {
-    constexpr std::string_view kPrefix = "Profile ";
-    return "Profile " + oneLineText(name.substr(name.starts_with(kPrefix) ? kPrefix.size() : 0));
-}
-
-std::string pageText(const Page& page) {
-    return page ? oneLineText(*page) : std::string("no page");
-}
-
-std::string shown(const std::string& text, std::optional<uint8_t> raw) {
-    if (!text.empty())
-        return oneLineText(text);
-    return raw ? "(byte " + std::to_string(*raw) + ")" : std::string("-");
-}
-
-// "CURRENT -> NEW" for a row of the ESC, the file's value for a row without one.
-std::string rowLine(const RowRestore& r) {
-    const std::string label = "  " + oneLineText(r.label) + ": ";
-    const std::string old = shown(r.oldText, r.oldRaw);
-    const std::string change =
-        label + shown(r.currentText, r.currentRaw) + " -> " + shown(r.newText, r.newRaw);
-    switch (r.fate) {
-        case RowFate::Carried:
-            if (r.moved())
-                return change + " (carried over; moved from " + pageText(r.filePage) + " to " +
-                       pageText(r.escPage) + ")";
-            return change + " (carried over)";
-        case RowFate::ValueGone:
-            return change + " (not carried over: the file's " + old +
-                   " is no value of this row; the ESC's stays)";
-        case RowFate::NoText:
-            return change + " (not carried over: the file's row has no value text)";
-        case RowFate::NotOnEsc:
-            return label + "the file's " + old +
-                   " (not carried over: no row of this name on the ESC)";
-        case RowFate::Ambiguous:
-            return label + "the file's " + old +
-                   " (not carried over: several rows of this name on the ESC)";
-        case RowFate::NoProfile:
-            return label + "the file's " + old + " (not carried over)";
-        case RowFate::EscOnly:
-            return label + shown(r.currentText, r.currentRaw) + " (not in the file; left as it is)";
-    }
-    return label;
-}
-
 size_t countRows(const RowRestorePlan& plan, bool (*counts)(const RowRestore&)) {
     size_t n = 0;
     for (const ProfileRestore& p : plan.profiles)
         n += size_t(std::count_if(p.rows.begin(), p.rows.end(), counts));
     return n;
+}
+
+// The first entry of each profile slot a file lists.
+std::map<unsigned, const ProfileValues*> profilesBySlot(const SettingsFile& file) {
+    std::map<unsigned, const ProfileValues*> slots;
+    for (const ProfileValues& p : file.profiles)
+        slots.try_emplace(p.index, &p);
+    return slots;
+}
+
+// The rows of one slot both files have, paired by label; only the rows that differ are kept.
+void diffProfile(const ProfileValues& older, const ParamBlock& olderBlock,
+                 const ProfileValues& newer, const ParamBlock& newerBlock, FileRowDiff& diff,
+                 ProfileDifference& out) {
+    const std::vector<Page> olderPages = filePages(olderBlock, older.rows);
+    const std::vector<Page> newerPages = filePages(newerBlock, newer.rows);
+    std::vector<EscRow> olderRows;
+    olderRows.reserve(older.rows.size());
+    for (size_t o = 0; o < older.rows.size(); ++o)
+        olderRows.push_back({o, older.rows[o].label, olderPages[o], {}});
+    const RowMatch match = matchRows(newer.rows, newerPages, olderRows);
+    for (size_t n = 0; n < newer.rows.size(); ++n) {
+        RowDifference d;
+        d.label = newer.rows[n].label;
+        d.newerPage = newerPages[n];
+        d.newerText = newer.rows[n].text;
+        if (const auto o = match.escOfFile[n]) {
+            d.olderPage = olderPages[*o];
+            d.olderText = older.rows[*o].text;
+            if (d.olderText == d.newerText && !d.moved()) {
+                ++diff.same;
+                continue;
+            }
+            ++diff.differ;
+        } else {
+            d.ambiguous = match.missing[n] == RowFate::Ambiguous;
+            ++diff.onlyNewer;
+        }
+        out.rows.push_back(std::move(d));
+    }
+    for (size_t o = 0; o < older.rows.size(); ++o) {
+        if (match.escMatched[o])
+            continue;
+        out.rows.push_back({older.rows[o].label, olderPages[o], std::nullopt, older.rows[o].text,
+                            std::nullopt, false});
+        ++diff.onlyOlder;
+    }
 }
 
 }  // namespace
@@ -449,70 +447,38 @@ RowRestorePlan planRowRestore(const SettingsFile& file, std::span<const uint8_t>
     return plan;
 }
 
-std::string formatRowRestorePlan(const RowRestorePlan& plan) {
-    std::string out;
-    for (const ProfileRestore& p : plan.profiles) {
-        switch (p.fate) {
-            case ProfileFate::Restored:
-                out += profileTitle(p.fileName);
-                if (p.escName != p.fileName)
-                    out += " (on the ESC: " + oneLineText(p.escName) + ")";
-                out += "\n";
-                for (const RowRestore& r : p.rows)
-                    out += rowLine(r) + "\n";
-                break;
-            case ProfileFate::NotOnEsc:
-                out += profileTitle(p.fileName) + ": not on this ESC; its " +
-                       std::to_string(p.rows.size()) + " rows are not carried over\n";
-                break;
-            case ProfileFate::Repeated:
-                out += profileTitle(p.fileName) +
-                       ": listed again in the file; this entry is not carried over\n";
-                break;
-            case ProfileFate::NotInFile:
-                out += profileTitle(p.escName) + ": not in the file; left as it is\n";
-                break;
+FileRowDiff diffFilesByRow(const SettingsFile& older, const SettingsFile& newer) {
+    FileRowDiff diff;
+    const ParamBlock olderBlock(older.block);
+    const ParamBlock newerBlock(newer.block);
+    const auto olderSlots = profilesBySlot(older);
+    const auto newerSlots = profilesBySlot(newer);
+    std::set<unsigned> slots;
+    for (const auto& [index, profile] : olderSlots)
+        slots.insert(index);
+    for (const auto& [index, profile] : newerSlots)
+        slots.insert(index);
+    for (const unsigned index : slots) {
+        const auto o = olderSlots.find(index);
+        const auto n = newerSlots.find(index);
+        ProfileDifference out;
+        out.index = index;
+        if (o != olderSlots.end())
+            out.olderName = o->second->name;
+        if (n != newerSlots.end())
+            out.newerName = n->second->name;
+        if (o == olderSlots.end()) {
+            diff.onlyNewer += n->second->rows.size();
+        } else if (n == newerSlots.end()) {
+            diff.onlyOlder += o->second->rows.size();
+        } else {
+            diffProfile(*o->second, olderBlock, *n->second, newerBlock, diff, out);
+            if (out.rows.empty() && out.olderName == out.newerName)
+                continue;
         }
+        diff.profiles.push_back(std::move(out));
     }
-    if (plan.newActiveProfile != plan.currentActiveProfile) {
-        out += "Active profile: " + numbered("#%02d", plan.currentActiveProfile + 1u) + " -> " +
-               numbered("#%02d", plan.newActiveProfile + 1u) + "\n";
-    }
-    out += std::to_string(plan.carried()) + " rows carried over, " +
-           std::to_string(plan.notCarried()) + " not carried over, " +
-           std::to_string(plan.escOnly()) + " rows of the ESC left as they are.\n";
-    return out;
-}
-
-std::string summarizeRowRestore(const RowRestorePlan& plan) {
-    std::string line = std::to_string(plan.carried()) + " rows carried over";
-    if (plan.complete())
-        return line + "; every row of the file.";
-    line += "; " + std::to_string(plan.notCarried()) + " not";
-    std::vector<std::string_view> labels;
-    std::unordered_set<std::string_view> named;
-    size_t profilesLeft = 0;
-    for (const ProfileRestore& p : plan.profiles) {
-        if (p.fate == ProfileFate::NotOnEsc || p.fate == ProfileFate::Repeated)
-            ++profilesLeft;
-        if (p.fate != ProfileFate::Restored)
-            continue;
-        for (const RowRestore& r : p.rows) {
-            if (r.notCarried() && named.insert(r.label).second)
-                labels.push_back(r.label);
-        }
-    }
-    std::string which;
-    for (size_t i = 0; i < labels.size() && i < kSummaryLabels; ++i)
-        which += (i == 0 ? "" : ", ") + oneLineText(labels[i]);
-    if (labels.size() > kSummaryLabels)
-        which += " and " + std::to_string(labels.size() - kSummaryLabels) + " more";
-    if (profilesLeft != 0) {
-        which += std::string(which.empty() ? "" : "; ") + "the rows of " +
-                 std::to_string(profilesLeft) + (profilesLeft == 1 ? " profile" : " profiles") +
-                 " the ESC does not have";
-    }
-    return line + ": " + which + ".";
+    return diff;
 }
 
 }  // namespace torvik::settings

@@ -128,11 +128,59 @@ struct RowRestorePlan {
                                             std::span<const uint8_t> currentBlock,
                                             std::span<const uint8_t> attribTable);
 
+// Which rows formatRowRestorePlan lists.
+enum class PlanRows : uint8_t {
+    All,
+    // The rows the write changes, the file's rows not carried over and the ESC's rows the file
+    // does not have; a line counts the others.
+    WhatMatters,
+};
+
 // The plan as text lines, one per row with the ESC's value before and after the write ("  Drag
 // Brake: 0% -> 25% (carried over; moved from Brake Settings to Throttle Settings)"), and a last
 // line with the counts.
-[[nodiscard]] std::string formatRowRestorePlan(const RowRestorePlan& plan);
+[[nodiscard]] std::string formatRowRestorePlan(const RowRestorePlan& plan,
+                                               PlanRows rows = PlanRows::All);
 // One line for the status log: how many rows were carried over and which were not.
 [[nodiscard]] std::string summarizeRowRestore(const RowRestorePlan& plan);
+
+// Two settings files of one product in different layouts (another model code, or a firmware
+// update that moved rows), compared row by row: per profile slot, rows paired by label as
+// planRowRestore pairs them, values compared by their texts.
+struct RowDifference {
+    std::string label;  // UTF-8
+    // Each file's page and value text; no text for a row the file has not (or not paired).
+    std::optional<std::string> olderPage;
+    std::optional<std::string> newerPage;
+    std::optional<std::string> olderText;
+    std::optional<std::string> newerText;
+    // A row of the newer file left unpaired because several rows of its label are in the older.
+    bool ambiguous = false;
+    [[nodiscard]] bool paired() const { return olderText && newerText; }
+    [[nodiscard]] bool moved() const { return paired() && olderPage != newerPage; }
+};
+
+struct ProfileDifference {
+    unsigned index = 0;  // 0-based slot
+    // The profile list's texts; none for a slot the file does not have.
+    std::optional<std::string> olderName;
+    std::optional<std::string> newerName;
+    std::vector<RowDifference> rows;  // only the rows that differ
+};
+
+struct FileRowDiff {
+    std::vector<ProfileDifference> profiles;  // only the slots that differ, in slot order
+    size_t same = 0;                          // paired rows with the same text on the same page
+    size_t differ = 0;                        // paired rows with another text or page
+    size_t onlyOlder = 0;  // rows of the older file not paired (slots it alone has included)
+    size_t onlyNewer = 0;
+};
+
+[[nodiscard]] FileRowDiff diffFilesByRow(const SettingsFile& older, const SettingsFile& newer);
+// The differences as text lines ("  Drag Brake: 0% -> 25% (moved from Brake Settings to Throttle
+// Settings)", "  Quick Boot: On (only in a.tvsettings)") under their profiles, and a last line
+// with the counts; the files are named as given.
+[[nodiscard]] std::string formatFileRowDiff(const FileRowDiff& diff, std::string_view olderName,
+                                            std::string_view newerName);
 
 }  // namespace torvik::settings

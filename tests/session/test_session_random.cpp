@@ -140,7 +140,7 @@ class Sequence {
                   ("torvik-random-" + std::to_string(::getpid()) + "-" + std::to_string(seed))),
           adapter_(esc_, clock_, adapterOptions()),
           view_(clock_),
-          session_(adapter_, clock_, sink_, view_, db_),
+          session_(adapter_, clock_, sink_, view_),
           in_(session_.link()) {
         const EscChoice choice = kEscs[pick(std::size(kEscs))];
         esc_.setIdentity({.modelCode = choice.model,
@@ -579,7 +579,6 @@ class Sequence {
     sim::FakeHidAdapter adapter_;
     QueueSink sink_;
     DriverView view_;
-    FirmwareDb db_;
     EscSession session_;
     LinkBaseTestAccess in_;
     std::vector<uint8_t> file_;

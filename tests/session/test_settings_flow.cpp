@@ -11,6 +11,7 @@
 #include "demo/demo_tables.h"
 #include "pages/model/param_block.h"
 #include "session/settings_flow.h"
+#include "sim/changed_tables.h"
 #include "tests/support/session_harness.h"
 
 namespace torvik::test {
@@ -138,6 +139,8 @@ TEST(SettingsFlow, EachPathEndsAsItShould) {
         std::vector<uint8_t> held;  // what the ESC holds before
         uint8_t fileReadCode = CmdReadParamsExt;
         bool otherModel = false;
+        bool byRow = false;          // built with byRow() instead of wholeFile()
+        bool changedLayout = false;  // the ESC runs the GT's second code with its own layout
         bool refusesExtended = false;
         bool refusesWrites = false;
         bool keepsAnotherByte = false;
@@ -148,6 +151,7 @@ TEST(SettingsFlow, EachPathEndsAsItShould) {
         bool asked = true;
         std::optional<uint8_t> writeCode{};  // the write that went out
         std::optional<std::vector<uint8_t>> heldAfter{};
+        settings::RestoreMode mode = settings::RestoreMode::ByteExact;  // byRow()'s decision
     };
     const Case cases[] = {
         {.what = "fits, written and read back",
@@ -238,13 +242,59 @@ TEST(SettingsFlow, EachPathEndsAsItShould) {
          .keepsAnotherByte = true,
          .end = End::ReadBackDiffers,
          .writeCode = CmdWriteParamsExt},
+        {.what = "by row: a file that fits goes back byte-exact",
+         .way = Way::File,
+         .held = changed,
+         .byRow = true,
+         .end = End::Written,
+         .writeCode = CmdWriteParamsExt,
+         .heldAfter = saved},
+        {.what = "by row: another layout gets the plan's block",
+         .way = Way::File,
+         .held = {},
+         .byRow = true,
+         .changedLayout = true,
+         .end = End::Written,
+         .writeCode = CmdWriteParamsExt,
+         .mode = settings::RestoreMode::ByRow},
+        {.what = "by row: the ESC's block goes back the way it was read, not the file's way",
+         .way = Way::File,
+         .held = {},
+         .byRow = true,
+         .changedLayout = true,
+         .refusesExtended = true,
+         .end = End::Written,
+         .writeCode = CmdWriteParams,
+         .mode = settings::RestoreMode::ByRow},
+        {.what = "by row: compared with the plan's block",
+         .way = Way::Compare,
+         .held = {},
+         .byRow = true,
+         .changedLayout = true,
+         .end = End::Compared,
+         .asked = false,
+         .mode = settings::RestoreMode::ByRow},
+        {.what = "by row: another product refused as the byte-exact restore refuses it",
+         .way = Way::File,
+         .held = changed,
+         .otherModel = true,
+         .byRow = true,
+         .end = End::DoesNotFit,
+         .asked = false,
+         .mode = settings::RestoreMode::Refused},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         SessionHarness h;
-        h.identify('Z', 17);
         FlowEsc esc;
         esc.params = c.held;
+        if (c.changedLayout) {
+            const sim::SettingsTables changedTables = sim::changedGtTables();
+            esc.params = changedTables.paramBlock;
+            esc.attrib = changedTables.attribTable;
+        }
+        const std::vector<uint8_t> heldBefore = esc.params;
+        h.identify(c.changedLayout ? sim::kGtSecondCode : 'Z', 17);
         esc.refusesExtended = c.refusesExtended;
         esc.refusesWrites = c.refusesWrites;
         esc.keepsAnotherByte = c.keepsAnotherByte;
@@ -253,8 +303,10 @@ TEST(SettingsFlow, EachPathEndsAsItShould) {
         if (c.otherModel)
             savedFrom.modelCode ^= 0x40;
         const settings::SettingsFile file = settings::makeSettingsFile(
-            savedFrom, "Zentra GT", c.fileReadCode, saved, esc.attrib, "2026-12-16T10:00:00Z");
-        BuildWanted build = wholeFile(file, id);
+            savedFrom, "Zentra GT", c.fileReadCode, saved,
+            demo::demoAttribTable(DemoModel::ZentraGT), "2026-12-16T10:00:00Z");
+        const auto report = std::make_shared<RowRestoreReport>();
+        BuildWanted build = c.byRow ? byRow(file, id, "", report) : wholeFile(file, id);
         if (c.way == Way::Profile3To1)
             build = profileOfFile(file, id, 2, 0);
         else if (c.way == Way::Profile1To99)
@@ -280,6 +332,26 @@ TEST(SettingsFlow, EachPathEndsAsItShould) {
         }
         if (c.heldAfter) {
             EXPECT_EQ(esc.params, *c.heldAfter);
+        }
+        // Another product's file is refused with the reason the byte-exact check gives.
+        if (c.otherModel) {
+            EXPECT_EQ(r.why, settings::checkAgainstDevice(file, id, r.current.params,
+                                                          r.current.attribTable));
+        }
+        if (c.byRow) {
+            EXPECT_EQ(static_cast<int>(report->decision.mode), static_cast<int>(c.mode));
+            EXPECT_EQ(report->plan.has_value(), c.mode == settings::RestoreMode::ByRow);
+        }
+        if (report->plan) {
+            // The plan's block is what was compared, written and read back.
+            ASSERT_TRUE(r.wanted.has_value());
+            EXPECT_EQ(r.wanted->block, report->plan->block);
+            EXPECT_NE(report->plan->block, heldBefore);
+            EXPECT_FALSE(r.comparison.empty());
+            EXPECT_GT(report->plan->carried(), 0u);
+            if (c.end == End::Written) {
+                EXPECT_EQ(esc.params, report->plan->block);
+            }
         }
         if (c.end == End::Written || c.end == End::ReadBackDiffers) {
             EXPECT_EQ(r.readBack, esc.params);

@@ -4,9 +4,9 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QEventLoop>
-#include <QTimer>
 #include <QLabel>
 #include <QSlider>
+#include <QTimer>
 
 #include <chrono>
 #include <memory>
@@ -127,6 +127,14 @@ bool pumpUntil(Pred done, std::chrono::milliseconds guardTime = std::chrono::sec
 // Delivers events for a stretch of real time.
 inline void pumpFor(std::chrono::milliseconds time) {
     (void)pumpUntil([] { return false; }, time);
+}
+
+// Changes the session's firmware database as a new fetch would replace it.
+template <class Change>
+void changeFirmwareDb(CTorvikPanelDlg& dlg, Change change) {
+    FirmwareDb db = dlg.session().firmwareDb();
+    change(db);
+    dlg.session().setFirmwareDb(std::move(db));
 }
 
 inline DeviceIdentity identityOf(uint8_t model, uint8_t letter, uint8_t number, uint8_t level,

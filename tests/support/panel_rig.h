@@ -154,6 +154,12 @@ class PanelRig {
         if (!options.udevRuleFolders.empty())
             dlg->setUdevRuleFolders(options.udevRuleFolders);
         dlg->allowStandInFirmware(options.allowStandInFirmware);
+        // A settings dialog (a comparison, a restore plan) is recorded and cancelled unless a
+        // test answers it: its exec() would wait for a person.
+        dlg->setSettingsDialogRunner([this](QDialog& dialog) {
+            settingsDialogs.push_back(dialog.windowTitle().toStdString());
+            return int{QDialog::Rejected};
+        });
         dlg->installEventFilter(&spy);
         dlg->show();
     }
@@ -276,6 +282,8 @@ class PanelRig {
             all += line + "\n";
         for (const auto& q : prompter.questions())
             all += "box: " + q.title.toStdString() + ": " + q.text.toStdString() + "\n";
+        for (const auto& title : settingsDialogs)
+            all += "settings dialog: " + title + "\n";
         return all;
     }
     [[nodiscard]] QWidget* control(int id) const { return dlg->control(id); }
@@ -317,6 +325,8 @@ class PanelRig {
     std::thread serving;
     ScriptedPrompter prompter;
     MessageSpy spy;
+    // The window titles of the settings dialogs the default runner cancelled.
+    std::vector<std::string> settingsDialogs;
     std::unique_ptr<CTorvikPanelDlg> dlg;
 };
 

@@ -141,8 +141,7 @@ class SessionHarness {
     sim::FakeHidAdapter adapter{esc, clock};
     RecordingSink sink;
     RecordingView view;
-    FirmwareDb db;
-    EscSession session{adapter, clock, sink, view, db};
+    EscSession session{adapter, clock, sink, view};
     LinkBaseTestAccess in{session.link()};
     std::filesystem::path backups =
         std::filesystem::temp_directory_path() /

@@ -17,6 +17,7 @@
 #include "pages/model/param_block.h"
 #include "settings/model/backup_store.h"
 #include "settings/model/settings_file.h"
+#include "sim/changed_tables.h"
 #include "sim/demo_device.h"
 #include "sim/esc_simulator.h"
 #include "sim/fake_hid_adapter.h"
@@ -359,6 +360,128 @@ TEST_F(CliSettings, DiffsTwoFilesOrAFileAndTheDevice) {
     EXPECT_EQ(run({"diff-settings", path("a.tvsettings")}), 1);
 }
 
+// The row of `label` in `profile`; null when there is none.
+const settings::RowValue* rowNamed(const settings::ProfileValues& profile,
+                                   const std::string& label) {
+    for (const settings::RowValue& row : profile.rows)
+        if (row.label == label)
+            return &row;
+    return nullptr;
+}
+
+// A Zentra GT at level 13 backs its settings up before a write that brings it back as the GT's
+// second model code with another settings layout ("Quick Boot" gone, "Start Power" new, "Drag
+// Brake" on another page, "Turbo Delay" in coarser steps). The backup then goes back by row.
+TEST_F(CliSettings, RestoresABackupByRowAfterAnUpdateChangedTheLayout) {
+    sim::SimIdentity gt = sim::demoIdentity(DemoModel::ZentraGT);
+    gt.featureLevel = 13;
+    device->setIdentity(gt);
+    sim::changeGtTablesOnUpdate(*device);
+    const auto image = testing::makeContainer(1028, 9, 2 * 1028, -1, sim::kGtSecondCode);
+    std::ofstream(path("second.fwu"), std::ios::binary)
+        .write(reinterpret_cast<const char*>(image.data()), static_cast<long>(image.size()));
+    ASSERT_TRUE(device->addKnownFirmware(image));
+    ASSERT_EQ(run({"flash", path("second.fwu"), "--force"}), 0) << err.str();
+    ASSERT_EQ(device->identity().modelCode, sim::kGtSecondCode);
+    const auto backups = settings::BackupStore::defaultFolder();
+    ASSERT_TRUE(backups);
+    ASSERT_EQ(settings::BackupStore(*backups).list().size(), 1u);
+    const std::string backup = settings::BackupStore(*backups).list()[0].path.string();
+    const settings::SettingsFile before = load(backup);
+    const std::vector<uint8_t> updated = block();
+    ASSERT_NE(updated.size(), 0u);
+
+    // The comparison with the ESC is the restore by row: the carried rows that change are listed.
+    ASSERT_EQ(run({"diff-settings", backup}), 0) << err.str();
+    EXPECT_TRUE(has(out.str(), "--- the connected ESC (Zentra GT 0x5B)\n")) << out.str();
+    EXPECT_TRUE(has(out.str(),
+                    "The byte-exact restore does not apply: the file is for Zentra GT "
+                    "(model code 0x5A); the connected ESC is Zentra GT (model code "
+                    "0x5B).\nRestore by row and value:\n"))
+        << out.str();
+    EXPECT_GT(countLines(out.str(), "(carried over)"), 0u) << out.str();
+    EXPECT_TRUE(has(out.str(), "(carried over; moved from Brake Settings to Throttle Settings)"))
+        << out.str();
+
+    // Without --by-row: the plan says why, nothing is written.
+    EXPECT_EQ(run({"load-settings", backup, "--yes"}), 1);
+    EXPECT_FALSE(wroteParams());
+    EXPECT_EQ(block(), updated);
+    EXPECT_TRUE(has(err.str(), backup + " does not fit the connected ESC byte for byte: the file "
+                                        "is for Zentra GT (model code 0x5A)"))
+        << err.str();
+    EXPECT_EQ(countLines(err.str(), "Quick Boot: "), before.profiles.size()) << err.str();
+    EXPECT_TRUE(has(err.str(), "not written; --by-row writes it by row\n")) << err.str();
+    // --by-row still needs the answer.
+    EXPECT_EQ(run({"load-settings", backup, "--by-row"}), 1);
+    EXPECT_TRUE(has(err.str(), "not written (use --yes)")) << err.str();
+    EXPECT_FALSE(wroteParams());
+
+    // Written and read back; exit 3 because the new firmware has no "Quick Boot" row.
+    EXPECT_EQ(run({"load-settings", backup, "--by-row", "--yes"}), 3) << err.str();
+    ASSERT_NE(device->lastWrite(CmdWriteParamsExt), nullptr);
+    EXPECT_TRUE(has(out.str(), "Restore by row and value:\n")) << out.str();
+    EXPECT_TRUE(has(out.str(), "read back: the ESC holds the written settings\n")) << out.str();
+    EXPECT_TRUE(has(out.str(), "not: Quick Boot")) << out.str();
+    EXPECT_TRUE(has(err.str(), "rows of the file were not carried over")) << err.str();
+
+    // The ESC now shows the file's value in every row it still has, but values of "Turbo Delay"
+    // its coarser steps do not reach, each of which the plan named.
+    const std::string plan = out.str();
+    ASSERT_EQ(run({"save-settings", path("after.tvsettings")}), 0) << err.str();
+    const settings::SettingsFile after = load(path("after.tvsettings"));
+    ASSERT_EQ(after.profiles.size(), before.profiles.size());
+    size_t same = 0;
+    for (size_t p = 0; p < before.profiles.size(); ++p) {
+        for (const settings::RowValue& row : before.profiles[p].rows) {
+            SCOPED_TRACE(before.profiles[p].name + " " + row.label);
+            const settings::RowValue* now = rowNamed(after.profiles[p], row.label);
+            if (now == nullptr) {
+                EXPECT_EQ(row.label, "Quick Boot");
+                continue;
+            }
+            if (now->text == row.text) {
+                ++same;
+                continue;
+            }
+            EXPECT_EQ(row.label, "Turbo Delay");
+            EXPECT_TRUE(has(plan, "(not carried over: the file's " + row.text)) << plan;
+        }
+    }
+    EXPECT_GT(same, 20 * before.profiles.size());
+
+    // Against the ESC again: nothing carried is left to change.
+    ASSERT_EQ(run({"diff-settings", backup}), 0) << err.str();
+    EXPECT_EQ(countLines(out.str(), "(carried over"), 0u) << out.str();
+    EXPECT_TRUE(has(out.str(), "rows keep the value the ESC has (not listed)")) << out.str();
+
+    // The two files by row: the row gone, the row added, the row moved.
+    unplugged = true;
+    ASSERT_EQ(run({"diff-settings", backup, path("after.tvsettings")}), 0) << err.str();
+    EXPECT_TRUE(has(out.str(), "Compared by row: the files are of different models")) << out.str();
+    EXPECT_EQ(countLines(out.str(), "Quick Boot: "), before.profiles.size()) << out.str();
+    EXPECT_EQ(countLines(out.str(), "(only in " + backup + ")"), before.profiles.size());
+    EXPECT_EQ(countLines(out.str(), "(only in " + path("after.tvsettings") + ")"),
+              before.profiles.size());
+    EXPECT_EQ(countLines(out.str(), "Drag Brake: "), before.profiles.size());
+    EXPECT_EQ(countLines(out.str(), "(moved from Brake Settings to Throttle Settings)"),
+              before.profiles.size());
+    unplugged = false;
+
+    // A file of the new layout under the first code carries every row: exit 0.
+    settings::SettingsFile sameLayout = after;
+    sameLayout.source.modelCode = 'Z';
+    ASSERT_EQ(settings::saveSettingsFile(sameLayout, path("z.tvsettings")), "");
+    std::vector<uint8_t> changed = after.block;
+    const ChangedRow row = changeRows(after).rows.at(0);
+    changed[row.at] = row.value;
+    device->setBlock(CmdReadParamsExt, changed);
+    EXPECT_EQ(run({"load-settings", path("z.tvsettings"), "--by-row", "--yes"}), 0) << err.str();
+    EXPECT_EQ(block(), after.block);
+    EXPECT_TRUE(has(out.str(), "every row of the file")) << out.str();
+    EXPECT_EQ(err.str(), "");
+}
+
 // A value text with the degree sign prints as UTF-8, not as '?'.
 TEST_F(CliSettings, RowTextsPrintAsUtf8) {
     ASSERT_EQ(run({"save-settings", path("s.tvsettings")}), 0) << err.str();
@@ -604,7 +727,7 @@ TEST_F(CliSettings, HelpForTheProgramAndItsCommands) {
         std::vector<std::string> shown;
     } cases[] = {
         {{"--help"}, {"save-settings", "load-settings", "diff-settings", "backups", "doctor"}},
-        {{"load-settings", "--help"}, {"FILE", "--yes", "--profile", "FROM:TO"}},
+        {{"load-settings", "--help"}, {"FILE", "--yes", "--profile", "FROM:TO", "--by-row"}},
         {{"flash", "-h"}, {"--force", "--no-backup"}},
     };
     for (const auto& c : cases) {

@@ -40,17 +40,19 @@ void CTorvikPanelDlg::fetchFirmwareDatabase() {
     };
     for (const std::string& line : extraCaNotices())
         note(line);
-    const FirmwareDbFetchResult result = FetchFirmwareDatabase(firmwareDb, *http_, firmwareDbUrl_);
+    FirmwareDb db;
+    const FirmwareDbFetchResult result = FetchFirmwareDatabase(db, *http_, firmwareDbUrl_);
+    session_->setFirmwareDb(std::move(db));
     if (!result.ok())
         note("firmware database not available: " + result.error);
 }
 
 std::string CTorvikPanelDlg::imageUrl(size_t row) const {
-    return QString::fromStdU16String(firmwareDb.rows.at(row).imageUrl).toStdString();
+    return QString::fromStdU16String(session_->firmwareDb().rows.at(row).imageUrl).toStdString();
 }
 
 bool CTorvikPanelDlg::firmwareRowReachable(size_t row) {
-    if (!http_ || row == 0 || row >= firmwareDb.rows.size())
+    if (!http_ || row == 0 || row >= session_->firmwareDb().rows.size())
         return false;
     return http_->getPrefix(imageUrl(row), kImageProbeBytes, webDeadline()).reachable();
 }
@@ -65,11 +67,11 @@ void CTorvikPanelDlg::OnFirmwareUpdate() {
     // The image chosen last is still waiting for its backup, its turn or its download.
     if (session_->firmwareJobQueued() || firmwareDialog_->downloading())
         return;
-    link().fileImage = DataBlock{};
+    session_->clearFirmwareFile();
     // The dialog shows at once and probes every fitting row at the same time off this thread.
     std::vector<size_t> rows;
     if (http_)
-        rows = fittingFirmwareRows(firmwareDb, identity().modelCode);
+        rows = fittingFirmwareRows(session_->firmwareDb(), identity().modelCode);
     firmwareDialog_->checkAndShow(rows, http_ ? http_->options() : HttpOptions{});
 }
 
@@ -81,13 +83,7 @@ void CTorvikPanelDlg::chooseFirmware(intptr_t choice) {
 void CTorvikPanelDlg::OnSelectUpgradeFile() {
     const QString path = prompter_.openFile(
         this, tr("Open"), tr("Torvik Racing Upgrade Files (*.fwu)"), kUpgradeSuffix);
-    const std::string local = QFile::encodeName(path).toStdString();
-    std::vector<uint8_t> container;
-    // The flash journal keeps the file's bytes as they were loaded.
-    if (loadUpgradeFile(link(), local, link().fileImage, &container) == UpgradeFileResult::Loaded)
-        session_->imageLoaded(ImageSource::LocalFile, local, std::move(container));
-    else if (link().fileImage.data.empty())
-        session_->imageLoaded(ImageSource::LocalFile, {}, {});
+    (void)session_->loadFirmwareFile(QFile::encodeName(path).toStdString());
 }
 
 void CTorvikPanelDlg::OnStartLocalUpgrade() {
@@ -105,7 +101,8 @@ void CTorvikPanelDlg::FirmwareChosen(intptr_t choice) {
         OnStartLocalUpgrade();
         return;
     }
-    if (choice <= 0 || static_cast<size_t>(choice) >= firmwareDb.rows.size() || !http_) {
+    if (choice <= 0 || static_cast<size_t>(choice) >= session_->firmwareDb().rows.size() ||
+        !http_) {
         firmwareDialog_->reject();
         return;
     }
@@ -138,18 +135,8 @@ void CTorvikPanelDlg::FirmwareChosen(intptr_t choice) {
                 restore();
                 return;
             }
-            const DownloadCheck check =
-                takeDownloadedImage(link(), response, identity().modelCode, link().downloadedImage);
-            if (!check.ok) {
-                restore();
-                appendStatusLog(check.logLine);
-                return;
-            }
             restore();
-            const auto* body = reinterpret_cast<const uint8_t*>(response.body.data());
-            session_->imageLoaded(ImageSource::Database, url,
-                                  std::vector<uint8_t>(body, body + response.body.size()));
-            session_->writeDownloadedFirmware(chosenOn);
+            (void)session_->downloadArrived(response, url, chosenOn);
         });
 }
 

@@ -10,7 +10,9 @@
 
 #include "pages/model/settings_model.h"
 #include "platform/utf8_text.h"
+#include "session/settings_flow.h"
 #include "settings/model/backup_store.h"
+#include "settings/ui/row_restore_dialog.h"
 #include "settings/ui/settings_choice_dialogs.h"
 #include "settings/ui/settings_compare_dialog.h"
 #include "window/ui/torvik_panel_dlg.h"
@@ -51,10 +53,6 @@ QString pathText(const std::filesystem::path& path) {
 
 std::string localPath(const QString& path) {
     return QFile::encodeName(path).toStdString();
-}
-
-uint8_t writeCodeFor(uint8_t readCode) {
-    return readCode == CmdReadParamsExt ? CmdWriteParamsExt : CmdWriteParams;
 }
 
 // The profile list's texts of a block, as the pages show them.
@@ -198,41 +196,42 @@ std::optional<settings::SettingsFile> CTorvikPanelDlg::loadSettingsOrSay(const Q
     settings::ParseResult loaded = settings::loadSettingsFile(localPath(path));
     if (!loaded.file)
         settingsBox(title,
-                    tr("%1 cannot be loaded: %2\n\nNothing was written to the ESC.")
+                    QStringLiteral("%1 cannot be loaded: %2\n\nNothing was written to the ESC.")
                         .arg(QDir::toNativeSeparators(path), utf8(loaded.error)),
                     Prompter::Icon::Warning);
     return std::move(loaded.file);
 }
 
-void CTorvikPanelDlg::readAndCheckFit(const settings::SettingsFile& file, const QString& title,
-                                      const QString& misfit,
-                                      std::function<void(const SettingsBlocks&)> then) {
-    (void)session_->readSettings([this, file, title, misfit, then = std::move(then)](
-                                     const SettingsBlocks& blocks, JobEnd end) {
-        if (end != JobEnd::Done) {
-            settingsBox(title, tr(kNotReadText), Prompter::Icon::Warning);
-            return;
-        }
-        const std::string why =
-            settings::checkAgainstDevice(file, identity(), blocks.params, blocks.attribTable);
-        if (!why.empty()) {
-            settingsBox(title, misfit + utf8(why) + tr("\n\nNothing was written to the ESC."),
-                        Prompter::Icon::Warning);
-            return;
-        }
-        then(blocks);
-    });
+// One settings file into the ESC through the session's settings flow: its texts, the file (the
+// restore offer's once taken) and what a restore by row made of it.
+struct CTorvikPanelDlg::FileWrite {
+    QString title;
+    QString question;
+    // Start the box of a file that does not fit, and of a block that cannot be made of it.
+    QString misfit;
+    QString notBuilt;
+    std::optional<settings::SettingsFile> file;
+    std::shared_ptr<RowRestoreReport> report = std::make_shared<RowRestoreReport>();
+    // The restore offer: where the backup is kept.
+    std::optional<std::filesystem::path> backup;
+    bool restoreOffer = false;
+};
+
+std::string CTorvikPanelDlg::escModelName() const {
+    return QString::fromStdU16String(session_->modelName()).toStdString();
 }
 
 void CTorvikPanelDlg::loadAndOffer(const QString& path, const QString& title) {
-    const auto file = loadSettingsOrSay(path, title);
+    auto file = loadSettingsOrSay(path, title);
     if (!file)
         return;
-    readAndCheckFit(*file, title, tr("These settings do not fit the connected ESC: "),
-                    [this, file = *file, title](const SettingsBlocks& current) {
-                        offerBlockWrite(file, current, file.block, file.writeCode(), title,
-                                        tr("Write these settings to the ESC?"));
-                    });
+    auto write = std::make_shared<FileWrite>();
+    write->title = title;
+    write->question = tr("Write these settings to the ESC?");
+    write->misfit = tr("These settings do not fit the connected ESC: ");
+    write->file = std::move(file);
+    BuildWanted build = byRow(*write->file, identity(), escModelName(), write->report);
+    runFileWrite(write, std::move(build));
 }
 
 void CTorvikPanelDlg::OnCopyProfileFromFile() {
@@ -242,67 +241,144 @@ void CTorvikPanelDlg::OnCopyProfileFromFile() {
                                             tr("Torvik Settings (*.tvsettings)"), kSettingsSuffix);
     if (path.isEmpty())
         return;
-    const auto loaded = loadSettingsOrSay(path, tr(kCopyTitle));
+    auto loaded = loadSettingsOrSay(path, tr(kCopyTitle));
     if (!loaded)
         return;
+    auto write = std::make_shared<FileWrite>();
+    write->title = tr(kCopyTitle);
+    write->misfit = tr("This file does not fit the connected ESC: ");
+    write->notBuilt = QStringLiteral("The profile cannot be copied: ");
+    write->file = std::move(loaded);
+    const DeviceIdentity device = identity();
     const unsigned connection = session_->connection();
-    readAndCheckFit(
-        *loaded, tr(kCopyTitle), tr("This file does not fit the connected ESC: "),
-        [this, connection, file = *loaded](const SettingsBlocks& current) {
-            const uint8_t writeCode = writeCodeFor(current.readCode);
-            const QStringList fileProfiles = profileTexts(file.block);
-            const QStringList escProfiles = profileTexts(current.params);
-            const int active = current.params.size() > ParamBlock::kActiveProfile
-                                   ? current.params[ParamBlock::kActiveProfile]
-                                   : 0;
-            ProfileCopyDialog choice(fileProfiles, escProfiles, active, this);
-            if (runSettingsDialog(choice) != QDialog::Accepted ||
-                connection != session_->connection())
-                return;
-            const int from = choice.source();
-            const int to = choice.target();
-            const auto block =
-                from < 0 || to < 0
-                    ? std::nullopt
-                    : settings::copyProfile(current.params, file.block, static_cast<unsigned>(from),
-                                            static_cast<unsigned>(to));
-            if (!block) {
-                settingsBox(
-                    tr(kCopyTitle),
-                    tr("The profile cannot be copied: the file's profiles and the ESC's are "
-                       "laid out differently.\n\nNothing was written to the ESC."),
-                    Prompter::Icon::Warning);
-                return;
-            }
-            offerBlockWrite(file, current, *block, writeCode, tr(kCopyTitle),
-                            tr("Copy %1 of the file into %2 of the ESC?")
-                                .arg(fileProfiles.value(from), escProfiles.value(to)));
-        });
+    // The profiles are chosen once the file is known to fit the ESC's settings as read.
+    BuildWanted build = [this, write, device, connection](const SettingsBlocks& current) {
+        Wanted fit = wholeFile(*write->file, device)(current);
+        if (!fit.block)
+            return fit;
+        const QStringList fileProfiles = profileTexts(write->file->block);
+        const QStringList escProfiles = profileTexts(current.params);
+        const int active = current.params.size() > ParamBlock::kActiveProfile
+                               ? current.params[ParamBlock::kActiveProfile]
+                               : 0;
+        ProfileCopyDialog choice(fileProfiles, escProfiles, active, this);
+        const bool chosen = runSettingsDialog(choice) == QDialog::Accepted &&
+                            choice.source() >= 0 && choice.target() >= 0;
+        if (!chosen || connection != session_->connection())
+            return Wanted{std::nullopt, SettingsFlowEnd::Declined};
+        write->question =
+            tr("Copy %1 of the file into %2 of the ESC?")
+                .arg(fileProfiles.value(choice.source()), escProfiles.value(choice.target()));
+        return profileOfFile(*write->file, device, static_cast<unsigned>(choice.source()),
+                             static_cast<unsigned>(choice.target()))(current);
+    };
+    runFileWrite(write, std::move(build));
 }
 
-void CTorvikPanelDlg::offerBlockWrite(const settings::SettingsFile& file,
-                                      const SettingsBlocks& current,
-                                      const std::vector<uint8_t>& newBlock, uint8_t writeCode,
-                                      const QString& title, const QString& question) {
-    const settings::Comparison changes =
-        settings::compareBlocks(current.params, newBlock, current.attribTable);
-    if (changes.empty()) {
-        settingsBox(title, tr("The ESC already holds these settings; nothing was written."),
-                    Prompter::Icon::Information);
-        return;
+void CTorvikPanelDlg::runFileWrite(const std::shared_ptr<FileWrite>& write, BuildWanted build) {
+    const auto ask = [this, write](const SettingsProposal& proposal, const SettingsAnswer& answer) {
+        answer(askToWrite(*write, proposal));
+    };
+    runSettingsFlow(
+        session_->settingsLink(), std::move(build), ask,
+        [this, write](const SettingsFlowResult& result) { fileWriteEnded(*write, result); });
+}
+
+bool CTorvikPanelDlg::askToWrite(const FileWrite& write, const SettingsProposal& proposal) {
+    const settings::SettingsFile& file = *write.file;
+    if (write.report->plan) {
+        RowRestoreDialog plan(file.source, file.savedAt, *write.report->plan,
+                              write.report->decision.reason, write.title, write.question, this);
+        return runSettingsDialog(plan) == QDialog::Accepted;
     }
-    const std::vector<uint8_t> block = newBlock;
-    const unsigned connection = session_->connection();
-    SettingsCompareDialog compare(file.source, file.savedAt, changes, title, question, this);
-    if (runSettingsDialog(compare) != QDialog::Accepted)
-        return;
-    if (connection != session_->connection() || !settingsMenuUsable()) {
-        appendStatusLog(u"The ESC is not ready for its settings; nothing was written.");
-        return;
+    SettingsCompareDialog compare(file.source, file.savedAt, proposal.comparison, write.title,
+                                  write.question, this);
+    return runSettingsDialog(compare) == QDialog::Accepted;
+}
+
+void CTorvikPanelDlg::fileWriteEnded(const FileWrite& write, const SettingsFlowResult& result) {
+    using End = SettingsFlowEnd;
+    // A step the session refused or a link that went away: the session says so.
+    const bool refused = result.linkEnd == JobEnd::Cancelled || result.linkLost();
+    const QString nothingWritten = QStringLiteral("\n\nNothing was written to the ESC.");
+    const std::optional<settings::RowRestorePlan>& plan = write.report->plan;
+    switch (result.end) {
+        case End::NotRead:
+            if (write.restoreOffer) {
+                // A lost or refused read keeps the offer for later.
+                if (refused)
+                    return;
+                const std::optional<EscSession::TakenBackup> backup = session_->takeRestoreOffer();
+                if (!backup)
+                    return;
+                appendStatusLog((QStringLiteral("The settings backup was not offered for restore: "
+                                                "the ESC's settings could not be read. It is kept "
+                                                "in ") +
+                                 pathText(backup->path) + QLatin1Char('.'))
+                                    .toStdU16String());
+            } else if (!refused) {
+                settingsBox(write.title, tr(kNotReadText), Prompter::Icon::Warning);
+            }
+            return;
+        case End::DoesNotFit:
+            if (write.restoreOffer) {
+                const QString where = write.backup ? pathText(*write.backup) : QString();
+                appendStatusLog((QStringLiteral("The settings backup cannot be restored: ") +
+                                 utf8(result.why) + QStringLiteral(". It is kept in ") + where +
+                                 QLatin1Char('.'))
+                                    .toStdU16String());
+                settingsBox(write.title,
+                            tr("The settings saved before the firmware update cannot be restored: "
+                               "%1.\n\nThe backup is kept in\n%2")
+                                .arg(utf8(result.why), where),
+                            Prompter::Icon::Information);
+                return;
+            }
+            settingsBox(write.title, write.misfit + utf8(result.why) + nothingWritten,
+                        Prompter::Icon::Warning);
+            return;
+        case End::NotBuilt:
+            settingsBox(write.title, write.notBuilt + utf8(result.why) + nothingWritten,
+                        Prompter::Icon::Warning);
+            return;
+        case End::Compared:
+        case End::Declined:
+            return;
+        case End::AlreadyHeld:
+            if (write.restoreOffer) {
+                appendStatusLog(
+                    u"The ESC still holds the settings saved before the firmware update.");
+                return;
+            }
+            settingsBox(write.title,
+                        tr("The ESC already holds these settings; nothing was written."),
+                        Prompter::Icon::Information);
+            return;
+        case End::NotWritten:
+            appendStatusLog(refused ? u"The ESC is not ready for its settings; nothing was written."
+                                    : u"The settings could not be written to the ESC.");
+            return;
+        case End::NotReadBack:
+            appendStatusLog(
+                u"The settings were written, but could not be read back to check them.");
+            return;
+        case End::ReadBackDiffers:
+            appendStatusLog(u"The settings were written, but the ESC reads back other settings.");
+            settingsBox(write.title,
+                        QStringLiteral("The settings were written, but the ESC reads back other "
+                                       "settings than were written. Check them under ESC Setup."),
+                        Prompter::Icon::Warning);
+            return;
+        case End::Written:
+            if (plan) {
+                appendStatusLog((QStringLiteral("Settings restored by row and read back: ") +
+                                 utf8(settings::summarizeRowRestore(*plan)))
+                                    .toStdU16String());
+            } else {
+                appendStatusLog(u"Settings written and read back: the ESC holds them.");
+            }
+            return;
     }
-    // The usual write of the parameter block; the pages then show what the ESC holds, read back
-    // with the code that matches the write, as after ESC Setup.
-    (void)session_->writeSettings(block, writeCode, {.showPages = true});
 }
 
 // ---- the restore offer ---------------------------------------------------------------------
@@ -310,41 +386,21 @@ void CTorvikPanelDlg::offerBlockWrite(const settings::SettingsFile& file,
 void CTorvikPanelDlg::offerRestore() {
     if (!session_->hasRestoreOffer() || !settingsMenuUsable())
         return;
-    // A lost link keeps the offer for the next identification.
-    (void)session_->readSettings([this](const SettingsBlocks& current, JobEnd end) {
-        const std::optional<EscSession::TakenBackup> backup = session_->takeRestoreOffer();
+    auto write = std::make_shared<FileWrite>();
+    write->title = tr(kRestoreOfferTitle);
+    write->question = tr(kRestoreQuestion);
+    write->restoreOffer = true;
+    // The offer is taken once the ESC's settings are read; a lost link keeps it for the next
+    // identification.
+    BuildWanted build = [this, write](const SettingsBlocks& current) {
+        std::optional<EscSession::TakenBackup> backup = session_->takeRestoreOffer();
         if (!backup)
-            return;
-        const QString where = pathText(backup->path);
-        if (end != JobEnd::Done) {
-            appendStatusLog((QStringLiteral("The settings backup was not offered for restore: the "
-                                            "ESC's settings could not be read. It is kept in ") +
-                             where + QLatin1Char('.'))
-                                .toStdU16String());
-            return;
-        }
-        const std::string why = settings::checkAgainstDevice(backup->file, identity(),
-                                                             current.params, current.attribTable);
-        if (!why.empty()) {
-            appendStatusLog((QStringLiteral("The settings backup cannot be restored: ") +
-                             utf8(why) + QStringLiteral(". It is kept in ") + where +
-                             QLatin1Char('.'))
-                                .toStdU16String());
-            settingsBox(tr(kRestoreOfferTitle),
-                        tr("The settings saved before the firmware update cannot be restored: "
-                           "%1.\n\nThe backup is kept in\n%2")
-                            .arg(utf8(why), where),
-                        Prompter::Icon::Information);
-            return;
-        }
-        if (settings::compareBlocks(current.params, backup->file.block, current.attribTable)
-                .empty()) {
-            appendStatusLog(u"The ESC still holds the settings saved before the firmware update.");
-            return;
-        }
-        offerBlockWrite(backup->file, current, backup->file.block, backup->file.writeCode(),
-                        tr(kRestoreOfferTitle), tr(kRestoreQuestion));
-    });
+            return Wanted{std::nullopt, SettingsFlowEnd::Declined};
+        write->file = std::move(backup->file);
+        write->backup = std::move(backup->path);
+        return byRow(*write->file, identity(), escModelName(), write->report)(current);
+    };
+    runFileWrite(write, std::move(build));
 }
 
 }  // namespace torvik

@@ -105,8 +105,8 @@ CTorvikPanelDlg::CTorvikPanelDlg(HidTransport& transport, Prompter& prompter, Cl
       clock_(clock),
       scaleFactor_(scaleFactor),
       sink_(*this),
-      session_(std::make_unique<EscSession>(transport, clock, sink_,
-                                            static_cast<SessionView&>(*this), firmwareDb)),
+      session_(
+          std::make_unique<EscSession>(transport, clock, sink_, static_cast<SessionView&>(*this))),
       tcpAdapter_(std::move(tcpAdapter)),
       http_(std::move(firmwareSource.http)),
       firmwareDbUrl_(std::move(firmwareSource.url)) {
@@ -522,7 +522,7 @@ void CTorvikPanelDlg::askCloseDuringWrite() {
 }
 
 void CTorvikPanelDlg::finalClose() {
-    FreeFirmwareDatabase(firmwareDb);
+    session_->setFirmwareDb({});
     DestroyControls();
     closing_ = true;
     done(QDialog::Accepted);

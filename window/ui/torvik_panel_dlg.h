@@ -26,6 +26,7 @@
 #include "platform/qt/prompter.h"
 #include "platform/qt/qt_event_sink.h"
 #include "session/esc_session.h"
+#include "session/settings_flow.h"
 #include "settings/model/settings_file.h"
 #include "window/model/status_history.h"
 #include "window/model/status_outputs.h"
@@ -245,7 +246,6 @@ class CTorvikPanelDlg : public QDialog, private FirmwareUpdHost, private Session
     [[nodiscard]] bool settingsMenuUsable() const;
 
     // The firmware database: row 0 is the header row and never names a model.
-    FirmwareDb firmwareDb;
 
   public:
     void reject() override;
@@ -310,14 +310,14 @@ class CTorvikPanelDlg : public QDialog, private FirmwareUpdHost, private Session
     // The file at `path`, or none after a box saying why it cannot be loaded.
     std::optional<settings::SettingsFile> loadSettingsOrSay(const QString& path,
                                                             const QString& title);
-    // Reads the ESC's blocks and runs `then` with them when `file` fits them; otherwise a box
-    // says why, starting with `misfit`.
-    void readAndCheckFit(const settings::SettingsFile& file, const QString& title,
-                         const QString& misfit, std::function<void(const SettingsBlocks&)> then);
     int runSettingsDialog(QDialog& dialog);
-    void offerBlockWrite(const settings::SettingsFile& file, const SettingsBlocks& current,
-                         const std::vector<uint8_t>& newBlock, uint8_t writeCode,
-                         const QString& title, const QString& question);
+    // A settings file into the ESC by the session's settings flow: the comparison or the plan of
+    // a restore by row is asked in a dialog, and the end is said in a box or the status log.
+    struct FileWrite;
+    [[nodiscard]] std::string escModelName() const;
+    void runFileWrite(const std::shared_ptr<FileWrite>& write, BuildWanted build);
+    bool askToWrite(const FileWrite& write, const SettingsProposal& proposal);
+    void fileWriteEnded(const FileWrite& write, const SettingsFlowResult& result);
     void offerRestore();
     void settingsBox(const QString& title, const QString& text, Prompter::Icon icon);
     // Hands a prepared parameter write to the session; a refused one leaves `lastRead` as the
@@ -328,10 +328,12 @@ class CTorvikPanelDlg : public QDialog, private FirmwareUpdHost, private Session
 
     // FirmwareUpdHost
     [[nodiscard]] DeviceIdentity updateDevice() const override { return session_->identity(); }
-    [[nodiscard]] const FirmwareDb& updateDatabase() const override { return firmwareDb; }
+    [[nodiscard]] const FirmwareDb& updateDatabase() const override {
+        return session_->firmwareDb();
+    }
     [[nodiscard]] bool firmwareRowReachable(size_t row) override;
     [[nodiscard]] const DataBlock& upgradeFileImage() const override {
-        return session_->link().fileImage;
+        return session_->chosenFileImage();
     }
     void postFirmwareChosen(intptr_t choice) override;
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <functional>
 #include <random>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -176,6 +177,34 @@ struct Case {
 };
 
 void none(Layout&) {}
+
+// The short form lists each row the write changes or does not carry over as the full form
+// does, leaves out the carried rows the ESC already holds and counts them.
+void expectShortForm(const RowRestorePlan& plan) {
+    size_t listed = 0;
+    size_t kept = 0;
+    for (const ProfileRestore& p : plan.profiles) {
+        if (p.fate != ProfileFate::Restored)
+            continue;
+        for (const RowRestore& r : p.rows)
+            ++(r.changes() || r.fate != RowFate::Carried ? listed : kept);
+    }
+    const std::string full = formatRowRestorePlan(plan);
+    const std::string brief = formatRowRestorePlan(plan, PlanRows::WhatMatters);
+    size_t rowLines = 0;
+    std::istringstream lines(brief);
+    for (std::string line; std::getline(lines, line);) {
+        rowLines += line.starts_with("  ") ? 1 : 0;
+        if (!line.ends_with("(not listed).")) {
+            EXPECT_NE(full.find(line + "\n"), std::string::npos) << line;
+        }
+    }
+    EXPECT_EQ(rowLines, listed) << brief;
+    EXPECT_EQ(brief.find("keep the value the ESC has") != std::string::npos, kept > 1) << brief;
+    if (kept > 1) {
+        EXPECT_NE(brief.find(std::to_string(kept) + " rows keep"), std::string::npos) << brief;
+    }
+}
 
 TEST(RowRestore, PlansTable) {
     const std::vector<Case> cases = {
@@ -405,6 +434,7 @@ TEST(RowRestore, PlansTable) {
         const RowRestorePlan plan = planRowRestore(file, esc.block, esc.table);
         expectSound(plan, esc);
         c.check(plan, file);
+        expectShortForm(plan);
         // Profiles pair by index, in the file's order, and their names are noted.
         EXPECT_EQ(plan.profiles[0].fileName, "#01_Off Road 2WD Blinky");
         EXPECT_EQ(plan.profiles[0].escName, "#01_Off Road 2WD Blinky");

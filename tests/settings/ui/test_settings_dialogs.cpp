@@ -1,5 +1,6 @@
-// The comparison shown before a settings block is written, and the choice dialogs beside it, on
-// the offscreen platform: what they list, their buttons, and that no text is cut.
+// The comparison shown before a settings block is written, the plan of a restore by row, and the
+// choice dialogs beside them, on the offscreen platform: what they list, their buttons, and that
+// no text is cut.
 #include <QComboBox>
 #include <QFontMetrics>
 #include <QHeaderView>
@@ -10,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "settings/ui/row_restore_dialog.h"
 #include "settings/ui/settings_choice_dialogs.h"
 #include "settings/ui/settings_compare_dialog.h"
 
@@ -160,6 +162,101 @@ TEST(SettingsCompareDialog, MarkupFromAFileShowsLiterally) {
     // A tool tip is markup: the file name arrives escaped.
     EXPECT_NE(list.list()->item(0)->toolTip().indexOf(QStringLiteral("&lt;b&gt;big&lt;/b&gt;")), -1)
         << list.list()->item(0)->toolTip().toStdString();
+}
+
+// A restore by row of two file profiles into an ESC with three: one row carried and moved, one
+// carried that already holds the value, one whose value is gone, one the ESC lacks, one the file
+// lacks; the ESC's third profile stays.
+settings::RowRestorePlan restorePlan() {
+    using settings::RowFate;
+    using settings::RowRestore;
+    const auto row = [](RowFate fate, std::string label, std::string old, std::string current,
+                        std::string now) {
+        RowRestore r;
+        r.fate = fate;
+        r.label = std::move(label);
+        r.filePage = r.escPage = "Throttle Settings";
+        if (fate != RowFate::EscOnly) {
+            r.oldRaw = 1;
+            r.oldText = std::move(old);
+        }
+        if (fate != RowFate::NotOnEsc) {
+            r.currentRaw = 2;
+            r.currentText = std::move(current);
+            r.newRaw = r.currentText == now ? 2 : 3;
+            r.newText = std::move(now);
+        }
+        return r;
+    };
+    settings::RowRestorePlan plan;
+    RowRestore moved = row(RowFate::Carried, "Drag Brake", "25%", "0%", "25%");
+    moved.filePage = "Brake Settings";
+    plan.profiles.push_back(
+        {0,
+         settings::ProfileFate::Restored,
+         "#01_Race",
+         "#01_Race",
+         {moved, row(RowFate::Carried, "Punch", "Level 3", "Level 3", "Level 3"),
+          row(RowFate::ValueGone, "Turbo Delay", "0.05 Sec", "0.10 Sec", "0.10 Sec"),
+          row(RowFate::NotOnEsc, "Quick Boot", "On", "", ""),
+          row(RowFate::EscOnly, "Start Power", "", "Medium", "Medium")}});
+    plan.profiles.push_back({1, settings::ProfileFate::NotOnEsc, "#02_Rain", "", {}});
+    plan.profiles.push_back({2, settings::ProfileFate::NotInFile, "", "#03", {}});
+    return plan;
+}
+
+TEST(RowRestoreDialog, ListsWhatHappensToEachRowAndCancelIsTheDefault) {
+    const settings::RowRestorePlan plan = restorePlan();
+    RowRestoreDialog dialog(gtSource(), "2026-12-16T17:59:25Z", plan,
+                            "the file is for Zentra GT (model code 0x5A); the connected ESC is "
+                            "Zentra GT (model code 0x5B)",
+                            QStringLiteral("Restore Settings"),
+                            QStringLiteral("Restore the settings saved before the firmware "
+                                           "update?"));
+    EXPECT_EQ(dialog.windowTitle().toStdString(), "Restore Settings");
+    EXPECT_NE(dialog.reasonLabel()->text().indexOf(QStringLiteral("(model code 0x5B)")), -1);
+    const QTreeWidget& tree = *dialog.planTree();
+    const QTreeWidgetItem* header = tree.headerItem();
+    std::vector<std::string> columns;
+    for (int c = 0; c < tree.columnCount(); ++c)
+        columns.push_back(header->text(c).toStdString());
+    EXPECT_EQ(columns, (std::vector<std::string>{"Row", "Old value", "New value", "What happens"}));
+    using Lines = std::vector<std::vector<std::string>>;
+    Lines lines;
+    for (int p = 0; p < tree.topLevelItemCount(); ++p) {
+        const QTreeWidgetItem* profile = tree.topLevelItem(p);
+        lines.push_back({profile->text(0).toStdString()});
+        for (int r = 0; r < profile->childCount(); ++r) {
+            std::vector<std::string> cells;
+            for (int c = 0; c < tree.columnCount(); ++c)
+                cells.push_back(profile->child(r)->text(c).toStdString());
+            lines.push_back(std::move(cells));
+        }
+    }
+    // "Punch" already holds the file's value: counted, not listed.
+    EXPECT_EQ(
+        lines,
+        (Lines{{"#01_Race"},
+               {"Drag Brake", "25%", "25%",
+                "carried over; moved from Brake Settings to Throttle Settings"},
+               {"Turbo Delay", "0.05 Sec", "0.10 Sec",
+                "not carried over: this value no longer exists; the ESC's stays"},
+               {"Quick Boot", "On", "\u2014", "not carried over: no row of this name on the ESC"},
+               {"Start Power", "\u2014", "Medium", "not in the file; left as it is"},
+               {"#02_Rain: not on this ESC; its 0 rows are not carried over"},
+               {"#03: not in the file; left as it is"}}));
+    EXPECT_EQ(dialog.countsLabel()->text().toStdString(),
+              "2 rows carried over, 2 not carried over, 1 rows of the ESC left as they are. 1 "
+              "rows already hold the old value (not listed).");
+
+    EXPECT_EQ(dialog.restoreButton()->text().toStdString(), "Restore");
+    EXPECT_TRUE(dialog.cancelButton()->isDefault());
+    EXPECT_FALSE(dialog.restoreButton()->isDefault());
+    for (const bool restore : {true, false}) {
+        dialog.show();
+        (restore ? dialog.restoreButton() : dialog.cancelButton())->click();
+        EXPECT_EQ(dialog.result(), restore ? QDialog::Accepted : QDialog::Rejected);
+    }
 }
 
 TEST(SettingsChoiceDialogs, BackupsNewestFirstAndProfileSlots) {

@@ -191,7 +191,7 @@ constexpr sim::SimIdentity kGtAt17{.modelCode = 'Z', .featureLevel = 17};
 
 TEST_F(FirmwareDialog, ListsTheModelsReachableRowsAndWritesTheChosenImage) {
     start(kGtAt17, database());
-    ASSERT_EQ(dlg->firmwareDb.count(), 5);
+    ASSERT_EQ(dlg->session().firmwareDb().count(), 5);
     unserve("gt30.fwu");  // probed at start-up, gone by now: 404
     open();
     ASSERT_TRUE(fw().isVisible());
@@ -310,8 +310,10 @@ TEST_F(FirmwareDialog, CancelEndsTheWaitForASilentServerAtOnce) {
     const std::u16string silentUrl =
         u"https://127.0.0.1:" + QString::number(silent.port()).toStdU16String() + u"/x.fwu";
     std::vector<std::u16string> urls;
-    for (FirmwareDbEntry& row : dlg->firmwareDb.rows)
-        urls.push_back(std::exchange(row.imageUrl, silentUrl));
+    changeFirmwareDb(*dlg, [&](FirmwareDb& db) {
+        for (FirmwareDbEntry& row : db.rows)
+            urls.push_back(std::exchange(row.imageUrl, silentUrl));
+    });
     auto* progress = static_cast<QProgressBar*>(dlg->control(kProgress));
     const bool barShown = progress->isVisible();
     const auto windowAsBefore = [&] {
@@ -340,13 +342,16 @@ TEST_F(FirmwareDialog, CancelEndsTheWaitForASilentServerAtOnce) {
     windowAsBefore();
 
     // The rows answer again; the download of the chosen image does not.
-    for (size_t i = 0; i < urls.size(); ++i)
-        dlg->firmwareDb.rows[i].imageUrl = urls[i];
+    changeFirmwareDb(*dlg, [&](FirmwareDb& db) {
+        for (size_t i = 0; i < urls.size(); ++i)
+            db.rows[i].imageUrl = urls[i];
+    });
     open();
     ASSERT_EQ(fw().databaseItemCount(), 3);
     ASSERT_TRUE(fw().updateButton()->isEnabled()) << info().toStdString();
     const QString shown = info();
-    dlg->firmwareDb.rows[fw().rowOfItem()[0]].imageUrl = silentUrl;
+    changeFirmwareDb(*dlg,
+                     [&](FirmwareDb& db) { db.rows[fw().rowOfItem()[0]].imageUrl = silentUrl; });
     const int range = progress->maximum();
     prompter.answerNext(Prompter::Answer::Ok);
     fw().updateButton()->click();
@@ -365,7 +370,9 @@ TEST_F(FirmwareDialog, CancelEndsTheWaitForASilentServerAtOnce) {
     windowAsBefore();
 
     // The dialog works as before afterwards.
-    dlg->firmwareDb.rows[fw().rowOfItem()[0]].imageUrl = urls[fw().rowOfItem()[0]];
+    changeFirmwareDb(*dlg, [&](FirmwareDb& db) {
+        db.rows[fw().rowOfItem()[0]].imageUrl = urls[fw().rowOfItem()[0]];
+    });
     open();
     EXPECT_TRUE(fw().choices()->isEnabled());
     EXPECT_EQ(info(), shown);
@@ -381,7 +388,7 @@ TEST_F(FirmwareDialog, WithoutDatabaseOnlyTheLocalFileIsOffered) {
     options.extraCaFiles = {cert.pem};
     start(kGtAt17, {std::make_unique<CurlHttpClient>(options),
                     "https://127.0.0.1:" + std::to_string(silent.port()) + "/db.csv"});
-    EXPECT_EQ(dlg->firmwareDb.count(), 0);
+    EXPECT_EQ(dlg->session().firmwareDb().count(), 0);
     // Why, logged before the window showed, is in the Status Log window's history.
     const auto& history = dlg->statusHistory().entries();
     EXPECT_TRUE(std::any_of(history.begin(), history.end(), [](const StatusHistory::Entry& e) {
@@ -493,8 +500,10 @@ TEST_F(FirmwareDialog, LinkLossHidesTheDialogAndEndsItsDownload) {
     open();
     ASSERT_TRUE(fw().isVisible());
     testing::SilentListener silent;
-    dlg->firmwareDb.rows[fw().rowOfItem()[0]].imageUrl =
-        u"https://127.0.0.1:" + QString::number(silent.port()).toStdU16String() + u"/x.fwu";
+    changeFirmwareDb(*dlg, [&](FirmwareDb& db) {
+        db.rows[fw().rowOfItem()[0]].imageUrl =
+            u"https://127.0.0.1:" + QString::number(silent.port()).toStdU16String() + u"/x.fwu";
+    });
     prompter.answerNext(Prompter::Answer::Ok);
     fw().updateButton()->click();
     PanelFixture::pump();

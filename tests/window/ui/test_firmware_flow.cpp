@@ -144,9 +144,12 @@ TEST(FirmwareFlow, TwoStageUpdateOfAZentraGtAtLevel13) {
     rig.adapter.plug();
     ASSERT_TRUE(pumpUntil([&] { return rig.control(kEscSetup)->isEnabled(); })) << rig.text();
     EXPECT_EQ(rig.statusLine(), "ESC Online Zentra GT A3.0");
-    // The backup of stage one is of model 'Z': the window says why it cannot restore it.
-    ASSERT_TRUE(pumpUntil([&] { return rig.prompter.questions().size() == 3u; })) << rig.text();
-    EXPECT_EQ(rig.boxTitles().back(), "Restore Settings");
+    // The backup of stage one is of model 'Z', the same product in the same layout: restored by
+    // row, it finds every value in place.
+    ASSERT_TRUE(pumpUntil([&] {
+        return rig.historyHas("The ESC still holds the settings saved before the firmware update.");
+    })) << rig.text();
+    EXPECT_EQ(rig.boxTitles(), (std::vector<std::string>{"UPDATE NOTICE", "UPDATE COMPLETED"}));
     pumpFor(std::chrono::milliseconds(100));
     EXPECT_EQ(rig.uploaded().size(), payload(128).size() + payload(166).size());
 }
@@ -160,9 +163,10 @@ TEST(FirmwareFlow, TwoStageUpdateBehindAnAdapterThatStaysPluggedIn) {
     EXPECT_TRUE(rig.adapter.connected());
     EXPECT_EQ(rig.updates(), 2);
     EXPECT_EQ(rig.uploaded(), concat(payload(128), payload(166)));
-    ASSERT_TRUE(pumpUntil([&] { return rig.prompter.questions().size() == 3u; })) << rig.text();
-    EXPECT_EQ(rig.boxTitles(),
-              (std::vector<std::string>{"UPDATE NOTICE", "UPDATE COMPLETED", "Restore Settings"}));
+    ASSERT_TRUE(pumpUntil([&] {
+        return rig.historyHas("The ESC still holds the settings saved before the firmware update.");
+    })) << rig.text();
+    EXPECT_EQ(rig.boxTitles(), (std::vector<std::string>{"UPDATE NOTICE", "UPDATE COMPLETED"}));
     EXPECT_FALSE(rig.dlg->session().secondStage());
     EXPECT_FALSE(rig.dlg->session().updateAccepted());
 }

@@ -160,9 +160,12 @@ TEST(FlashFollowUp, EachStageOfTheAutomaticUpdateIsChecked) {
     rig.prompter.answerNext(Prompter::Answer::Ok);
     ASSERT_TRUE(pumpUntil([&] { return rig.statusLine() == "ESC Online Zentra GT A3.0"; }))
         << rig.text();
-    ASSERT_TRUE(pumpUntil([&] { return rig.prompter.questions().size() == 3u; })) << rig.text();
+    // The backup (model 'Z') fits the final firmware ('[') by row and holds nothing new.
+    ASSERT_TRUE(pumpUntil([&] {
+        return rig.historyHas("The ESC still holds the settings saved before the firmware update.");
+    })) << rig.text();
     // The boxes stay as they were.
-    EXPECT_EQ(rig.boxTitles(), (Titles{"UPDATE NOTICE", "UPDATE COMPLETED", "Restore Settings"}));
+    EXPECT_EQ(rig.boxTitles(), (Titles{"UPDATE NOTICE", "UPDATE COMPLETED"}));
     EXPECT_TRUE(rig.historyHas("Firmware check: the ESC reports P1.1, as written.")) << rig.text();
     EXPECT_TRUE(rig.historyHas("Firmware check: the ESC reports A3.0, as written.")) << rig.text();
 

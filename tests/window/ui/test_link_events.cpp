@@ -30,7 +30,6 @@ bool logHas(const CTorvikPanelDlg& dlg, const std::string& line) {
     return false;
 }
 
-
 FirmwareDbEntry dbRow(uint8_t model, std::u16string name) {
     FirmwareDbEntry row;
     row.modelCode = model;
@@ -61,8 +60,10 @@ TEST_P(Identification, NamesTheDeviceAndEnablesWhatItAllows) {
     const IdentityCase& c = GetParam();
     PanelFixture f;
     // Row 0 is the header and is never matched; of two rows with one code the first wins.
-    f.dlg->firmwareDb.rows = {dbRow('D', u"HEADER"), dbRow('E', u"Other"), dbRow('D', u"Dynamo"),
-                              dbRow('D', u"Dynamo Two")};
+    changeFirmwareDb(*f.dlg, [&](FirmwareDb& db) {
+        db.rows = {dbRow('D', u"HEADER"), dbRow('E', u"Other"), dbRow('D', u"Dynamo"),
+                   dbRow('D', u"Dynamo Two")};
+    });
     if (c.autoUpdate && !embeddedFirmwareIsStandIn())
         GTEST_SKIP() << "real firmware images: the update notice or the write would follow";
     identify(f, c.id);
@@ -292,7 +293,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, Identification, ::testing::ValuesIn(kIdentityCas
 
 TEST(IdentificationEdges, OnlyTheHeaderRowMakesEveryOtherCodeANewModel) {
     PanelFixture f;
-    f.dlg->firmwareDb.rows = {dbRow('D', u"HEADER")};
+    changeFirmwareDb(*f.dlg, [&](FirmwareDb& db) { db.rows = {dbRow('D', u"HEADER")}; });
     identify(f, identityOf('D', 'V', 21, 20));
     EXPECT_EQ(f.log(), (Lines{"ESC New Model V2.1 connected."}));
 }
@@ -301,7 +302,9 @@ TEST(IdentificationEdges, OnlyTheHeaderRowMakesEveryOtherCodeANewModel) {
 TEST(IdentificationEdges, ADatabaseNameWithMarkupShowsLiterally) {
     PanelFixture f;
     const std::u16string name = u"<b><font color=red size=7>Dynamo</font></b><img src=\"x.png\">";
-    f.dlg->firmwareDb.rows = {dbRow('D', u"HEADER"), dbRow('D', name)};
+    changeFirmwareDb(*f.dlg, [&](FirmwareDb& db) {
+        db.rows = {dbRow('D', u"HEADER"), dbRow('D', name)};
+    });
     identify(f, identityOf('D', 'V', 21, 20));
     auto* status = qobject_cast<QLabel*>(f.control(kStatusText));
     ASSERT_NE(status, nullptr);

@@ -6,6 +6,7 @@
 // Real time, as the other device tests: the requests' 500 ms claim of the idle link must not be
 // eaten up by a worker sleeping on a shared manual clock.
 #include <QAction>
+#include <QComboBox>
 #include <QDir>
 #include <QLabel>
 #include <QTemporaryDir>
@@ -19,11 +20,14 @@
 
 #include <gtest/gtest.h>
 
+#include "demo/demo_tables.h"
 #include "firmware/model/embedded_catalogue.h"
 #include "pages/model/param_block.h"
 #include "settings/model/backup_store.h"
+#include "settings/ui/row_restore_dialog.h"
 #include "settings/ui/settings_choice_dialogs.h"
 #include "settings/ui/settings_compare_dialog.h"
+#include "sim/changed_tables.h"
 #include "sim/demo_device.h"
 #include "tests/support/firmware_images.h"
 #include "tests/support/panel_rig.h"
@@ -34,7 +38,7 @@ namespace {
 using namespace panel_id;
 using Bytes = std::vector<uint8_t>;
 using Lines = std::vector<std::string>;
-using Row = std::vector<std::string>;  // label, current text, new text
+using Row = std::vector<std::string>;  // label, current text, new text (and more for a plan)
 
 constexpr std::array<int, 4> kSettingsItems = {kMenuSaveSettings, kMenuLoadSettings,
                                                kMenuRestoreBackup, kMenuCopyProfile};
@@ -103,6 +107,22 @@ class SettingsRig : public PanelRig {
                 }
             }
             shown.push_back(std::move(s));
+        } else if (auto* plan = dynamic_cast<RowRestoreDialog*>(&dialog)) {
+            Shown s{dialog.windowTitle().toStdString(),
+                    plan->questionLabel()->text().toStdString(),
+                    {}};
+            const QTreeWidget& tree = *plan->planTree();
+            for (int p = 0; p < tree.topLevelItemCount(); ++p) {
+                s.rows.push_back({tree.topLevelItem(p)->text(0).toStdString()});
+                for (int r = 0; r < tree.topLevelItem(p)->childCount(); ++r) {
+                    const QTreeWidgetItem* row = tree.topLevelItem(p)->child(r);
+                    Row cells;
+                    for (int c = 0; c < RowRestoreDialog::kColumnCount; ++c)
+                        cells.push_back(row->text(c).toStdString());
+                    s.rows.push_back(std::move(cells));
+                }
+            }
+            plans.push_back(std::move(s));
         } else if (auto* copy = dynamic_cast<ProfileCopyDialog*>(&dialog)) {
             copy->sourceBox()->setCurrentIndex(copyFrom);
             copy->targetBox()->setCurrentIndex(copyTo);
@@ -148,6 +168,7 @@ class SettingsRig : public PanelRig {
     Spy spy;
     std::deque<int> answers;
     std::vector<Shown> shown;
+    std::vector<Shown> plans;  // rows: label, old value, new value, what happens
     int dialogs = 0;
     int copyFrom = 0;
     int copyTo = 0;
@@ -559,6 +580,141 @@ TEST(PanelSettings, CopyProfileOneOfAFileIntoProfileTwo) {
     ASSERT_EQ(rig.shown.size(), 1u);
     ASSERT_FALSE(rig.shown[0].rows.empty());
     EXPECT_TRUE(rig.shown[0].rows[0][0].starts_with("#02")) << rig.shown[0].rows[0][0];
+}
+
+// A Zentra GT at level 13 takes the two-stage update and comes back as its second model code with
+// another settings layout ("Quick Boot" gone, "Drag Brake" on another page, "Turbo Delay" in
+// coarser steps). The backup from before the update is offered as a restore by row, written,
+// read back, and ESC Setup shows the file's values in the rows carried over.
+TEST(PanelSettings, BackupIsRestoredByRowAfterAnUpdateChangedTheLayout) {
+    SettingsRig rig([](sim::EscSimulator& esc) {
+        sim::setUpDemoDevice(esc, demo::DemoModel::ZentraGT);
+        esc.setIdentity({.modelCode = 'Z', .versionNumber = 21, .featureLevel = 13});
+        for (const uint16_t id : embeddedFirmwareIds()) {
+            const std::span<const uint8_t> item = embeddedFirmware(id);
+            ASSERT_TRUE(esc.addKnownFirmware({item.begin(), item.end()}));
+        }
+        sim::changeGtTablesOnUpdate(esc);
+    });
+    rig.prompter.answerNext(Prompter::Answer::Ok);
+    rig.answers.push_back(QDialog::Accepted);
+    ASSERT_TRUE(pumpUntil([&] { return rig.logHas("Settings restored by row and read back: "); }))
+        << rig.text();
+    EXPECT_EQ(rig.statusLine(), "ESC Online Zentra GT A3.0");
+    ASSERT_EQ(rig.device<uint8_t>([](sim::EscSimulator& d) { return d.identity().modelCode; }),
+              sim::kGtSecondCode);
+    const auto backups = settings::BackupStore(rig.backupDir()).list();
+    ASSERT_EQ(backups.size(), 1u);
+    const settings::SettingsFile backup =
+        *settings::loadSettingsFile(backups[0].path.string()).file;
+    EXPECT_EQ(backup.source.modelCode, 'Z');
+
+    // The plan came first, as the only settings dialog; the comparison was not shown.
+    EXPECT_TRUE(rig.shown.empty());
+    ASSERT_EQ(rig.plans.size(), 1u);
+    const Shown& plan = rig.plans[0];
+    EXPECT_EQ(plan.title, "Restore Settings");
+    EXPECT_EQ(plan.question, "Restore the settings saved before the firmware update?");
+    const auto rowsWith = [&](const std::string& label, const std::string& what) {
+        return std::count_if(plan.rows.begin(), plan.rows.end(), [&](const Row& r) {
+            return r.size() == 4 && r[0] == label && r[3].starts_with(what);
+        });
+    };
+    EXPECT_EQ(size_t(rowsWith("Quick Boot", "not carried over: no row of this name")),
+              backup.profiles.size());
+    EXPECT_GT(rowsWith("Drag Brake", "carried over; moved from Brake Settings to Throttle"), 0);
+    EXPECT_GT(rowsWith("Start Power", "not in the file"), 0);
+    // The status log names the row the new firmware no longer has; the write went out once.
+    EXPECT_TRUE(rig.logHas("Settings restored by row and read back: ")) << rig.text();
+    const std::vector<std::string> log = rig.log();
+    const auto summary = std::find_if(log.begin(), log.end(), [](const std::string& l) {
+        return l.starts_with("Settings restored by row and read back: ");
+    });
+    ASSERT_NE(summary, log.end());
+    EXPECT_NE(summary->find("Quick Boot"), std::string::npos) << *summary;
+    EXPECT_EQ(rig.spy.count(WriteBlockStarted, CmdWriteParamsExt), 1);
+
+    // ESC Setup: every row of the shown profile the ESC still has holds the file's value, but for
+    // the values the plan named as gone.
+    rig.click(kEscSetup);
+    ASSERT_TRUE(pumpUntil([&] { return rig.control(kSave)->isVisible(); })) << rig.text();
+    const int slot = static_cast<QComboBox*>(rig.control(kProfileList))->currentIndex();
+    const auto profile =
+        std::find_if(backup.profiles.begin(), backup.profiles.end(),
+                     [&](const settings::ProfileValues& p) { return int(p.index) == slot; });
+    ASSERT_NE(profile, backup.profiles.end());
+    size_t carried = 0;
+    for (const settings::RowValue& row : profile->rows) {
+        SCOPED_TRACE(row.label);
+        if (row.label == "Quick Boot")
+            continue;
+        const QString shownText = rig.row(QString::fromStdString(row.label)).valueText->text();
+        if (shownText.toStdString() == row.text) {
+            ++carried;
+            continue;
+        }
+        EXPECT_GT(rowsWith(row.label, "not carried over: this value no longer exists"), 0)
+            << shownText.toStdString() << " instead of " << row.text;
+    }
+    EXPECT_GT(carried, 20u);
+    EXPECT_EQ(rig.boxTitles(), (Lines{"UPDATE NOTICE", "UPDATE COMPLETED"})) << rig.text();
+}
+
+// Load Settings with a file of the GT's first layout on a GT of the second: the plan is shown,
+// Cancel (the answer without a script) writes nothing, Restore writes the plan's block.
+TEST(PanelSettings, LoadSettingsOfAnotherLayoutShowsThePlanAndWritesOnlyOnRestore) {
+    SettingsRig rig([](sim::EscSimulator& esc) {
+        sim::setUpDemoDevice(esc, demo::DemoModel::ZentraGT);
+        const sim::SettingsTables tables = sim::changedGtTables();
+        esc.setIdentity({.modelCode = sim::kGtSecondCode,
+                         .versionLetter = 'A',
+                         .versionNumber = 30,
+                         .featureLevel = 17});
+        for (const uint8_t code : {CmdReadParams, CmdReadParamsExt})
+            esc.setBlock(code, tables.paramBlock);
+        esc.setBlock(CmdReadAttribTable, tables.attribTable);
+    });
+    rig.awaitMenu();
+    const Bytes before = rig.block(CmdReadParamsExt);
+    settings::SettingsFile file = settings::makeSettingsFile(
+        {.modelCode = 'Z',
+         .identityMarker = DeviceIdentity::kValidMarker,
+         .versionLetter = 'V',
+         .versionNumber = 21,
+         .featureLevel = 17},
+        "Zentra GT", CmdReadParamsExt, demo::demoParamBlock(demo::DemoModel::ZentraGT),
+        demo::demoAttribTable(demo::DemoModel::ZentraGT), "2026-12-17T18:00:00Z");
+    ASSERT_EQ(settings::saveSettingsFile(file, rig.file("old.tvsettings").toStdString()), "");
+
+    for (const bool restore : {false, true}) {
+        SCOPED_TRACE(restore);
+        if (restore)
+            rig.answers.push_back(QDialog::Accepted);
+        rig.prompter.answerNextFile(rig.file("old.tvsettings"));
+        rig.trigger(kMenuLoadSettings);
+        ASSERT_TRUE(pumpUntil([&] { return rig.plans.size() == (restore ? 2u : 1u); }))
+            << rig.text();
+        const Shown& plan = rig.plans.back();
+        EXPECT_EQ(plan.title, "Load Settings from File");
+        EXPECT_EQ(plan.question, "Write these settings to the ESC?");
+        if (!restore) {
+            rig.awaitMenu();
+            pumpFor(std::chrono::milliseconds(200));
+            EXPECT_EQ(rig.spy.count(WriteBlockStarted, CmdWriteParamsExt), 0);
+            EXPECT_EQ(rig.block(CmdReadParamsExt), before);
+            continue;
+        }
+        ASSERT_TRUE(pumpUntil([&] {
+            return rig.logHas("Settings restored by row and read back: ");
+        })) << rig.text();
+        // Back the way the ESC's block was read; every byte not carried stays the ESC's.
+        const Bytes written = rig.lastWrite(CmdWriteParamsExt);
+        EXPECT_EQ(written, rig.block(CmdReadParamsExt));
+        EXPECT_NE(written, before);
+        EXPECT_EQ(written.size(), before.size());
+    }
+    EXPECT_TRUE(rig.shown.empty());
+    EXPECT_TRUE(rig.prompter.questions().empty()) << rig.text();
 }
 
 }  // namespace
