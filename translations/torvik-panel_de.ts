@@ -441,22 +441,6 @@ Lassen Sie den ESC verbunden und eingeschaltet, bis das Schreiben beendet ist. D
         <translation>Es gibt keine Sicherungen dieses ESC-Modells: Es ist kein Ordner für Sicherungen bekannt.</translation>
     </message>
     <message>
-        <source>%1 cannot be loaded: %2
-
-Nothing was written to the ESC.</source>
-        <translation>%1 kann nicht geladen werden: %2
-
-Auf den ESC wurde nichts geschrieben.</translation>
-    </message>
-    <message>
-        <source>
-
-Nothing was written to the ESC.</source>
-        <translation>
-
-Auf den ESC wurde nichts geschrieben.</translation>
-    </message>
-    <message>
         <source>These settings do not fit the connected ESC: </source>
         <translation>Diese Einstellungen passen nicht zum verbundenen ESC: </translation>
     </message>
@@ -467,14 +451,6 @@ Auf den ESC wurde nichts geschrieben.</translation>
     <message>
         <source>This file does not fit the connected ESC: </source>
         <translation>Diese Datei passt nicht zum verbundenen ESC: </translation>
-    </message>
-    <message>
-        <source>The profile cannot be copied: the file&apos;s profiles and the ESC&apos;s are laid out differently.
-
-Nothing was written to the ESC.</source>
-        <translation>Das Profil kann nicht kopiert werden: Die Profile der Datei und die des ESC sind unterschiedlich aufgebaut.
-
-Auf den ESC wurde nichts geschrieben.</translation>
     </message>
     <message>
         <source>Copy %1 of the file into %2 of the ESC?</source>
@@ -600,6 +576,105 @@ Die Sicherung liegt in
     <message>
         <source>&amp;Compare...</source>
         <translation>&amp;Vergleichen...</translation>
+    </message>
+</context>
+<context>
+    <name>torvik::RowRestoreDialog</name>
+    <message>
+        <source>no page</source>
+        <translation>keine Seite</translation>
+    </message>
+    <message>
+        <source>(byte %1)</source>
+        <translation>(Byte %1)</translation>
+    </message>
+    <message>
+        <source>Profile #%1</source>
+        <translation>Profil #%1</translation>
+    </message>
+    <message>
+        <source>carried over; moved from %1 to %2</source>
+        <translation>übernommen; verschoben von %1 nach %2</translation>
+    </message>
+    <message>
+        <source>carried over</source>
+        <translation>übernommen</translation>
+    </message>
+    <message>
+        <source>not carried over: this value no longer exists; the ESC&apos;s stays</source>
+        <translation>nicht übernommen: Diesen Wert gibt es nicht mehr; der des ESC bleibt</translation>
+    </message>
+    <message>
+        <source>not carried over: the file&apos;s row has no value text</source>
+        <translation>nicht übernommen: Die Zeile der Datei hat keinen Werttext</translation>
+    </message>
+    <message>
+        <source>not carried over: no row of this name on the ESC</source>
+        <translation>nicht übernommen: keine Zeile dieses Namens auf dem ESC</translation>
+    </message>
+    <message>
+        <source>not carried over: several rows of this name on the ESC</source>
+        <translation>nicht übernommen: mehrere Zeilen dieses Namens auf dem ESC</translation>
+    </message>
+    <message>
+        <source>not carried over</source>
+        <translation>nicht übernommen</translation>
+    </message>
+    <message>
+        <source>not in the file; left as it is</source>
+        <translation>nicht in der Datei; bleibt, wie es ist</translation>
+    </message>
+    <message>
+        <source>From: %1</source>
+        <translation>Aus: %1</translation>
+    </message>
+    <message>
+        <source>The settings do not fit this ESC byte for byte (%1). They are restored row by row: each row by its name, each value by its text.</source>
+        <translation>Die Einstellungen passen nicht Byte für Byte zu diesem ESC (%1). Sie werden Zeile für Zeile wiederhergestellt: jede Zeile nach ihrem Namen, jeder Wert nach seinem Text.</translation>
+    </message>
+    <message>
+        <source>Row</source>
+        <translation>Zeile</translation>
+    </message>
+    <message>
+        <source>Old value</source>
+        <translation>Alter Wert</translation>
+    </message>
+    <message>
+        <source>New value</source>
+        <translation>Neuer Wert</translation>
+    </message>
+    <message>
+        <source>What happens</source>
+        <translation>Was geschieht</translation>
+    </message>
+    <message>
+        <source>%1 rows carried over, %2 not carried over, %3 rows of the ESC left as they are.</source>
+        <translation>%1 Zeilen übernommen, %2 nicht übernommen, %3 Zeilen des ESC bleiben, wie sie sind.</translation>
+    </message>
+    <message>
+        <source>%1 rows already hold the old value (not listed).</source>
+        <translation>%1 Zeilen haben bereits den alten Wert (nicht aufgeführt).</translation>
+    </message>
+    <message>
+        <source>Restore</source>
+        <translation>Wiederherstellen</translation>
+    </message>
+    <message>
+        <source>%1: not on this ESC; its %2 rows are not carried over</source>
+        <translation>%1: nicht auf diesem ESC; seine %2 Zeilen werden nicht übernommen</translation>
+    </message>
+    <message>
+        <source>%1: listed again in the file; this entry is not carried over</source>
+        <translation>%1: in der Datei erneut aufgeführt; dieser Eintrag wird nicht übernommen</translation>
+    </message>
+    <message>
+        <source>%1: not in the file; left as it is</source>
+        <translation>%1: nicht in der Datei; bleibt, wie es ist</translation>
+    </message>
+    <message>
+        <source>(on the ESC: %1)</source>
+        <translation>(auf dem ESC: %1)</translation>
     </message>
 </context>
 <context>

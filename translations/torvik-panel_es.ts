@@ -441,22 +441,6 @@ Mantenga el ESC conectado y alimentado hasta que termine la escritura. Después 
         <translation>No hay copias de este modelo de ESC: no se conoce ninguna carpeta de copias.</translation>
     </message>
     <message>
-        <source>%1 cannot be loaded: %2
-
-Nothing was written to the ESC.</source>
-        <translation>No se puede cargar %1: %2
-
-No se escribió nada en el ESC.</translation>
-    </message>
-    <message>
-        <source>
-
-Nothing was written to the ESC.</source>
-        <translation>
-
-No se escribió nada en el ESC.</translation>
-    </message>
-    <message>
         <source>These settings do not fit the connected ESC: </source>
         <translation>Estos ajustes no corresponden al ESC conectado: </translation>
     </message>
@@ -467,14 +451,6 @@ No se escribió nada en el ESC.</translation>
     <message>
         <source>This file does not fit the connected ESC: </source>
         <translation>Este archivo no corresponde al ESC conectado: </translation>
-    </message>
-    <message>
-        <source>The profile cannot be copied: the file&apos;s profiles and the ESC&apos;s are laid out differently.
-
-Nothing was written to the ESC.</source>
-        <translation>No se puede copiar el perfil: los perfiles del archivo y los del ESC están organizados de forma distinta.
-
-No se escribió nada en el ESC.</translation>
     </message>
     <message>
         <source>Copy %1 of the file into %2 of the ESC?</source>
@@ -600,6 +576,105 @@ La copia se conserva en
     <message>
         <source>&amp;Compare...</source>
         <translation>C&amp;omparar...</translation>
+    </message>
+</context>
+<context>
+    <name>torvik::RowRestoreDialog</name>
+    <message>
+        <source>no page</source>
+        <translation>sin página</translation>
+    </message>
+    <message>
+        <source>(byte %1)</source>
+        <translation>(byte %1)</translation>
+    </message>
+    <message>
+        <source>Profile #%1</source>
+        <translation>Perfil n.º %1</translation>
+    </message>
+    <message>
+        <source>carried over; moved from %1 to %2</source>
+        <translation>trasladado; movido de %1 a %2</translation>
+    </message>
+    <message>
+        <source>carried over</source>
+        <translation>trasladado</translation>
+    </message>
+    <message>
+        <source>not carried over: this value no longer exists; the ESC&apos;s stays</source>
+        <translation>no trasladado: este valor ya no existe; se mantiene el del ESC</translation>
+    </message>
+    <message>
+        <source>not carried over: the file&apos;s row has no value text</source>
+        <translation>no trasladado: la fila del archivo no tiene texto de valor</translation>
+    </message>
+    <message>
+        <source>not carried over: no row of this name on the ESC</source>
+        <translation>no trasladado: no hay ninguna fila con este nombre en el ESC</translation>
+    </message>
+    <message>
+        <source>not carried over: several rows of this name on the ESC</source>
+        <translation>no trasladado: hay varias filas con este nombre en el ESC</translation>
+    </message>
+    <message>
+        <source>not carried over</source>
+        <translation>no trasladado</translation>
+    </message>
+    <message>
+        <source>not in the file; left as it is</source>
+        <translation>no está en el archivo; se deja como está</translation>
+    </message>
+    <message>
+        <source>From: %1</source>
+        <translation>De: %1</translation>
+    </message>
+    <message>
+        <source>The settings do not fit this ESC byte for byte (%1). They are restored row by row: each row by its name, each value by its text.</source>
+        <translation>Los ajustes no corresponden byte a byte a este ESC (%1). Se restauran fila a fila: cada fila por su nombre, cada valor por su texto.</translation>
+    </message>
+    <message>
+        <source>Row</source>
+        <translation>Fila</translation>
+    </message>
+    <message>
+        <source>Old value</source>
+        <translation>Valor anterior</translation>
+    </message>
+    <message>
+        <source>New value</source>
+        <translation>Valor nuevo</translation>
+    </message>
+    <message>
+        <source>What happens</source>
+        <translation>Qué ocurre</translation>
+    </message>
+    <message>
+        <source>%1 rows carried over, %2 not carried over, %3 rows of the ESC left as they are.</source>
+        <translation>%1 filas trasladadas, %2 no trasladadas, %3 filas del ESC se dejan como están.</translation>
+    </message>
+    <message>
+        <source>%1 rows already hold the old value (not listed).</source>
+        <translation>%1 filas ya tienen el valor anterior (no se muestran).</translation>
+    </message>
+    <message>
+        <source>Restore</source>
+        <translation>Restaurar</translation>
+    </message>
+    <message>
+        <source>%1: not on this ESC; its %2 rows are not carried over</source>
+        <translation>%1: no está en este ESC; sus %2 filas no se trasladan</translation>
+    </message>
+    <message>
+        <source>%1: listed again in the file; this entry is not carried over</source>
+        <translation>%1: aparece de nuevo en el archivo; esta entrada no se traslada</translation>
+    </message>
+    <message>
+        <source>%1: not in the file; left as it is</source>
+        <translation>%1: no está en el archivo; se deja como está</translation>
+    </message>
+    <message>
+        <source>(on the ESC: %1)</source>
+        <translation>(en el ESC: %1)</translation>
     </message>
 </context>
 <context>

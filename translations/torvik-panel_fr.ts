@@ -441,22 +441,6 @@ Gardez l&apos;ESC connecté et alimenté jusqu&apos;à la fin de l&apos;écritur
         <translation>Il n&apos;y a aucune sauvegarde de ce modèle d&apos;ESC : aucun dossier de sauvegardes n&apos;est connu.</translation>
     </message>
     <message>
-        <source>%1 cannot be loaded: %2
-
-Nothing was written to the ESC.</source>
-        <translation>%1 ne peut pas être chargé : %2
-
-Rien n&apos;a été écrit dans l&apos;ESC.</translation>
-    </message>
-    <message>
-        <source>
-
-Nothing was written to the ESC.</source>
-        <translation>
-
-Rien n&apos;a été écrit dans l&apos;ESC.</translation>
-    </message>
-    <message>
         <source>These settings do not fit the connected ESC: </source>
         <translation>Ces réglages ne conviennent pas à l&apos;ESC connecté : </translation>
     </message>
@@ -467,14 +451,6 @@ Rien n&apos;a été écrit dans l&apos;ESC.</translation>
     <message>
         <source>This file does not fit the connected ESC: </source>
         <translation>Ce fichier ne convient pas à l&apos;ESC connecté : </translation>
-    </message>
-    <message>
-        <source>The profile cannot be copied: the file&apos;s profiles and the ESC&apos;s are laid out differently.
-
-Nothing was written to the ESC.</source>
-        <translation>Le profil ne peut pas être copié : les profils du fichier et ceux de l&apos;ESC sont organisés différemment.
-
-Rien n&apos;a été écrit dans l&apos;ESC.</translation>
     </message>
     <message>
         <source>Copy %1 of the file into %2 of the ESC?</source>
@@ -600,6 +576,105 @@ La sauvegarde est conservée dans
     <message>
         <source>&amp;Compare...</source>
         <translation>&amp;Comparer...</translation>
+    </message>
+</context>
+<context>
+    <name>torvik::RowRestoreDialog</name>
+    <message>
+        <source>no page</source>
+        <translation>aucune page</translation>
+    </message>
+    <message>
+        <source>(byte %1)</source>
+        <translation>(octet %1)</translation>
+    </message>
+    <message>
+        <source>Profile #%1</source>
+        <translation>Profil n° %1</translation>
+    </message>
+    <message>
+        <source>carried over; moved from %1 to %2</source>
+        <translation>repris ; déplacé de %1 vers %2</translation>
+    </message>
+    <message>
+        <source>carried over</source>
+        <translation>repris</translation>
+    </message>
+    <message>
+        <source>not carried over: this value no longer exists; the ESC&apos;s stays</source>
+        <translation>non repris : cette valeur n&apos;existe plus ; celle de l&apos;ESC reste</translation>
+    </message>
+    <message>
+        <source>not carried over: the file&apos;s row has no value text</source>
+        <translation>non repris : la ligne du fichier n&apos;a pas de texte de valeur</translation>
+    </message>
+    <message>
+        <source>not carried over: no row of this name on the ESC</source>
+        <translation>non repris : aucune ligne de ce nom sur l&apos;ESC</translation>
+    </message>
+    <message>
+        <source>not carried over: several rows of this name on the ESC</source>
+        <translation>non repris : plusieurs lignes de ce nom sur l&apos;ESC</translation>
+    </message>
+    <message>
+        <source>not carried over</source>
+        <translation>non repris</translation>
+    </message>
+    <message>
+        <source>not in the file; left as it is</source>
+        <translation>absent du fichier ; laissé tel quel</translation>
+    </message>
+    <message>
+        <source>From: %1</source>
+        <translation>De : %1</translation>
+    </message>
+    <message>
+        <source>The settings do not fit this ESC byte for byte (%1). They are restored row by row: each row by its name, each value by its text.</source>
+        <translation>Les réglages ne correspondent pas octet par octet à cet ESC (%1). Ils sont restaurés ligne par ligne : chaque ligne par son nom, chaque valeur par son texte.</translation>
+    </message>
+    <message>
+        <source>Row</source>
+        <translation>Ligne</translation>
+    </message>
+    <message>
+        <source>Old value</source>
+        <translation>Ancienne valeur</translation>
+    </message>
+    <message>
+        <source>New value</source>
+        <translation>Nouvelle valeur</translation>
+    </message>
+    <message>
+        <source>What happens</source>
+        <translation>Ce qui se passe</translation>
+    </message>
+    <message>
+        <source>%1 rows carried over, %2 not carried over, %3 rows of the ESC left as they are.</source>
+        <translation>%1 lignes reprises, %2 non reprises, %3 lignes de l&apos;ESC laissées telles quelles.</translation>
+    </message>
+    <message>
+        <source>%1 rows already hold the old value (not listed).</source>
+        <translation>%1 lignes ont déjà l&apos;ancienne valeur (non listées).</translation>
+    </message>
+    <message>
+        <source>Restore</source>
+        <translation>Restaurer</translation>
+    </message>
+    <message>
+        <source>%1: not on this ESC; its %2 rows are not carried over</source>
+        <translation>%1 : absent de cet ESC ; ses %2 lignes ne sont pas reprises</translation>
+    </message>
+    <message>
+        <source>%1: listed again in the file; this entry is not carried over</source>
+        <translation>%1 : répété dans le fichier ; cette entrée n&apos;est pas reprise</translation>
+    </message>
+    <message>
+        <source>%1: not in the file; left as it is</source>
+        <translation>%1 : absent du fichier ; laissé tel quel</translation>
+    </message>
+    <message>
+        <source>(on the ESC: %1)</source>
+        <translation>(sur l&apos;ESC : %1)</translation>
     </message>
 </context>
 <context>

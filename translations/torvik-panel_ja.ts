@@ -441,22 +441,6 @@ Keep the ESC connected and powered until the write is done. The settings backup 
         <translation>この ESC モデルのバックアップはありません: バックアップ用のフォルダーが不明です。</translation>
     </message>
     <message>
-        <source>%1 cannot be loaded: %2
-
-Nothing was written to the ESC.</source>
-        <translation>%1 を読み込めません: %2
-
-ESC には何も書き込まれていません。</translation>
-    </message>
-    <message>
-        <source>
-
-Nothing was written to the ESC.</source>
-        <translation>
-
-ESC には何も書き込まれていません。</translation>
-    </message>
-    <message>
         <source>These settings do not fit the connected ESC: </source>
         <translation>これらの設定は接続中の ESC に合いません: </translation>
     </message>
@@ -467,14 +451,6 @@ ESC には何も書き込まれていません。</translation>
     <message>
         <source>This file does not fit the connected ESC: </source>
         <translation>このファイルは接続中の ESC に合いません: </translation>
-    </message>
-    <message>
-        <source>The profile cannot be copied: the file&apos;s profiles and the ESC&apos;s are laid out differently.
-
-Nothing was written to the ESC.</source>
-        <translation>プロファイルをコピーできません: ファイルと ESC のプロファイルの構成が異なります。
-
-ESC には何も書き込まれていません。</translation>
     </message>
     <message>
         <source>Copy %1 of the file into %2 of the ESC?</source>
@@ -600,6 +576,105 @@ The backup is kept in
     <message>
         <source>&amp;Compare...</source>
         <translation>比較(&amp;C)...</translation>
+    </message>
+</context>
+<context>
+    <name>torvik::RowRestoreDialog</name>
+    <message>
+        <source>no page</source>
+        <translation>ページなし</translation>
+    </message>
+    <message>
+        <source>(byte %1)</source>
+        <translation>(バイト %1)</translation>
+    </message>
+    <message>
+        <source>Profile #%1</source>
+        <translation>プロファイル #%1</translation>
+    </message>
+    <message>
+        <source>carried over; moved from %1 to %2</source>
+        <translation>引き継ぎ済み (%1 から %2 へ移動)</translation>
+    </message>
+    <message>
+        <source>carried over</source>
+        <translation>引き継ぎ済み</translation>
+    </message>
+    <message>
+        <source>not carried over: this value no longer exists; the ESC&apos;s stays</source>
+        <translation>引き継ぎなし: この値はもう存在しません。ESC の値のままです</translation>
+    </message>
+    <message>
+        <source>not carried over: the file&apos;s row has no value text</source>
+        <translation>引き継ぎなし: ファイルの行に値のテキストがありません</translation>
+    </message>
+    <message>
+        <source>not carried over: no row of this name on the ESC</source>
+        <translation>引き継ぎなし: ESC にこの名前の行がありません</translation>
+    </message>
+    <message>
+        <source>not carried over: several rows of this name on the ESC</source>
+        <translation>引き継ぎなし: ESC にこの名前の行が複数あります</translation>
+    </message>
+    <message>
+        <source>not carried over</source>
+        <translation>引き継ぎなし</translation>
+    </message>
+    <message>
+        <source>not in the file; left as it is</source>
+        <translation>ファイルにありません。そのままです</translation>
+    </message>
+    <message>
+        <source>From: %1</source>
+        <translation>元: %1</translation>
+    </message>
+    <message>
+        <source>The settings do not fit this ESC byte for byte (%1). They are restored row by row: each row by its name, each value by its text.</source>
+        <translation>設定はこの ESC とバイト単位で一致しません (%1)。行ごとに復元します: 各行は名前で、各値はテキストで対応付けます。</translation>
+    </message>
+    <message>
+        <source>Row</source>
+        <translation>行</translation>
+    </message>
+    <message>
+        <source>Old value</source>
+        <translation>旧い値</translation>
+    </message>
+    <message>
+        <source>New value</source>
+        <translation>新しい値</translation>
+    </message>
+    <message>
+        <source>What happens</source>
+        <translation>処理内容</translation>
+    </message>
+    <message>
+        <source>%1 rows carried over, %2 not carried over, %3 rows of the ESC left as they are.</source>
+        <translation>%1 行を引き継ぎ、%2 行は引き継がず、ESC の %3 行はそのままです。</translation>
+    </message>
+    <message>
+        <source>%1 rows already hold the old value (not listed).</source>
+        <translation>%1 行はすでに旧い値です (一覧にはありません)。</translation>
+    </message>
+    <message>
+        <source>Restore</source>
+        <translation>復元</translation>
+    </message>
+    <message>
+        <source>%1: not on this ESC; its %2 rows are not carried over</source>
+        <translation>%1: この ESC にありません。その %2 行は引き継ぎません</translation>
+    </message>
+    <message>
+        <source>%1: listed again in the file; this entry is not carried over</source>
+        <translation>%1: ファイルに重複しています。この項目は引き継ぎません</translation>
+    </message>
+    <message>
+        <source>%1: not in the file; left as it is</source>
+        <translation>%1: ファイルにありません。そのままです</translation>
+    </message>
+    <message>
+        <source>(on the ESC: %1)</source>
+        <translation>(ESC 上: %1)</translation>
     </message>
 </context>
 <context>

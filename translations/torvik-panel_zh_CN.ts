@@ -441,22 +441,6 @@ Keep the ESC connected and powered until the write is done. The settings backup 
         <translation>没有此 ESC 型号的备份：未知备份文件夹。</translation>
     </message>
     <message>
-        <source>%1 cannot be loaded: %2
-
-Nothing was written to the ESC.</source>
-        <translation>无法加载 %1：%2
-
-未向 ESC 写入任何内容。</translation>
-    </message>
-    <message>
-        <source>
-
-Nothing was written to the ESC.</source>
-        <translation>
-
-未向 ESC 写入任何内容。</translation>
-    </message>
-    <message>
         <source>These settings do not fit the connected ESC: </source>
         <translation>这些设置与已连接的 ESC 不匹配：</translation>
     </message>
@@ -467,14 +451,6 @@ Nothing was written to the ESC.</source>
     <message>
         <source>This file does not fit the connected ESC: </source>
         <translation>此文件与已连接的 ESC 不匹配：</translation>
-    </message>
-    <message>
-        <source>The profile cannot be copied: the file&apos;s profiles and the ESC&apos;s are laid out differently.
-
-Nothing was written to the ESC.</source>
-        <translation>无法复制配置文件：文件与 ESC 的配置文件布局不同。
-
-未向 ESC 写入任何内容。</translation>
     </message>
     <message>
         <source>Copy %1 of the file into %2 of the ESC?</source>
@@ -600,6 +576,105 @@ The backup is kept in
     <message>
         <source>&amp;Compare...</source>
         <translation>比较(&amp;C)...</translation>
+    </message>
+</context>
+<context>
+    <name>torvik::RowRestoreDialog</name>
+    <message>
+        <source>no page</source>
+        <translation>无页面</translation>
+    </message>
+    <message>
+        <source>(byte %1)</source>
+        <translation>（字节 %1）</translation>
+    </message>
+    <message>
+        <source>Profile #%1</source>
+        <translation>配置文件 #%1</translation>
+    </message>
+    <message>
+        <source>carried over; moved from %1 to %2</source>
+        <translation>已沿用；从 %1 移至 %2</translation>
+    </message>
+    <message>
+        <source>carried over</source>
+        <translation>已沿用</translation>
+    </message>
+    <message>
+        <source>not carried over: this value no longer exists; the ESC&apos;s stays</source>
+        <translation>未沿用：该值已不存在；保留 ESC 的值</translation>
+    </message>
+    <message>
+        <source>not carried over: the file&apos;s row has no value text</source>
+        <translation>未沿用：文件中的该行没有数值文本</translation>
+    </message>
+    <message>
+        <source>not carried over: no row of this name on the ESC</source>
+        <translation>未沿用：ESC 上没有此名称的行</translation>
+    </message>
+    <message>
+        <source>not carried over: several rows of this name on the ESC</source>
+        <translation>未沿用：ESC 上有多个此名称的行</translation>
+    </message>
+    <message>
+        <source>not carried over</source>
+        <translation>未沿用</translation>
+    </message>
+    <message>
+        <source>not in the file; left as it is</source>
+        <translation>文件中没有；保持不变</translation>
+    </message>
+    <message>
+        <source>From: %1</source>
+        <translation>来源：%1</translation>
+    </message>
+    <message>
+        <source>The settings do not fit this ESC byte for byte (%1). They are restored row by row: each row by its name, each value by its text.</source>
+        <translation>这些设置与此 ESC 并非逐字节匹配（%1）。将逐行恢复：每行按名称，每个值按文本。</translation>
+    </message>
+    <message>
+        <source>Row</source>
+        <translation>行</translation>
+    </message>
+    <message>
+        <source>Old value</source>
+        <translation>旧值</translation>
+    </message>
+    <message>
+        <source>New value</source>
+        <translation>新值</translation>
+    </message>
+    <message>
+        <source>What happens</source>
+        <translation>处理方式</translation>
+    </message>
+    <message>
+        <source>%1 rows carried over, %2 not carried over, %3 rows of the ESC left as they are.</source>
+        <translation>沿用 %1 行，未沿用 %2 行，ESC 的 %3 行保持不变。</translation>
+    </message>
+    <message>
+        <source>%1 rows already hold the old value (not listed).</source>
+        <translation>%1 行已是旧值（未列出）。</translation>
+    </message>
+    <message>
+        <source>Restore</source>
+        <translation>恢复</translation>
+    </message>
+    <message>
+        <source>%1: not on this ESC; its %2 rows are not carried over</source>
+        <translation>%1：此 ESC 上没有；其 %2 行未沿用</translation>
+    </message>
+    <message>
+        <source>%1: listed again in the file; this entry is not carried over</source>
+        <translation>%1：在文件中重复出现；此条目未沿用</translation>
+    </message>
+    <message>
+        <source>%1: not in the file; left as it is</source>
+        <translation>%1：文件中没有；保持不变</translation>
+    </message>
+    <message>
+        <source>(on the ESC: %1)</source>
+        <translation>（ESC 上：%1）</translation>
     </message>
 </context>
 <context>
