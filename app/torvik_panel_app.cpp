@@ -16,6 +16,7 @@ CTorvikPanelApp::CTorvikPanelApp(int& argc, char** argv) : QApplication(argc, ar
     setOrganizationName(QString::fromLatin1(kOrganisationName));
     setApplicationVersion(QString::fromLatin1(build::kVersionText));
     QGuiApplication::setDesktopFileName(QString::fromLatin1(kDesktopFileName));
+    translations_.install(QLocale::system());
 }
 
 int CTorvikPanelApp::InitInstance(const PanelOptions& options) {

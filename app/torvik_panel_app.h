@@ -3,6 +3,7 @@
 #include <QApplication>
 
 #include "app/command_line.h"
+#include "translations/panel_translations.h"
 
 namespace torvik {
 
@@ -19,6 +20,12 @@ class CTorvikPanelApp final : public QApplication {
     // Runs the main window modally; the program ends when it closes. With quitAfterStart, 1 when
     // the window was not shown.
     int InitInstance(const PanelOptions& options = {});
+
+    [[nodiscard]] const PanelTranslations& translations() const { return translations_; }
+
+  private:
+    // The desktop's language (LANGUAGE, LC_ALL, LC_MESSAGES, LANG), installed from the start.
+    PanelTranslations translations_;
 };
 
 }  // namespace torvik

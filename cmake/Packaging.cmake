@@ -73,6 +73,8 @@ string(REGEX REPLACE "^([a-z]+://[^/]+).*$" "\\1/" CPACK_DEBIAN_PACKAGE_HOMEPAGE
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Qt loads its SVG plugins at run time, out of sight of dpkg-shlibdeps; the panel's icons need them.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6svg6")
+# The panel's translations are compiled into it; Qt's own (its standard buttons) come from here.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n")
 set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${torvik_debian_dir}/postinst ${torvik_debian_dir}/postrm)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)

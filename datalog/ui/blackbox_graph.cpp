@@ -24,26 +24,46 @@ struct ChartGroup {
 
 QString chartTitle(const std::string& unit) {
     if (unit == "V")
-        return QStringLiteral("Battery voltage");
+        return BlackBoxGraph::tr("Battery voltage");
     if (unit == "rpm")
-        return QStringLiteral("Motor speed");
+        return BlackBoxGraph::tr("Motor speed");
     if (unit == "\u00B0C")
-        return QStringLiteral("Temperatures");
-    return QStringLiteral("Other channels");
+        return BlackBoxGraph::tr("Temperatures");
+    return BlackBoxGraph::tr("Other channels");
 }
 
 QString axisTitle(const std::string& unit) {
-    return unit.empty() ? QStringLiteral("raw value") : QString::fromStdString(unit);
+    return unit.empty() ? BlackBoxGraph::tr("raw value") : QString::fromStdString(unit);
 }
 
 }  // namespace
 
+QString channelDisplayName(uint8_t type, int occurrence) {
+    // The names of datalog::PresentChannel, for translation.
+    static const char* const kNames[] = {
+        QT_TRANSLATE_NOOP("torvik::BlackBoxGraph", "status"),
+        QT_TRANSLATE_NOOP("torvik::BlackBoxGraph", "battery voltage"),
+        QT_TRANSLATE_NOOP("torvik::BlackBoxGraph", "motor speed"),
+        QT_TRANSLATE_NOOP("torvik::BlackBoxGraph", "ESC temperature"),
+        QT_TRANSLATE_NOOP("torvik::BlackBoxGraph", "motor temperature"),
+        QT_TRANSLATE_NOOP("torvik::BlackBoxGraph", "MOSFET temperature"),
+    };
+    const std::string name = datalog::PresentChannel(type).name;
+    QString shown = BlackBoxGraph::tr("type %1").arg(type);
+    for (const char* known : kNames)
+        if (name == known)
+            shown = BlackBoxGraph::tr(known);
+    if (occurrence > 1)
+        shown += QStringLiteral(" %1").arg(occurrence);
+    return shown;
+}
+
 BlackBoxGraph::BlackBoxGraph(QWidget* parent) : QWidget(parent, Qt::Window) {
-    setWindowTitle(QStringLiteral("DataLog Graph"));
+    setWindowTitle(tr("DataLog Graph"));
     layout_ = new QVBoxLayout(this);
     view_ = new TimeChartsView(this);
     layout_->addWidget(view_, 1);
-    emptyNote_ = new QLabel(QStringLiteral("The log holds no run after its last start."), this);
+    emptyNote_ = new QLabel(tr("The log holds no run after its last start."), this);
     emptyNote_->hide();
     layout_->addWidget(emptyNote_);
     resize(kWidth, kChartHeight * 2);
@@ -94,9 +114,7 @@ void BlackBoxGraph::setLog(const datalog::BlackBoxLog& log) {
         for (const datalog::Channel* c : group.channels) {
             const datalog::ChannelPresentation p = datalog::PresentChannel(c->type);
             TimeSeriesSpec line;
-            line.name = QString::fromStdString(p.name);
-            if (const int n = ++seen[c->type]; n > 1)
-                line.name += QStringLiteral(" %1").arg(n);
+            line.name = channelDisplayName(c->type, ++seen[c->type]);
             line.unit = QString::fromStdString(p.unit);
             line.decimals = p.decimals;
             line.points.reserve(static_cast<qsizetype>(count));
@@ -109,8 +127,7 @@ void BlackBoxGraph::setLog(const datalog::BlackBoxLog& log) {
         specs.push_back(std::move(chart));
     }
     const int charts = static_cast<int>(specs.size());
-    view_->setCharts(std::move(specs),
-                     records ? QStringLiteral("record") : QStringLiteral("time [s]"), records);
+    view_->setCharts(std::move(specs), records ? tr("record") : tr("time [s]"), records);
     resize(width(),
            std::min(kMaxHeight, kChartHeight * charts + view_->cursorLabel()->sizeHint().height()));
 }

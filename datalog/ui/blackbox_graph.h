@@ -15,6 +15,10 @@ namespace torvik {
 
 class TimeChartsView;
 
+// A channel's name as the panel shows it ("battery voltage", "motor temperature 2"), in the
+// panel's language; `occurrence` counts the channels of its type, the first unnumbered.
+[[nodiscard]] QString channelDisplayName(uint8_t type, int occurrence = 1);
+
 // A window with the latest run of a BlackBox log over time: one chart per unit (volts, rpm,
 // degrees Celsius, raw values), one line per channel of the head, on a time axis in seconds
 // (in records when the head gives no sample rate), with zoom and a reading cursor.

@@ -24,8 +24,6 @@ constexpr int kTemplateFontPoints = 11;
 constexpr int kTemplateWidth = 166;
 constexpr int kGrownHeight = 110;
 
-const QString kCaption = QStringLiteral("DataLog Summary");
-
 struct ButtonTemplate {
     int id;
     const char* text;
@@ -33,25 +31,23 @@ struct ButtonTemplate {
 };
 
 constexpr std::array<ButtonTemplate, 5> kButtons = {{
-    {kResetData, "Reset Data", 62, 72, 50, 14},
-    {kClose, "Close", 119, 72, 40, 14},
-    {kGraph, "Graph...", 7, 91, 45, 14},
-    {kExportCsv, "Export CSV...", 56, 91, 59, 14},
-    {kRuns, "Runs...", 119, 91, 40, 14},
+    {kResetData, QT_TRANSLATE_NOOP("torvik::CDataLogDialog", "Reset Data"), 62, 72, 50, 14},
+    {kClose, QT_TRANSLATE_NOOP("torvik::CDataLogDialog", "Close"), 119, 72, 40, 14},
+    {kGraph, QT_TRANSLATE_NOOP("torvik::CDataLogDialog", "Graph..."), 7, 91, 45, 14},
+    {kExportCsv, QT_TRANSLATE_NOOP("torvik::CDataLogDialog", "Export CSV..."), 56, 91, 59, 14},
+    {kRuns, QT_TRANSLATE_NOOP("torvik::CDataLogDialog", "Runs..."), 119, 91, 40, 14},
 }};
 constexpr std::array<int, 4> kSummaryRect = {7, 0, 152, 69};
 
 }  // namespace
 
-const QStringList& CDataLogDialog::csvFilters() {
-    static const QStringList filters = {QStringLiteral("CSV, latest run (*.csv)"),
-                                        QStringLiteral("CSV, all runs (*.csv)")};
-    return filters;
+QStringList CDataLogDialog::csvFilters() {
+    return {tr("CSV, latest run (*.csv)"), tr("CSV, all runs (*.csv)")};
 }
 
 CDataLogDialog::CDataLogDialog(Prompter& prompter, QWidget* parent)
     : QDialog(parent), prompter_(prompter) {
-    setWindowTitle(kCaption);
+    setWindowTitle(tr("DataLog Summary"));
     setFont(dialogFont(kTemplateFontPoints));
     setModal(false);
     const DialogUnits units(font());
@@ -64,7 +60,7 @@ CDataLogDialog::CDataLogDialog(Prompter& prompter, QWidget* parent)
     controls_[kSummaryText] = summary;
 
     for (const ButtonTemplate& t : kButtons) {
-        auto* button = new QPushButton(QString::fromLatin1(t.text), this);
+        auto* button = new QPushButton(tr(t.text), this);
         button->setGeometry(units.rect(t.x, t.y, t.width, t.height));
         // Enter presses Reset Data whichever button has the focus.
         button->setAutoDefault(false);
@@ -139,18 +135,18 @@ void CDataLogDialog::OnExportCsv() {
         return;
     int filter = kCsvLatestRun;
     const QString path =
-        prompter_.saveFile(this, QStringLiteral("Export DataLog"), QString(), csvFilters(), filter);
+        prompter_.saveFile(this, tr("Export DataLog"), QString(), csvFilters(), filter);
     if (path.isEmpty())
         return;
     const std::string csv = datalog::BlackBoxCsv(
         *log_, filter == kCsvAllRuns ? datalog::CsvRuns::All : datalog::CsvRuns::Latest);
-    (void)saveCsvFile(this, prompter_, kCaption, path, csv);
+    (void)saveCsvFile(this, prompter_, windowTitle(), path, csv);
 }
 
 bool saveCsvFile(QWidget* parent, Prompter& prompter, const QString& title, const QString& path,
                  const std::string& csv) {
     return saveChosenFile(parent, prompter, title, path, csv,
-                          QStringLiteral("Cannot write %1").arg(QFileInfo(path).fileName()));
+                          CDataLogDialog::tr("Cannot write %1").arg(QFileInfo(path).fileName()));
 }
 
 void CDataLogDialog::updateButtons() {

@@ -63,7 +63,7 @@ class CDataLogDialog final : public QDialog {
     [[nodiscard]] BlackBoxGraph* graph() const { return graph_; }
 
     // Name filters of the export's save dialog, in this order.
-    static const QStringList& csvFilters();
+    [[nodiscard]] static QStringList csvFilters();
     static constexpr int kCsvLatestRun = 0;
     static constexpr int kCsvAllRuns = 1;
 

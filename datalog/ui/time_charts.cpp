@@ -4,10 +4,13 @@
 #include <QChartView>
 #include <QGraphicsLineItem>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLegend>
 #include <QLineSeries>
+#include <QLocale>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPushButton>
 #include <QRubberBand>
 #include <QScrollArea>
@@ -29,9 +32,13 @@ constexpr int kValueAxisPixels = 80;
 constexpr int kMinIntervals = 4;
 constexpr int kMaxIntervals = 12;
 constexpr int kMinDragPixels = 5;
+constexpr int kCursorStepsPerSpan = 50;
 
+// In the panel's locale (its decimal separator); no group separators in a reading.
 QString formatted(double value, int decimals) {
-    return QString::number(value, 'f', decimals);
+    QLocale locale;
+    locale.setNumberOptions(QLocale::OmitGroupSeparator);
+    return locale.toString(value, 'f', decimals);
 }
 
 // A chart view that turns the mouse into the cursor, drags into zooms and double clicks into a
@@ -44,9 +51,60 @@ class TimeChartView final : public QChartView {
         viewport()->setMouseTracking(true);
         setRenderHint(QPainter::Antialiasing);
         setMinimumHeight(kMinChartHeight);
+        setFocusPolicy(Qt::StrongFocus);
+        setAccessibleDescription(TimeChartsView::tr(
+            "Left and Right move the reading cursor, + and - zoom, 0 shows the whole run."));
     }
 
   protected:
+    void keyPressEvent(QKeyEvent* e) override {
+        switch (e->key()) {
+            case Qt::Key_Left:
+                owner_.stepCursor(-1);
+                break;
+            case Qt::Key_Right:
+                owner_.stepCursor(1);
+                break;
+            case Qt::Key_Home:
+                owner_.stepCursor(-kCursorStepsPerSpan);
+                break;
+            case Qt::Key_End:
+                owner_.stepCursor(kCursorStepsPerSpan);
+                break;
+            case Qt::Key_Plus:
+            case Qt::Key_Equal:
+                owner_.zoomAroundCursor(true);
+                break;
+            case Qt::Key_Minus:
+                owner_.zoomAroundCursor(false);
+                break;
+            case Qt::Key_0:
+                owner_.resetZoom();
+                break;
+            default:
+                QChartView::keyPressEvent(e);
+                return;
+        }
+        e->accept();
+    }
+    // The focus shows as a frame around the chart.
+    void paintEvent(QPaintEvent* e) override {
+        QChartView::paintEvent(e);
+        if (!hasFocus())
+            return;
+        QPainter painter(viewport());
+        painter.setPen(QPen(palette().color(QPalette::Highlight), 2));
+        painter.drawRect(viewport()->rect().adjusted(1, 1, -1, -1));
+    }
+    void focusInEvent(QFocusEvent* e) override {
+        QChartView::focusInEvent(e);
+        viewport()->update();
+    }
+    void focusOutEvent(QFocusEvent* e) override {
+        QChartView::focusOutEvent(e);
+        viewport()->update();
+    }
+
     void mousePressEvent(QMouseEvent* e) override {
         if (e->button() == Qt::LeftButton && chart()->plotArea().contains(chartPoint(e))) {
             dragFrom_ = e->position().toPoint().x();
@@ -127,10 +185,9 @@ TimeChartsView::TimeChartsView(QWidget* parent) : QWidget(parent) {
     cursorLabel_->setTextFormat(Qt::PlainText);
     cursorLabel_->setWordWrap(true);
     cursorLabel_->setText(
-        QStringLiteral("Point at a chart to read every channel at that time; "
-                       "drag across it to zoom."));
+        tr("Point at a chart to read every channel at that time; drag across it to zoom."));
     bar->addWidget(cursorLabel_, 1);
-    resetZoom_ = new QPushButton(QStringLiteral("Reset Zoom"), this);
+    resetZoom_ = new QPushButton(tr("Reset &Zoom"), this);
     resetZoom_->setEnabled(false);
     connect(resetZoom_, &QPushButton::clicked, this, [this] { resetZoom(); });
     bar->addWidget(resetZoom_, 0, Qt::AlignTop);
@@ -139,6 +196,8 @@ TimeChartsView::TimeChartsView(QWidget* parent) : QWidget(parent) {
     auto* scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    // The charts take the focus themselves; the area scrolls to the one that has it.
+    scroll->setFocusPolicy(Qt::NoFocus);
     chartsBox_ = new QWidget(scroll);
     chartsLayout_ = new QVBoxLayout(chartsBox_);
     chartsLayout_->setContentsMargins(0, 0, 0, 0);
@@ -173,6 +232,8 @@ void TimeChartsView::setCharts(std::vector<TimeChartSpec> charts, const QString&
     for (TimeChartSpec& spec : charts) {
         auto* chart = new QChart;
         chart->setTitle(spec.title);
+        // Axis labels with the panel's decimal separator.
+        chart->setLocalizeNumbers(true);
         chart->setMargins(QMargins(kChartMargin, kChartMargin, kChartMargin, kChartMargin));
         chart->legend()->setAlignment(Qt::AlignTop);
         chart->legend()->setVisible(spec.legend);
@@ -218,6 +279,7 @@ void TimeChartsView::setCharts(std::vector<TimeChartSpec> charts, const QString&
         cursorLine->hide();
 
         auto* view = new TimeChartView(chart, *this, chartsBox_);
+        view->setAccessibleName(spec.title);
         chartsLayout_->addWidget(view);
         views_.push_back(view);
         charts_.push_back(chart);
@@ -267,6 +329,31 @@ void TimeChartsView::resetZoom() {
     applyTicks();
 }
 
+void TimeChartsView::stepCursor(int steps) {
+    if (parts_.empty() || ticks_.to <= ticks_.from)
+        return;
+    const double step = (ticks_.to - ticks_.from) / kCursorStepsPerSpan;
+    const double from = cursor_ && *cursor_ >= ticks_.from && *cursor_ <= ticks_.to
+                            ? *cursor_
+                            : (steps < 0 ? ticks_.to : ticks_.from - step);
+    setCursorTime(std::clamp(from + steps * step, ticks_.from, ticks_.to));
+}
+
+void TimeChartsView::zoomAroundCursor(bool in) {
+    if (parts_.empty() || ticks_.to <= ticks_.from)
+        return;
+    const double span = ticks_.to - ticks_.from;
+    const double centre =
+        cursor_ ? std::clamp(*cursor_, ticks_.from, ticks_.to) : (ticks_.from + ticks_.to) / 2;
+    const double wanted = in ? span / 2 : span * 2;
+    if (!in && wanted >= lastTime_) {
+        resetZoom();
+        return;
+    }
+    const double from = std::clamp(centre - wanted / 2, 0.0, std::max(0.0, lastTime_ - wanted));
+    zoomTo(from, from + wanted);
+}
+
 double TimeChartsView::timeAtViewX(const QChartView* view, int x) const {
     const QRectF plot = view->chart()->plotArea();
     const QPointF at = view->chart()->mapFromScene(view->mapToScene(QPoint(x, 0)));
@@ -299,8 +386,8 @@ std::optional<double> TimeChartsView::valueAt(const QList<QPointF>& points, doub
 QString TimeChartsView::cursorText() const {
     if (!cursor_)
         return {};
-    QString text = wholeTimes_ ? QStringLiteral("record %1").arg(std::floor(*cursor_))
-                               : QStringLiteral("%1 s").arg(formatted(*cursor_, 2));
+    QString text = wholeTimes_ ? tr("record %1").arg(formatted(std::floor(*cursor_), 0))
+                               : tr("%1 s").arg(formatted(*cursor_, 2));
     for (const ChartParts& p : parts_) {
         QStringList values;
         for (const TimeSeriesSpec& s : p.specs) {
@@ -312,8 +399,7 @@ QString TimeChartsView::cursorText() const {
             const bool named = p.specs.size() > 1 || s.name.compare(p.title, Qt::CaseInsensitive);
             values.append(named ? s.name + QLatin1Char(' ') + shown : shown);
         }
-        text += QStringLiteral("   ") + p.title + QStringLiteral(": ") +
-                values.join(QStringLiteral(", "));
+        text += QStringLiteral("   ") + tr("%1: %2").arg(p.title, values.join(tr(", ")));
     }
     return text;
 }

@@ -39,7 +39,9 @@ struct TimeChartSpec {
 
 // Charts stacked over one time axis. Their plot areas line up and their time ticks fall on round
 // values; dragging across a chart zooms every chart to that span (Reset Zoom, or a double click,
-// shows the whole again); the mouse sets a cursor that reads every series at one time.
+// shows the whole again); the mouse sets a cursor that reads every series at one time. From the
+// keyboard, a chart with the focus moves the cursor with Left and Right (Home, End), zooms with +
+// and -, and shows the whole run again with 0.
 class TimeChartsView final : public QWidget {
     Q_OBJECT
   public:
@@ -57,6 +59,10 @@ class TimeChartsView final : public QWidget {
     [[nodiscard]] datalog::TimeTicks timeTicks() const { return ticks_; }
 
     void setCursorTime(double time);
+    // The keyboard's way through the charts: the cursor moves by a fiftieth of the span shown
+    // (within it), and the span halves or doubles around the cursor.
+    void stepCursor(int steps);
+    void zoomAroundCursor(bool in);
     [[nodiscard]] std::optional<double> cursorTime() const { return cursor_; }
     // What the cursor reads: its time, then per chart each series' value there.
     [[nodiscard]] QString cursorText() const;

@@ -29,20 +29,35 @@ QEvent::Type inboxEvent() {
     return type;
 }
 
-const QString kLocalItem = QStringLiteral("Update by local file...");
-const QString kNotAvailable = QStringLiteral(
-    "The auto firmware update is not available. \n\nThe Torvik Panel needs the internet "
-    "connection to connect to Torvik Firmware Database. \n\nPlease select \"Update by local "
-    "file\" to update firmware.");
-const QString kChecking = QStringLiteral("Checking the firmware database...");
-const QString kSelectFile = QStringLiteral("\nPlease select a file.");
-const QString kMismatch = QStringLiteral(
-    "You have selected a mismatched firmware. \n\nPlease select a matching firmware file or "
-    "contact Torvik Racing for assistance.");
-const QString kNoticeTitle = QStringLiteral("UPDATE NOTICE");
-const QString kNoticeText = QStringLiteral(
-    "WARNING:\nFlashing the firmware in your Torvik ESC will reset all settings to default and "
-    "require recalibration.");
+// The dialog's fixed texts, in the language of the panel.
+QString localItemText() {
+    return CFirmwareUpdDialog::tr("Update by local file...");
+}
+QString notAvailableText() {
+    return CFirmwareUpdDialog::tr(
+        "The auto firmware update is not available. \n\nThe Torvik Panel needs the internet "
+        "connection to connect to Torvik Firmware Database. \n\nPlease select \"Update by local "
+        "file\" to update firmware.");
+}
+QString checkingText() {
+    return CFirmwareUpdDialog::tr("Checking the firmware database...");
+}
+QString selectFileText() {
+    return CFirmwareUpdDialog::tr("\nPlease select a file.");
+}
+QString mismatchText() {
+    return CFirmwareUpdDialog::tr(
+        "You have selected a mismatched firmware. \n\nPlease select a matching firmware file or "
+        "contact Torvik Racing for assistance.");
+}
+QString noticeTitle() {
+    return CFirmwareUpdDialog::tr("UPDATE NOTICE");
+}
+QString noticeText() {
+    return CFirmwareUpdDialog::tr(
+        "WARNING:\nFlashing the firmware in your Torvik ESC will reset all settings to default and "
+        "require recalibration.");
+}
 
 QString qs(const std::u16string& text) {
     return QString::fromStdU16String(text);
@@ -52,27 +67,28 @@ QString qs(const std::u16string& text) {
 
 CFirmwareUpdDialog::CFirmwareUpdDialog(FirmwareUpdHost& host, Prompter& prompter, QWidget* parent)
     : QDialog(parent), host_(host), prompter_(prompter) {
-    setWindowTitle(QStringLiteral("Firmware Update"));
+    setWindowTitle(tr("Firmware Update"));
     setModal(false);
     setFont(dialogFont(kTemplateFontPoints));
     const DialogUnits units(font());
 
-    auto* group = new QGroupBox(QStringLiteral("Firmware Infomation"), this);
+    auto* group = new QGroupBox(tr("Firmware Infomation"), this);
     group->setGeometry(units.rect(7, 22, 177, 137));
 
     choices_ = new QComboBox(this);
     choices_->setObjectName(QString::number(kChoices));
+    choices_->setAccessibleName(tr("Firmware to write"));
     QRect comboRect = units.rect(7, 7, 133, 30);
     // A drop-down combo box's template height is that of its open list.
     comboRect.setHeight(choices_->sizeHint().height());
     choices_->setGeometry(comboRect);
 
-    update_ = new QPushButton(QStringLiteral("Update"), this);
+    update_ = new QPushButton(tr("&Update"), this);
     update_->setObjectName(QString::number(kUpdate));
     update_->setGeometry(units.rect(144, 7, 40, 12));
     update_->setDefault(true);
 
-    cancel_ = new QPushButton(QStringLiteral("Cancel"), this);
+    cancel_ = new QPushButton(tr("Cancel"), this);
     cancel_->setGeometry(units.rect(144, 160, 40, 14));
     cancel_->setAutoDefault(false);
 
@@ -108,7 +124,7 @@ void CFirmwareUpdDialog::checkAndShow(const std::vector<size_t>& rows, const Htt
             choices_->removeItem(i);
         databaseItemCount_ = 0;
         rowOfItem_.fill(0);
-        setInfo(kChecking);
+        setInfo(checkingText());
         update_->setEnabled(false);
         std::vector<HttpRequest> probes;
         probes.reserve(rows.size());
@@ -247,16 +263,16 @@ void CFirmwareUpdDialog::fill(const std::vector<size_t>& rows) {
         if (r == 0 || r >= db.rows.size())
             continue;
         const FirmwareDbEntry& row = db.rows[r];
-        const QString item = QStringLiteral("%1 Version %2")
+        const QString item = tr("%1 Version %2")
                                  .arg(QString::fromStdString(oneLineText(row.name)),
                                       QString::fromStdString(oneLineText(row.version)))
                                  .left(kMaxItemText);
         choices_->addItem(item);
         rowOfItem_[databaseItemCount_++] = static_cast<uint8_t>(r);
     }
-    choices_->addItem(kLocalItem);
+    choices_->addItem(localItemText());
     if (databaseItemCount_ == 0) {
-        setInfo(kNotAvailable);
+        setInfo(notAvailableText());
         choices_->setCurrentIndex(0);
         update_->setEnabled(false);
         return;
@@ -275,31 +291,30 @@ void CFirmwareUpdDialog::ShowFirmwareInfo() {
         host_.OnSelectUpgradeFile();
         const DataBlock& file = host_.upgradeFileImage();
         if (file.data.empty()) {
-            setInfo(kSelectFile);
+            setInfo(selectFileText());
         } else if (imageModelCode(file) == host_.updateDevice().modelCode) {
             const DeviceIdentity version = DeviceIdentity::FromInfo(file.info);
-            setInfo(QStringLiteral("\nLocal file selected: Version: ") +
-                    qs(version.shortVersion()));
+            setInfo(tr("\nLocal file selected: Version: %1").arg(qs(version.shortVersion())));
             update_->setEnabled(true);
         } else {
-            setInfo(kMismatch);
+            setInfo(mismatchText());
         }
         return;
     }
     const size_t r = rowOfItem_[static_cast<size_t>(sel)];
     if (r == 0 || r >= host_.updateDatabase().rows.size() || !network_) {
-        setInfo(kNotAvailable);
+        setInfo(notAvailableText());
         update_->setEnabled(false);
         return;
     }
     // The row's image is asked for again: it may have gone since the list was made.
-    setInfo(kChecking);
+    setInfo(checkingText());
     update_->setEnabled(false);
     startRequest(
         {{imageUrl(r), kImageProbeBytes, true}}, [this, r](std::vector<HttpResponse> responses) {
             const FirmwareDb& db = host_.updateDatabase();
             if (r >= db.rows.size() || !responses.front().reachable()) {
-                setInfo(kNotAvailable);
+                setInfo(notAvailableText());
                 return;
             }
             const FirmwareDbEntry& header = db.rows[0];
@@ -317,7 +332,7 @@ void CFirmwareUpdDialog::OnUpdate() {
     const DeviceIdentity device = host_.updateDevice();
     if (device.featureLevel != kRecoveryModeLevel && device.modelCode != kCordexModelCode) {
         const Prompter::Answer answer =
-            prompter_.ask(this, kNoticeTitle, kNoticeText, Prompter::Buttons::OkCancel,
+            prompter_.ask(this, noticeTitle(), noticeText(), Prompter::Buttons::OkCancel,
                           Prompter::Icon::Information);
         if (answer != Prompter::Answer::Ok)
             return;

@@ -1,5 +1,8 @@
 #include "pages/ui/settings_pages.h"
 
+#include <QAccessible>
+#include <QAccessibleValueInterface>
+#include <QAccessibleWidget>
 #include <QFontMetrics>
 #include <QSignalBlocker>
 #include <QStringList>
@@ -18,7 +21,61 @@ QString toQString(const std::u16string& text) {
     return QString::fromStdU16String(text);
 }
 
+// A row slider to assistive technologies: a slider named by its row (the label is its buddy)
+// whose value reads as the row's value text; its position, range and step stay available
+// through the value interface.
+class RowSliderAccessible final : public QAccessibleWidget, public QAccessibleValueInterface {
+  public:
+    explicit RowSliderAccessible(RowSlider* slider)
+        : QAccessibleWidget(slider, QAccessible::Slider) {}
+
+    QString text(QAccessible::Text t) const override {
+        if (t == QAccessible::Value)
+            return slider()->valueText().isEmpty() ? QString::number(slider()->value())
+                                                   : slider()->valueText();
+        return QAccessibleWidget::text(t);
+    }
+    void* interface_cast(QAccessible::InterfaceType t) override {
+        if (t == QAccessible::ValueInterface)
+            return static_cast<QAccessibleValueInterface*>(this);
+        return QAccessibleWidget::interface_cast(t);
+    }
+    QVariant currentValue() const override { return slider()->value(); }
+    void setCurrentValue(const QVariant& value) override { slider()->setValue(value.toInt()); }
+    QVariant maximumValue() const override { return slider()->maximum(); }
+    QVariant minimumValue() const override { return slider()->minimum(); }
+    QVariant minimumStepSize() const override { return slider()->singleStep(); }
+
+  private:
+    RowSlider* slider() const { return static_cast<RowSlider*>(widget()); }
+};
+
+QAccessibleInterface* rowSliderFactory(const QString& className, QObject* object) {
+    if (className == QLatin1String(RowSlider::staticMetaObject.className()) && object &&
+        object->isWidgetType())
+        return new RowSliderAccessible(static_cast<RowSlider*>(object));
+    return nullptr;
+}
+
 }  // namespace
+
+RowSlider::RowSlider(QWidget* parent) : QSlider(Qt::Horizontal, parent) {
+    static const bool installed = [] {
+        QAccessible::installFactory(rowSliderFactory);
+        return true;
+    }();
+    (void)installed;
+}
+
+void RowSlider::setValueText(const QString& text) {
+    if (text == valueText_)
+        return;
+    valueText_ = text;
+    // Read as the value, and also as the description by bridges that show no value text.
+    setAccessibleDescription(text);
+    QAccessibleValueChangeEvent event(this, value());
+    QAccessible::updateAccessibility(&event);
+}
 
 float ScaleFactor() {
     return 1.0f;
@@ -38,8 +95,12 @@ void SettingsPages::CreateControls(const SettingsModel& model) {
         row.label->hide();
 
         const int id = kFirstSliderId + static_cast<int>(i);
-        row.slider = std::make_unique<QSlider>(Qt::Horizontal, &page_);
+        row.slider = std::make_unique<RowSlider>(&page_);
         row.slider->setObjectName(QStringLiteral("slider%1").arg(id));
+        // The row's name names its slider; created in row order, the sliders are also the tab
+        // order through the page.
+        row.slider->setAccessibleName(row.label->text());
+        row.label->setBuddy(row.slider.get());
         row.slider->setTickPosition(QSlider::TicksBelow);
         row.slider->setTickInterval(1);
         {
@@ -163,6 +224,7 @@ void SettingsPages::UpdateRows(const SettingsModel& model, const std::vector<siz
             rows_[r].slider->setValue(modelRows[r].position);
         }
         rows_[r].valueText->setText(toQString(modelRows[r].valueText));
+        rows_[r].slider->setValueText(rows_[r].valueText->text());
         SetRowFont(r, scale);
     }
 }

@@ -23,10 +23,25 @@ inline constexpr int kRowFontHeight = 18;
 // Qt scales for high-DPI screens itself, so the layout's own factor is 1.0.
 [[nodiscard]] float ScaleFactor();
 
+// A row's slider. Assistive technologies know it by its row's label and read its value text
+// ("25 %", "Forward/Brake") rather than its position.
+class RowSlider final : public QSlider {
+    Q_OBJECT
+  public:
+    explicit RowSlider(QWidget* parent = nullptr);
+
+    [[nodiscard]] QString valueText() const { return valueText_; }
+    // Sets the text read as the slider's value, and tells assistive technologies of the change.
+    void setValueText(const QString& text);
+
+  private:
+    QString valueText_;
+};
+
 // The windows of one settings row.
 struct ParamControl {
     std::unique_ptr<QLabel> label;
-    std::unique_ptr<QSlider> slider;
+    std::unique_ptr<RowSlider> slider;
     std::unique_ptr<QLabel> valueText;
 };
 

@@ -2,6 +2,7 @@
 
 #include <QFontInfo>
 #include <QFontMetrics>
+#include <QLabel>
 #include <QStringList>
 
 namespace torvik {
@@ -56,6 +57,10 @@ QFont dialogFont(int points) {
         font.setStretch(kSubstituteStretch);
     }
     return font;
+}
+
+void growToText(QLabel& label) {
+    label.resize(label.size().expandedTo(label.sizeHint()));
 }
 
 }  // namespace torvik

@@ -3,6 +3,8 @@
 #include <QFont>
 #include <QRect>
 
+class QLabel;
+
 namespace torvik {
 
 // Dialog templates keep their rectangles in dialog units; this converts them to pixels from the
@@ -31,5 +33,10 @@ class DialogUnits {
 // font is absent (slightly narrowed to its width), sized in pixels at 96 logical pixels per inch
 // like the templates.
 [[nodiscard]] QFont dialogFont(int points);
+
+// Widens and heightens a label placed from a template to what its text needs, keeping its
+// top-left corner: a translation may be longer than the English the template was made for, and
+// a CJK font taller. A label whose text fits stays as placed.
+void growToText(QLabel& label);
 
 }  // namespace torvik

@@ -11,9 +11,13 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstring>
 #include <map>
+#include <utility>
 
 #include "datalog/model/blackbox_runs.h"
+#include "datalog/ui/blackbox_graph.h"
 #include "datalog/ui/datalog_dialog.h"
 #include "datalog/ui/time_charts.h"
 #include "platform/qt/prompter.h"
@@ -26,7 +30,6 @@ namespace {
 constexpr int kWidth = 1100;
 constexpr int kHeight = 820;
 constexpr int kListHeight = 160;
-const QString kTitle = QStringLiteral("Runs");
 
 QString utf8(const std::string& text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
@@ -43,10 +46,47 @@ QString capitalised(QString text) {
     return text;
 }
 
+// "run 2 of 3"
+QString placeText(const runs::RunInfo& info) {
+    return RunsWindow::tr("run %1 of %2").arg(info.runNumber).arg(info.runCount);
+}
+
 // "2026-01-05 14:03:11, Zentra GT (0x5A) V2.1, run 2 of 3"
 QString describe(const runs::RunInfo& info) {
-    return utf8(runs::readAtText(info.readAtMs) + ", " + runs::escText(info.esc) + ", " +
-                runs::runPlaceText(info));
+    return RunsWindow::tr("%1, %2, %3")
+        .arg(utf8(runs::readAtText(info.readAtMs)), utf8(runs::escText(info.esc)), placeText(info));
+}
+
+// A figure's label in the panel's language: the fixed figures by their key, a channel's
+// minimum, mean and maximum by its type; any other as the run library names it.
+QString figureLabel(const runs::FigureRow& row) {
+    static const std::pair<const char*, const char*> kFixed[] = {
+        {"duration", QT_TRANSLATE_NOOP("torvik::RunsWindow", "Duration")},
+        {"minVoltage", QT_TRANSLATE_NOOP("torvik::RunsWindow", "Min. battery voltage")},
+        {"maxSpeed", QT_TRANSLATE_NOOP("torvik::RunsWindow", "Max. motor RPM")},
+        {"voltageAtMaxSpeed", QT_TRANSLATE_NOOP("torvik::RunsWindow", "Voltage at max. RPM")},
+        {"maxEscTemp", QT_TRANSLATE_NOOP("torvik::RunsWindow", "Max. ESC temperature")},
+        {"maxMotorTemp", QT_TRANSLATE_NOOP("torvik::RunsWindow", "Max. motor temperature")},
+        {"maxMosfetTemp", QT_TRANSLATE_NOOP("torvik::RunsWindow", "Max. MOSFET temperature")},
+    };
+    for (const auto& [key, label] : kFixed)
+        if (row.key == key && row.label == label)
+            return RunsWindow::tr(label);
+    // "<type>.<occurrence>:min", ":mean", ":max"
+    static const std::pair<const char*, const char*> kStats[] = {
+        {":min", QT_TRANSLATE_NOOP("torvik::RunsWindow", "%1 (min.)")},
+        {":mean", QT_TRANSLATE_NOOP("torvik::RunsWindow", "%1 (mean)")},
+        {":max", QT_TRANSLATE_NOOP("torvik::RunsWindow", "%1 (max.)")},
+    };
+    unsigned type = 0;
+    int occurrence = 0;
+    char what[8] = {};
+    if (std::sscanf(row.key.c_str(), "%u.%d%7s", &type, &occurrence, what) == 3 && type <= 255)
+        for (const auto& [suffix, label] : kStats)
+            if (std::strcmp(what, suffix) == 0)
+                return RunsWindow::tr(label).arg(
+                    channelDisplayName(static_cast<uint8_t>(type), occurrence));
+    return utf8(row.label);
 }
 
 // A channel of a run: its type and its place among the channels of that type.
@@ -75,8 +115,6 @@ std::vector<RunChannel> channelsOf(const runs::StoredRun& run) {
         if (c.width == 0)
             continue;
         RunChannel channel{{c.type, occurrence}, datalog::PresentChannel(c.type), {}};
-        if (occurrence > 1)
-            channel.presentation.name += " " + std::to_string(occurrence);
         channel.points.reserve(static_cast<qsizetype>(records->records.size()));
         for (size_t i = 0; i < records->records.size(); ++i)
             channel.points.append(QPointF(
@@ -84,6 +122,23 @@ std::vector<RunChannel> channelsOf(const runs::StoredRun& run) {
         out.push_back(std::move(channel));
     }
     return out;
+}
+
+// Why two runs' settings are not compared, as the run library says it, in the panel's language.
+QString notComparedText(const runs::StoredRun& a, const runs::StoredRun& b,
+                        const runs::SettingsDifference& d) {
+    if (!a.settings && !b.settings)
+        return RunsWindow::tr("Neither run was stored with the ESC's settings.");
+    if (!a.settings)
+        return RunsWindow::tr("Run A was stored without the ESC's settings.");
+    if (!b.settings)
+        return RunsWindow::tr("Run B was stored without the ESC's settings.");
+    if (a.info.esc.modelCode != b.info.esc.modelCode)
+        return RunsWindow::tr(
+                   "The runs are of different models (%1, %2); their settings are not "
+                   "compared.")
+            .arg(utf8(runs::escText(a.info.esc)), utf8(runs::escText(b.info.esc)));
+    return utf8(d.note);
 }
 
 QTreeWidget* makeTree(QWidget* parent, const QStringList& headers) {
@@ -119,27 +174,28 @@ RunsWindow::RunsWindow(std::optional<std::filesystem::path> folder, Prompter& pr
     : QWidget(parent, Qt::Window), prompter_(prompter), statusLog_(std::move(statusLog)) {
     if (folder)
         library_.emplace(std::move(*folder));
-    setWindowTitle(kTitle);
+    setWindowTitle(tr("Runs"));
     auto* layout = new QVBoxLayout(this);
 
     auto* bar = new QHBoxLayout;
-    bar->addWidget(new QLabel(QStringLiteral("Runs of:"), this));
+    auto* modelLabel = new QLabel(tr("Runs &of:"), this);
+    bar->addWidget(modelLabel);
     modelChoice_ = new QComboBox(this);
+    modelLabel->setBuddy(modelChoice_);
     modelChoice_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     bar->addWidget(modelChoice_);
     bar->addStretch(1);
-    export_ = new QPushButton(QStringLiteral("Export CSV..."), this);
-    delete_ = new QPushButton(QStringLiteral("Delete..."), this);
+    export_ = new QPushButton(tr("&Export CSV..."), this);
+    delete_ = new QPushButton(tr("&Delete..."), this);
     bar->addWidget(export_);
     bar->addWidget(delete_);
     layout->addLayout(bar);
 
     auto* splitter = new QSplitter(Qt::Vertical, this);
-    list_ = makeTree(splitter,
-                     {QStringLiteral("Read"), QStringLiteral("ESC"), QStringLiteral("Run"),
-                      QStringLiteral("Duration"), QStringLiteral("Min. voltage"),
-                      QStringLiteral("Max. RPM"), QStringLiteral("Max. ESC temp."),
-                      QStringLiteral("Max. motor temp."), QStringLiteral("Max. MOSFET temp.")});
+    list_ = makeTree(splitter, {tr("Read"), tr("ESC"), tr("Run"), tr("Duration"),
+                                tr("Min. voltage"), tr("Max. RPM"), tr("Max. ESC temp."),
+                                tr("Max. motor temp."), tr("Max. MOSFET temp.")});
+    list_->setAccessibleName(tr("Kept runs"));
     list_->setSelectionMode(QAbstractItemView::ExtendedSelection);
     list_->setMinimumHeight(kListHeight / 2);
     splitter->addWidget(list_);
@@ -161,11 +217,12 @@ RunsWindow::RunsWindow(std::optional<std::filesystem::path> folder, Prompter& pr
     graphLayout->addWidget(legend_);
     graph_ = new TimeChartsView(graphPage);
     graphLayout->addWidget(graph_, 1);
-    tabs_->addTab(graphPage, QStringLiteral("Graph"));
+    tabs_->addTab(graphPage, tr("&Graph"));
 
     figures_ = makeTree(tabs_, {});
     figures_->setSelectionMode(QAbstractItemView::NoSelection);
-    tabs_->addTab(figures_, QStringLiteral("Figures"));
+    figures_->setAccessibleName(tr("Figures"));
+    tabs_->addTab(figures_, tr("&Figures"));
 
     auto* settingsPage = new QWidget(tabs_);
     auto* settingsLayout = new QVBoxLayout(settingsPage);
@@ -173,12 +230,12 @@ RunsWindow::RunsWindow(std::optional<std::filesystem::path> folder, Prompter& pr
     settingsNote_->setTextFormat(Qt::PlainText);
     settingsNote_->setWordWrap(true);
     settingsLayout->addWidget(settingsNote_);
-    settingsTree_ = makeTree(settingsPage, {QStringLiteral("Setting"), QStringLiteral("Run A"),
-                                            QStringLiteral("Run B")});
+    settingsTree_ = makeTree(settingsPage, {tr("Setting"), tr("Run A"), tr("Run B")});
+    settingsTree_->setAccessibleName(tr("Settings that differed"));
     settingsTree_->setRootIsDecorated(true);
     settingsTree_->setSelectionMode(QAbstractItemView::NoSelection);
     settingsLayout->addWidget(settingsTree_, 1);
-    tabs_->addTab(settingsPage, QStringLiteral("Settings"));
+    tabs_->addTab(settingsPage, tr("&Settings"));
     lowerLayout->addWidget(tabs_, 1);
     splitter->addWidget(lower);
     splitter->setStretchFactor(1, 1);
@@ -231,7 +288,7 @@ void RunsWindow::fillModelChoice() {
     const int shown = modelChoice_->count() > 0 ? modelChoice_->currentData().toInt()
                                                 : (preferredModel_ ? int(*preferredModel_) : -1);
     modelChoice_->clear();
-    modelChoice_->addItem(QStringLiteral("All models"), -1);
+    modelChoice_->addItem(tr("All models"), -1);
     // Every model the library holds runs of, and the connected one.
     std::map<uint8_t, QString> models;
     for (const runs::RunEntry& e : all_)
@@ -241,7 +298,7 @@ void RunsWindow::fillModelChoice() {
     for (const auto& [code, name] : models)
         modelChoice_->addItem(
             QStringLiteral("%1 (0x%2)")
-                .arg(name.isEmpty() ? QStringLiteral("Model") : name,
+                .arg(name.isEmpty() ? tr("Model") : name,
                      QString::number(code, 16).rightJustified(2, QLatin1Char('0')).toUpper()),
             int(code));
     modelChoice_->setCurrentIndex(std::max(0, modelChoice_->findData(shown)));
@@ -284,7 +341,7 @@ void RunsWindow::fillList() {
         QStringList texts(kColumnCount);
         texts[kReadColumn] = utf8(runs::readAtText(e.info.readAtMs));
         texts[kEscColumn] = utf8(runs::escText(e.info.esc));
-        texts[kRunColumn] = QStringLiteral("%1 of %2").arg(e.info.runNumber).arg(e.info.runCount);
+        texts[kRunColumn] = tr("%1 of %2").arg(e.info.runNumber).arg(e.info.runCount);
         for (const runs::FigureRow& row : runs::summaryRows(e.info)) {
             const QString text = utf8(runs::figureText(row, row.a));
             if (row.key == "duration")
@@ -351,30 +408,28 @@ void RunsWindow::onChoiceChanged() {
     idB_.clear();
     QString hint;
     if (!library_) {
-        hint = QStringLiteral(
-            "There is no data folder for runs (XDG_DATA_HOME and HOME are "
-            "unset or not absolute).");
+        hint =
+            tr("There is no data folder for runs (XDG_DATA_HOME and HOME are "
+               "unset or not absolute).");
     } else if (!folderError_.isEmpty()) {
-        hint = QStringLiteral("The run library's folder is not used: ") + folderError_;
+        hint = tr("The run library's folder is not used: %1").arg(folderError_);
     } else if (entries_.empty() && !all_.empty()) {
-        hint = QStringLiteral(
-                   "No runs of this model are kept; \"All models\" lists the %1 kept "
-                   "runs of other models.")
+        hint = tr("No runs of this model are kept; \"All models\" lists the %1 kept "
+                  "runs of other models.")
                    .arg(all_.size());
     } else if (entries_.empty()) {
-        hint = QStringLiteral(
-                   "No runs kept yet: every BlackBox read in the DataLog dialog keeps "
-                   "its runs here, in ") +
-               outside(library_->folder().string()) + QStringLiteral(".");
+        hint = tr("No runs kept yet: every BlackBox read in the DataLog dialog keeps "
+                  "its runs here, in %1.")
+                   .arg(outside(library_->folder().string()));
     } else if (ids.empty()) {
-        hint = QStringLiteral("Choose a run to draw it, or two runs (Ctrl+click) to compare them.");
+        hint = tr("Choose a run to draw it, or two runs (Ctrl+click) to compare them.");
     } else if (ids.size() > 2) {
-        hint = QStringLiteral("Choose one run, or two to compare.");
+        hint = tr("Choose one run, or two to compare.");
     } else if (ids.size() == 1) {
         runA_ = load(ids[0]);
         idA_ = ids[0];
         if (!runA_)
-            hint = QStringLiteral("The chosen run cannot be read (see the status log).");
+            hint = tr("The chosen run cannot be read (see the status log).");
     } else {
         // The list is newest first: the second chosen is the older run, A.
         runA_ = load(ids[1]);
@@ -384,7 +439,7 @@ void RunsWindow::onChoiceChanged() {
         if (!runA_ || !runB_) {
             runA_.reset();
             runB_.reset();
-            hint = QStringLiteral("A chosen run cannot be read (see the status log).");
+            hint = tr("A chosen run cannot be read (see the status log).");
         }
     }
     hint_->setText(hint);
@@ -414,10 +469,9 @@ void RunsWindow::showGraph() {
     };
     std::vector<Shown> shown;
     const bool two = runB_.has_value();
-    shown.push_back({&*runA_, two ? QStringLiteral("Run A") : QStringLiteral("Run"), penA(),
-                     channelsOf(*runA_)});
+    shown.push_back({&*runA_, two ? tr("Run A") : tr("Run"), penA(), channelsOf(*runA_)});
     if (two)
-        shown.push_back({&*runB_, QStringLiteral("Run B"), penB(), channelsOf(*runB_)});
+        shown.push_back({&*runB_, tr("Run B"), penB(), channelsOf(*runB_)});
 
     // One chart per channel of either run, in the head order of A, then B's own.
     std::vector<std::pair<ChannelKey, datalog::ChannelPresentation>> keys;
@@ -439,9 +493,9 @@ void RunsWindow::showGraph() {
     std::vector<TimeChartSpec> specs;
     for (const auto& [key, presentation] : keys) {
         TimeChartSpec chart;
-        chart.title = capitalised(QString::fromStdString(presentation.name));
-        chart.valueTitle = presentation.unit.empty() ? QStringLiteral("raw value")
-                                                     : QString::fromStdString(presentation.unit);
+        chart.title = capitalised(channelDisplayName(key.type, key.occurrence));
+        chart.valueTitle =
+            presentation.unit.empty() ? tr("raw value") : QString::fromStdString(presentation.unit);
         chart.valueDecimals = presentation.decimals;
         chart.legend = false;  // the legend above the charts names the lines
         for (const Shown& s : shown) {
@@ -454,46 +508,42 @@ void RunsWindow::showGraph() {
         }
         specs.push_back(std::move(chart));
     }
-    graph_->setCharts(
-        std::move(specs),
-        records ? QStringLiteral("record") : QStringLiteral("time from the run's start [s]"),
-        records);
-    QString legend =
-        (two ? QStringLiteral("Run A, solid blue line: ") : QStringLiteral("Solid blue line: ")) +
-        describe(runA_->info);
+    graph_->setCharts(std::move(specs),
+                      records ? tr("record") : tr("time from the run's start [s]"), records);
+    QString legend = (two ? tr("Run A, solid blue line: %1") : tr("Solid blue line: %1"))
+                         .arg(describe(runA_->info));
     if (two)
-        legend += QStringLiteral("\nRun B, dashed orange line: ") + describe(runB_->info);
+        legend +=
+            QLatin1Char('\n') + tr("Run B, dashed orange line: %1").arg(describe(runB_->info));
     legend_->setText(legend);
 }
 
 void RunsWindow::showFigures() {
     figures_->clear();
     if (!runA_) {
-        figures_->setHeaderLabels({QStringLiteral("Figure")});
+        figures_->setHeaderLabels({tr("Figure")});
         return;
     }
     const bool two = runB_.has_value();
     figures_->setColumnCount(two ? 4 : 2);
-    figures_->setHeaderLabels(two ? QStringList{QStringLiteral("Figure"), QStringLiteral("Run A"),
-                                                QStringLiteral("Run B"), QStringLiteral("B - A")}
-                                  : QStringList{QStringLiteral("Figure"), QStringLiteral("Run")});
+    figures_->setHeaderLabels(two ? QStringList{tr("Figure"), tr("Run A"), tr("Run B"), tr("B - A")}
+                                  : QStringList{tr("Figure"), tr("Run")});
     const auto profileOf = [](const runs::StoredRun& run) {
         const std::string name = runs::activeProfileName(run);
-        return name.empty() ? QStringLiteral("(settings not stored)") : outside(name);
+        return name.empty() ? tr("(settings not stored)") : outside(name);
     };
     const auto addTexts = [&](const QString& label, const QString& a, const QString& b) {
         new QTreeWidgetItem(figures_, two ? QStringList{label, a, b} : QStringList{label, a});
     };
-    addTexts(QStringLiteral("Read"), utf8(runs::readAtText(runA_->info.readAtMs)),
+    addTexts(tr("Read"), utf8(runs::readAtText(runA_->info.readAtMs)),
              two ? utf8(runs::readAtText(runB_->info.readAtMs)) : QString());
-    addTexts(QStringLiteral("ESC"), utf8(runs::escText(runA_->info.esc)),
+    addTexts(tr("ESC"), utf8(runs::escText(runA_->info.esc)),
              two ? utf8(runs::escText(runB_->info.esc)) : QString());
-    addTexts(QStringLiteral("Place in its log"), utf8(runs::runPlaceText(runA_->info)),
-             two ? utf8(runs::runPlaceText(runB_->info)) : QString());
-    addTexts(QStringLiteral("Profile run on"), profileOf(*runA_),
-             two ? profileOf(*runB_) : QString());
+    addTexts(tr("Place in its log"), placeText(runA_->info),
+             two ? placeText(runB_->info) : QString());
+    addTexts(tr("Profile run on"), profileOf(*runA_), two ? profileOf(*runB_) : QString());
     for (const runs::FigureRow& row : runs::figureRows(*runA_, two ? &*runB_ : nullptr)) {
-        QStringList texts = {utf8(row.label), utf8(runs::figureText(row, row.a))};
+        QStringList texts = {figureLabel(row), utf8(runs::figureText(row, row.a))};
         if (two)
             texts << utf8(runs::figureText(row, row.b)) << utf8(runs::differenceText(row));
         new QTreeWidgetItem(figures_, texts);
@@ -511,33 +561,33 @@ void RunsWindow::showSettings() {
     if (!runB_) {
         const std::string name = runs::activeProfileName(*runA_);
         settingsNote_->setText(name.empty()
-                                   ? QStringLiteral("The run was kept without the ESC's settings.")
-                                   : QStringLiteral("The run ran on profile ") + outside(name) +
-                                         QStringLiteral(". Choose a second run to see which "
-                                                        "settings differed."));
+                                   ? tr("The run was kept without the ESC's settings.")
+                                   : tr("The run ran on profile %1. Choose a second run to see "
+                                        "which settings differed.")
+                                         .arg(outside(name)));
         settingsTree_->hide();
         return;
     }
     const runs::SettingsDifference d = runs::compareSettings(*runA_, *runB_);
     QString text;
     if (!d.profileA.empty() || !d.profileB.empty())
-        text = QStringLiteral("Run A ran on profile ") + outside(d.profileA) +
-               QStringLiteral(", run B on profile ") + outside(d.profileB) + QStringLiteral(".");
+        text = tr("Run A ran on profile %1, run B on profile %2.")
+                   .arg(outside(d.profileA), outside(d.profileB));
     if (d.state != runs::SettingsDifference::State::Compared) {
-        settingsNote_->setText(text.isEmpty() ? utf8(d.note)
-                                              : text + QLatin1Char(' ') + utf8(d.note));
+        const QString why = notComparedText(*runA_, *runB_, d);
+        settingsNote_->setText(text.isEmpty() ? why : text + QLatin1Char(' ') + why);
         settingsTree_->hide();
         return;
     }
     if (d.withoutRowTexts) {
-        text += QStringLiteral(" The runs carry no attribute table: rows cannot be named.");
+        text += QLatin1Char(' ') + tr("The runs carry no attribute table: rows cannot be named.");
     } else if (d.byProfile.profiles.empty() && !d.ranOn) {
-        text += QStringLiteral(" Their settings were the same.");
+        text += QLatin1Char(' ') + tr("Their settings were the same.");
     }
     if (d.byProfile.otherBytesDiffer)
-        text += QStringLiteral(
-            " Other bytes of the blocks differ as well (profile names, the "
-            "active profile or reserved bytes).");
+        text +=
+            QLatin1Char(' ') + tr("Other bytes of the blocks differ as well (profile names, the "
+                                  "active profile or reserved bytes).");
     settingsNote_->setText(text);
 
     QFont bold = settingsTree_->font();
@@ -547,17 +597,17 @@ void RunsWindow::showSettings() {
         head->setFirstColumnSpanned(true);
         head->setFont(0, bold);
         if (rows.empty())
-            new QTreeWidgetItem(head, {QStringLiteral("(no row differs)")});
+            new QTreeWidgetItem(head, {tr("(no row differs)")});
         for (const settings::RowChange& row : rows)
             new QTreeWidgetItem(head,
                                 {outside(row.label), outside(row.oldText), outside(row.newText)});
     };
     if (d.ranOn)
-        addGroup(QStringLiteral("Between the profiles run on (") + outside(d.profileA) +
-                     QStringLiteral(" and ") + outside(d.profileB) + QStringLiteral(")"),
+        addGroup(tr("Between the profiles run on (%1 and %2)")
+                     .arg(outside(d.profileA), outside(d.profileB)),
                  d.ranOn->rows);
     for (const settings::ProfileChanges& p : d.byProfile.profiles)
-        addGroup(QStringLiteral("Profile ") + outside(p.name), p.rows);
+        addGroup(tr("Profile %1").arg(outside(p.name)), p.rows);
     settingsTree_->expandAll();
     fitColumns(settingsTree_);
     settingsTree_->setVisible(settingsTree_->topLevelItemCount() > 0);
@@ -567,32 +617,32 @@ void RunsWindow::OnExportCsv() {
     if (!runA_ || runB_)
         return;
     int filter = 0;
-    const QString path = prompter_.saveFile(this, QStringLiteral("Export Run"),
-                                            QStringLiteral("run-%1.csv").arg(utf8(idA_)),
-                                            {QStringLiteral("CSV (*.csv)")}, filter);
+    const QString path =
+        prompter_.saveFile(this, tr("Export Run"), QStringLiteral("run-%1.csv").arg(utf8(idA_)),
+                           {tr("CSV (*.csv)")}, filter);
     if (path.isEmpty())
         return;
-    (void)saveCsvFile(this, prompter_, kTitle, path, runs::runCsv(*runA_));
+    (void)saveCsvFile(this, prompter_, windowTitle(), path, runs::runCsv(*runA_));
 }
 
 void RunsWindow::OnDelete() {
     const std::vector<std::string> ids = chosenIds();
     if (!library_ || ids.empty() || ids.size() > 2)
         return;
-    const QString what =
-        ids.size() == 1 ? QStringLiteral("the chosen run") : QStringLiteral("the two chosen runs");
-    if (prompter_.ask(
-            this, kTitle,
-            QStringLiteral("Delete %1 from the run library? The files are removed.").arg(what),
-            Prompter::Buttons::YesNo, Prompter::Icon::Question) != Prompter::Answer::Yes)
+    const QString question =
+        ids.size() == 1
+            ? tr("Delete the chosen run from the run library? The files are removed.")
+            : tr("Delete the two chosen runs from the run library? The files are removed.");
+    if (prompter_.ask(this, windowTitle(), question, Prompter::Buttons::YesNo,
+                      Prompter::Icon::Question) != Prompter::Answer::Yes)
         return;
     QStringList errors;
     for (const std::string& id : ids)
         if (const std::string error = library_->remove(id); !error.empty())
             errors << outside(error);
     if (!errors.isEmpty())
-        (void)prompter_.ask(this, kTitle, errors.join(QLatin1Char('\n')), Prompter::Buttons::Ok,
-                            Prompter::Icon::Error);
+        (void)prompter_.ask(this, windowTitle(), errors.join(QLatin1Char('\n')),
+                            Prompter::Buttons::Ok, Prompter::Icon::Error);
     refresh();
 }
 

@@ -39,15 +39,17 @@ QString BackupChoiceDialog::entryText(const settings::BackupEntry& entry) {
 BackupChoiceDialog::BackupChoiceDialog(const std::vector<settings::BackupEntry>& backups,
                                        QWidget* parent)
     : QDialog(parent) {
-    setWindowTitle(QStringLiteral("Restore Backup"));
+    setWindowTitle(tr("Restore Backup"));
     setSizeGripEnabled(true);
     if (parent)
         setFont(parent->font());
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(new QLabel(
-        QStringLiteral("Backups taken before firmware updates of this ESC model, newest first:"),
-        this));
+    auto* label = new QLabel(
+        tr("&Backups taken before firmware updates of this ESC model, newest first:"), this);
+    layout->addWidget(label);
     list_ = new QListWidget(this);
+    label->setBuddy(list_);
+    list_->setAccessibleName(tr("Backups"));
     for (const settings::BackupEntry& entry : backups) {
         auto* item = new QListWidgetItem(entryText(entry), list_);
         // Tool tips take markup; a file name is shown as it is.
@@ -57,7 +59,7 @@ BackupChoiceDialog::BackupChoiceDialog(const std::vector<settings::BackupEntry>&
         list_->setCurrentRow(0);
     list_->setMinimumWidth(std::max(kMinListWidth, list_->sizeHintForColumn(0) + 40));
     layout->addWidget(list_, 1);
-    QDialogButtonBox* buttons = okCancel(*this, QStringLiteral("Compare..."));
+    QDialogButtonBox* buttons = okCancel(*this, tr("&Compare..."));
     ok_ = static_cast<QPushButton*>(buttons->buttons().constFirst());
     connect(list_, &QListWidget::itemDoubleClicked, this, &QDialog::accept);
     layout->addWidget(buttons);
@@ -71,7 +73,7 @@ ProfileCopyDialog::ProfileCopyDialog(const QStringList& fileProfiles,
                                      const QStringList& escProfiles, int initialTarget,
                                      QWidget* parent)
     : QDialog(parent) {
-    setWindowTitle(QStringLiteral("Copy Profile from File"));
+    setWindowTitle(tr("Copy Profile from File"));
     if (parent)
         setFont(parent->font());
     auto* layout = new QVBoxLayout(this);
@@ -82,10 +84,10 @@ ProfileCopyDialog::ProfileCopyDialog(const QStringList& fileProfiles,
     target_->addItems(escProfiles);
     if (initialTarget >= 0 && initialTarget < target_->count())
         target_->setCurrentIndex(initialTarget);
-    form->addRow(QStringLiteral("Profile of the file:"), source_);
-    form->addRow(QStringLiteral("Into profile of the ESC:"), target_);
+    form->addRow(tr("&Profile of the file:"), source_);
+    form->addRow(tr("&Into profile of the ESC:"), target_);
     layout->addLayout(form);
-    layout->addWidget(okCancel(*this, QStringLiteral("Compare...")));
+    layout->addWidget(okCancel(*this, tr("&Compare...")));
 }
 
 int ProfileCopyDialog::source() const {

@@ -32,7 +32,7 @@ QString utf8(const std::string& text) {
 QString profileTitle(const settings::ProfileChanges& profile) {
     if (!profile.name.empty())
         return utf8(profile.name);
-    return QStringLiteral("Profile #%1").arg(profile.index + 1, 2, 10, QLatin1Char('0'));
+    return SettingsCompareDialog::tr("Profile #%1").arg(profile.index + 1, 2, 10, QLatin1Char('0'));
 }
 
 }  // namespace
@@ -53,10 +53,10 @@ QString SettingsCompareDialog::sourceText(const settings::SettingsSource& source
                                           const std::string& savedAt) {
     QString text = utf8(source.modelName);
     if (text.isEmpty())
-        text = QStringLiteral("Model %1").arg(source.modelCode);
+        text = tr("Model %1").arg(source.modelCode);
     text += QLatin1Char(' ') + versionText(source.versionLetter, source.versionNumber);
     if (!savedAt.empty())
-        text += QStringLiteral(", saved ") + savedAtText(savedAt);
+        text += tr(", saved %1").arg(savedAtText(savedAt));
     return text;
 }
 
@@ -81,7 +81,7 @@ SettingsCompareDialog::SettingsCompareDialog(const settings::SettingsSource& sou
     question_->setWordWrap(true);
     layout->addWidget(question_);
 
-    source_ = new QLabel(QStringLiteral("From: ") + sourceText(source, savedAt), this);
+    source_ = new QLabel(tr("From: %1").arg(sourceText(source, savedAt)), this);
     source_->setTextFormat(Qt::PlainText);
     source_->setWordWrap(true);
     source_->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -89,8 +89,8 @@ SettingsCompareDialog::SettingsCompareDialog(const settings::SettingsSource& sou
 
     tree_ = new QTreeWidget(this);
     tree_->setColumnCount(kColumnCount);
-    tree_->setHeaderLabels(
-        {QStringLiteral("Setting"), QStringLiteral("Current"), QStringLiteral("New")});
+    tree_->setHeaderLabels({tr("Setting"), tr("Current"), tr("New")});
+    tree_->setAccessibleName(tr("Changes"));
     tree_->setRootIsDecorated(false);
     tree_->setItemsExpandable(false);
     tree_->setSelectionMode(QAbstractItemView::NoSelection);
@@ -120,17 +120,16 @@ SettingsCompareDialog::SettingsCompareDialog(const settings::SettingsSource& sou
     }
     layout->addWidget(tree_, 1);
 
-    note_ = new QLabel(
-        QStringLiteral("Other bytes of the block differ as well (profile names, the active "
-                       "profile or reserved bytes); they are written too."),
-        this);
+    note_ = new QLabel(tr("Other bytes of the block differ as well (profile names, the active "
+                          "profile or reserved bytes); they are written too."),
+                       this);
     note_->setTextFormat(Qt::PlainText);
     note_->setWordWrap(true);
     note_->setVisible(changes.otherBytesDiffer);
     layout->addWidget(note_);
 
     auto* buttons = new QDialogButtonBox(this);
-    write_ = buttons->addButton(QStringLiteral("Write to ESC"), QDialogButtonBox::AcceptRole);
+    write_ = buttons->addButton(tr("Write to ESC"), QDialogButtonBox::AcceptRole);
     cancel_ = buttons->addButton(QDialogButtonBox::Cancel);
     write_->setDefault(true);
     write_->setAutoDefault(true);

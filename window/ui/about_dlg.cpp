@@ -34,7 +34,7 @@ QString linkMarkup(const QString& lead, const QString& target, const QString& vi
 }  // namespace
 
 CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {
-    setWindowTitle(QStringLiteral("About Torvik Panel"));
+    setWindowTitle(tr("About Torvik Panel"));
     setFont(dialogFont(kTemplateFontPoints));
     const DialogUnits units(font());
     const QRect full = units.rect(0, 0, 307, 116);
@@ -46,33 +46,36 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {
     icon->setPixmap(QIcon(QStringLiteral(":/icons/%1.svg").arg(kAppIcon))
                         .pixmap(std::min(iconRect.width(), iconRect.height())));
 
-    auto* name = new QLabel(
-        QStringLiteral("Torvik Panel, Version ") + QLatin1String(build::kVersionText), this);
+    auto* name =
+        new QLabel(tr("Torvik Panel, Version %1").arg(QLatin1String(build::kVersionText)), this);
     name->setTextFormat(Qt::PlainText);
     name->setGeometry(units.rect(32, 6, 114, 8));
-    auto* second = new QLabel(QStringLiteral("Copyright (C) Torvik Racing"), this);
+    growToText(*name);
+    auto* second = new QLabel(tr("Copyright (C) Torvik Racing"), this);
     second->setTextFormat(Qt::PlainText);
     second->setGeometry(units.rect(32, 15, 114, 8));
+    growToText(*second);
 
     // What a bug report needs besides the version, left of OK.
-    auto* build = new QLabel(
-        QStringList{embeddedFirmwareIsStandIn()
-                        ? QStringLiteral("Firmware images: stand-ins (no real firmware)")
-                        : QStringLiteral("Firmware images: real"),
-                    QStringLiteral("Status log: Status Log window (Ctrl+L), not on disk"),
-                    QString()}
-            .join(QLatin1Char('\n')),
-        this);
+    auto* build =
+        new QLabel(QStringList{embeddedFirmwareIsStandIn()
+                                   ? tr("Firmware images: stand-ins (no real firmware)")
+                                   : tr("Firmware images: real"),
+                               tr("Status log: Status Log window (Ctrl+L), not on disk"), QString()}
+                       .join(QLatin1Char('\n')),
+                   this);
     build->setObjectName(QStringLiteral("buildInfo"));
     build->setTextFormat(Qt::PlainText);
     build->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     build->setGeometry(units.rect(32, 84, 218, 28));
     // A long backup folder is shortened in the middle; the tool tip has it whole.
-    const QString backups = QStringLiteral("Settings backups: ") +
-                            QString::fromStdString(settings::BackupStore::defaultFolderText());
+    const QString backups =
+        tr("Settings backups: %1")
+            .arg(QString::fromStdString(settings::BackupStore::defaultFolderText()));
     build->setText(build->text() +
                    build->fontMetrics().elidedText(backups, Qt::ElideMiddle, build->width()));
     build->setToolTip(backups);
+    growToText(*build);
 
     // A certificate trusted beyond the system's store changes whom the firmware downloads trust;
     // the box names each one while it is in use (a long path shortened in the middle), the tool
@@ -86,9 +89,9 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {
         ca->setGeometry(units.rect(32, 24, 270, 15));
         QStringList shown;
         for (const std::string& path : extraCa)
-            shown << ca->fontMetrics().elidedText(QStringLiteral("Extra trusted certificate: ") +
-                                                      QString::fromStdString(oneLineText(path)),
-                                                  Qt::ElideMiddle, ca->width());
+            shown << ca->fontMetrics().elidedText(
+                tr("Extra trusted certificate: %1").arg(QString::fromStdString(oneLineText(path))),
+                Qt::ElideMiddle, ca->width());
         ca->setText(shown.join(QLatin1Char('\n')));
         QStringList notices;
         for (const std::string& notice : extraCaNotices())
@@ -96,7 +99,7 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {
         ca->setToolTip(notices.join(QLatin1Char('\n')));
     }
 
-    auto* ok = new QPushButton(QStringLiteral("OK"), this);
+    auto* ok = new QPushButton(tr("OK"), this);
     ok->setDefault(true);
     ok->setGeometry(units.rect(253, 95, 50, 14));
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
@@ -108,24 +111,24 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {
         label->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
         label->setOpenExternalLinks(false);
         label->setGeometry(units.rect(32, y, 270, 10));
+        growToText(*label);
         connect(label, &QLabel::linkActivated, this, &CAboutDlg::openLink);
         return label;
     };
     const QString email = QString::fromUtf8(build::kSupportEmail);
     bugLink_ = makeLink(kBugLink,
-                        linkMarkup(QStringLiteral("To report a bug, please e-mail to "),
+                        linkMarkup(tr("To report a bug, please e-mail to "),
                                    QStringLiteral("mailto:") + email, email),
                         40);
-    inquiryLink_ = makeLink(kInquiryLink,
-                            linkMarkup(QStringLiteral("To ask a technical question, please visit "),
-                                       QString::fromUtf8(build::kInquiryUrl),
-                                       QStringLiteral("Torvik Racing Inquiry System")),
-                            55);
+    inquiryLink_ = makeLink(
+        kInquiryLink,
+        linkMarkup(tr("To ask a technical question, please visit "),
+                   QString::fromUtf8(build::kInquiryUrl), tr("Torvik Racing Inquiry System")),
+        55);
     serviceLink_ =
         makeLink(kServiceLink,
-                 linkMarkup(QStringLiteral("For warranty and non-warranty services, please visit "),
-                            QString::fromUtf8(build::kServiceUrl),
-                            QStringLiteral("Torvik Racing RMA System")),
+                 linkMarkup(tr("For warranty and non-warranty services, please visit "),
+                            QString::fromUtf8(build::kServiceUrl), tr("Torvik Racing RMA System")),
                  70);
 }
 

@@ -20,8 +20,6 @@ Q_DECLARE_LOGGING_CATEGORY(lcStatus)
 
 namespace {
 
-const QString kOpenCaption = QStringLiteral("Open");
-const QString kUpgradeFilter = QStringLiteral("Torvik Racing Upgrade Files (*.fwu)");
 const QString kUpgradeSuffix = QStringLiteral("fwu");
 
 HttpDeadline webDeadline() {
@@ -83,7 +81,8 @@ void CTorvikPanelDlg::chooseFirmware(intptr_t choice) {
 }
 
 void CTorvikPanelDlg::OnSelectUpgradeFile() {
-    const QString path = prompter_.openFile(this, kOpenCaption, kUpgradeFilter, kUpgradeSuffix);
+    const QString path = prompter_.openFile(
+        this, tr("Open"), tr("Torvik Racing Upgrade Files (*.fwu)"), kUpgradeSuffix);
     (void)session_->loadFirmwareFile(QFile::encodeName(path).toStdString());
 }
 

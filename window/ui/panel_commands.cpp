@@ -217,10 +217,23 @@ void CTorvikPanelDlg::onAttribTableArrived() {
         pages_->BuildPages(model_);
     }
     pages_->CreateControls(model_);
+    orderTabs();
     if (session_->setupActive())
         postUiCommand(UiCommand::RefreshPages);
     if (closeAfterSave_)
         requestClose();
+}
+
+void CTorvikPanelDlg::orderTabs() {
+    // The keyboard goes from the page tabs through the rows, top to bottom, to the profile,
+    // Reset Profile, Save and Exit (the rows are made after the buttons).
+    std::vector<QWidget*> chain{&tabControl_->tabBar()};
+    for (size_t r = 0; r < pages_->rowCount(); ++r)
+        chain.push_back(pages_->row(r).slider.get());
+    for (const int id : {kProfileList, kResetProfile, kSave, kExit})
+        chain.push_back(control(id));
+    for (size_t i = 1; i < chain.size(); ++i)
+        QWidget::setTabOrder(chain[i - 1], chain[i]);
 }
 
 void CTorvikPanelDlg::onRefreshPages() {
@@ -306,9 +319,9 @@ bool CTorvikPanelDlg::writeOrKeep(DataBlock block, std::vector<uint8_t> lastRead
     // Nothing was written: the changes stay pending, and the user hears why where they look.
     model_.WriteNotSent(std::move(lastRead));
     postUiCommand(UiCommand::UpdateSaveEnable);
-    settingsBox(QStringLiteral("SETTINGS NOT SAVED"),
-                QStringLiteral("The settings were not saved: %1\n\nYour changes are kept; save "
-                               "them again when the ESC is ready.")
+    settingsBox(tr("SETTINGS NOT SAVED"),
+                tr("The settings were not saved: %1\n\nYour changes are kept; save them again "
+                   "when the ESC is ready.")
                     .arg(QString::fromStdU16String(why)),
                 Prompter::Icon::Warning);
     return false;

@@ -14,25 +14,30 @@ using namespace panel_id;
 
 namespace {
 
-const QString kUpdateNoticeText = QStringLiteral(
+constexpr const char* kUpdateNoticeText = QT_TRANSLATE_NOOP(
+    "torvik::CTorvikPanelDlg",
     "Your ESC needs an update to enable all features within the Torvik Panel software.\n\nClick "
     "OK to install the update or click Cancel to exit without installing the update.\n\n\n"
     "WARNING:\nFlashing the firmware in your Torvik ESC will reset all settings to default and "
     "require recalibration.");
-const QString kCompletionText = QStringLiteral(
+constexpr const char* kCompletionText = QT_TRANSLATE_NOOP(
+    "torvik::CTorvikPanelDlg",
     "Congratulations!\n\nYour Torvik ESC is ready for use with the new Torvik Panel "
     "Software.\n\nPlease note that you need to update your Cordex firmware to version V2.1 in "
     "order to connect Cordex properly with the Torvik ESC.\n\nYou can use this Torvik Panel "
     "Software to perform the Cordex firmware update.");
-const QString kBackupText = QStringLiteral(
+constexpr const char* kBackupText = QT_TRANSLATE_NOOP(
+    "torvik::CTorvikPanelDlg",
     "The ESC's settings could not be backed up before the firmware update (%1).\n\nFlashing the "
     "firmware resets all settings to default. Flash anyway?");
-const QString kCheckFailedText = QStringLiteral(
+constexpr const char* kCheckFailedText = QT_TRANSLATE_NOOP(
+    "torvik::CTorvikPanelDlg",
     "%1\n\nThe ESC does not run the firmware that was written. Keep the ESC connected and "
     "powered, and write the firmware again with Firmware Update. If the ESC does not start, "
     "connect it in recovery mode and write it again.\n\nThe settings backup taken before the "
     "update stays in the backup folder (Settings > Restore Backup).");
-const QString kResumeText = QStringLiteral(
+constexpr const char* kResumeText = QT_TRANSLATE_NOOP(
+    "torvik::CTorvikPanelDlg",
     "%1\n\nThe ESC may not work until it has the whole image. Write the same image again "
     "now?\n\nKeep the ESC connected and powered until the write is done. The settings backup "
     "taken before that update is offered for restore afterwards. If you answer No, the panel "
@@ -85,23 +90,21 @@ void CTorvikPanelDlg::showBox(SessionBox box, unsigned connection, const QString
     Look look;
     switch (box) {
         case SessionBox::UpdateNotice:
-            look = {QStringLiteral("UPDATE NOTICE"), kUpdateNoticeText, B::OkCancel,
-                    I::Information};
+            look = {tr("UPDATE NOTICE"), tr(kUpdateNoticeText), B::OkCancel, I::Information};
             break;
         case SessionBox::UpdateCompleted:
-            look = {QStringLiteral("UPDATE COMPLETED"), kCompletionText, B::Ok, I::Information};
+            look = {tr("UPDATE COMPLETED"), tr(kCompletionText), B::Ok, I::Information};
             break;
         case SessionBox::BackupFailed:
-            look = {QStringLiteral("SETTINGS BACKUP"), kBackupText.arg(detail), B::YesNo,
-                    I::Warning};
+            look = {tr("SETTINGS BACKUP"), tr(kBackupText).arg(detail), B::YesNo, I::Warning};
             break;
         case SessionBox::FirmwareCheckFailed:
-            look = {QStringLiteral("FIRMWARE CHECK FAILED"), kCheckFailedText.arg(detail), B::Ok,
+            look = {tr("FIRMWARE CHECK FAILED"), tr(kCheckFailedText).arg(detail), B::Ok,
                     I::Warning};
             break;
         case SessionBox::ResumeFlash:
-            look = {QStringLiteral("FIRMWARE UPDATE NOT FINISHED"), kResumeText.arg(detail),
-                    B::YesNo, I::Warning};
+            look = {tr("FIRMWARE UPDATE NOT FINISHED"), tr(kResumeText).arg(detail), B::YesNo,
+                    I::Warning};
             break;
     }
     // The box stays until it is answered or the session withdraws it; the answer names the

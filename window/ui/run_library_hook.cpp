@@ -41,7 +41,7 @@ void CTorvikPanelDlg::attachRunLibrary() {
         runs::RunLibrary::defaultFolder());
 
     // "Runs" beside "DataLog": the kept runs need no ESC.
-    auto* runs = new QAction(QStringLiteral("Runs"), this);
+    auto* runs = new QAction(tr("&Runs"), this);
     runs->setData(kMenuRuns);
     connect(runs, &QAction::triggered, this, [this] { runsController_->openRunsWindow(); });
     const QList<QAction*> actions = menuBar_->actions();

@@ -23,17 +23,21 @@ using namespace panel_id;
 
 namespace {
 
-const QString kSettingsFilter = QStringLiteral("Torvik Settings (*.tvsettings)");
 const QString kSettingsSuffix = QStringLiteral("tvsettings");
-const QString kSaveTitle = QStringLiteral("Save Settings to File");
-const QString kLoadTitle = QStringLiteral("Load Settings from File");
-const QString kRestoreTitle = QStringLiteral("Restore Backup");
-const QString kCopyTitle = QStringLiteral("Copy Profile from File");
-const QString kRestoreOfferTitle = QStringLiteral("Restore Settings");
-const QString kRestoreQuestion =
-    QStringLiteral("Restore the settings saved before the firmware update?");
-const QString kNotReadText =
-    QStringLiteral("The ESC's settings could not be read; nothing was written to the ESC.");
+const char* const kSaveTitle =
+    QT_TRANSLATE_NOOP("torvik::CTorvikPanelDlg", "Save Settings to File");
+const char* const kLoadTitle =
+    QT_TRANSLATE_NOOP("torvik::CTorvikPanelDlg", "Load Settings from File");
+const char* const kRestoreTitle = QT_TRANSLATE_NOOP("torvik::CTorvikPanelDlg", "Restore Backup");
+const char* const kCopyTitle =
+    QT_TRANSLATE_NOOP("torvik::CTorvikPanelDlg", "Copy Profile from File");
+const char* const kRestoreOfferTitle =
+    QT_TRANSLATE_NOOP("torvik::CTorvikPanelDlg", "Restore Settings");
+const char* const kRestoreQuestion = QT_TRANSLATE_NOOP(
+    "torvik::CTorvikPanelDlg", "Restore the settings saved before the firmware update?");
+const char* const kNotReadText =
+    QT_TRANSLATE_NOOP("torvik::CTorvikPanelDlg",
+                      "The ESC's settings could not be read; nothing was written to the ESC.");
 
 constexpr std::array<int, 4> kSettingsMenuIds = {kMenuSaveSettings, kMenuLoadSettings,
                                                  kMenuRestoreBackup, kMenuCopyProfile};
@@ -70,13 +74,11 @@ void CTorvikPanelDlg::buildSettingsMenu(QMenu& menu) {
         action->setEnabled(false);
         menuItems_[id] = action;
     };
-    add(QStringLiteral("Save Settings to File..."), kMenuSaveSettings,
-        &CTorvikPanelDlg::OnSaveSettingsFile);
-    add(QStringLiteral("Load Settings from File..."), kMenuLoadSettings,
-        &CTorvikPanelDlg::OnLoadSettingsFile);
-    add(QStringLiteral("Restore Backup..."), kMenuRestoreBackup, &CTorvikPanelDlg::OnRestoreBackup);
+    add(tr("&Save Settings to File..."), kMenuSaveSettings, &CTorvikPanelDlg::OnSaveSettingsFile);
+    add(tr("&Load Settings from File..."), kMenuLoadSettings, &CTorvikPanelDlg::OnLoadSettingsFile);
+    add(tr("&Restore Backup..."), kMenuRestoreBackup, &CTorvikPanelDlg::OnRestoreBackup);
     menu.addSeparator();
-    add(QStringLiteral("Copy Profile from File..."), kMenuCopyProfile,
+    add(tr("&Copy Profile from File..."), kMenuCopyProfile,
         &CTorvikPanelDlg::OnCopyProfileFromFile);
 }
 
@@ -119,8 +121,8 @@ void CTorvikPanelDlg::OnSaveSettingsFile() {
     }
     (void)session_->readSettings([this](const SettingsBlocks& blocks, JobEnd end) {
         if (end != JobEnd::Done) {
-            settingsBox(kSaveTitle,
-                        QStringLiteral("The ESC's settings could not be read; no file was saved."),
+            settingsBox(tr(kSaveTitle),
+                        tr("The ESC's settings could not be read; no file was saved."),
                         Prompter::Icon::Warning);
             return;
         }
@@ -140,14 +142,15 @@ void CTorvikPanelDlg::saveSettingsFrom(const SettingsBlocks& blocks) {
     suggested.replace(QLatin1Char(' '), QLatin1Char('_'));
     suggested.replace(QLatin1Char('/'), QLatin1Char('_'));
     int filter = 0;
-    QString path = prompter_.saveFile(this, kSaveTitle, suggested, {kSettingsFilter}, filter);
+    QString path = prompter_.saveFile(this, tr(kSaveTitle), suggested,
+                                      {tr("Torvik Settings (*.tvsettings)")}, filter);
     if (path.isEmpty())
         return;
     if (!path.endsWith(QLatin1Char('.') + kSettingsSuffix, Qt::CaseInsensitive))
         path += QLatin1Char('.') + kSettingsSuffix;
     const std::string error = settings::saveSettingsFile(file, localPath(path));
     if (!error.empty()) {
-        settingsBox(kSaveTitle, QStringLiteral("The settings were not saved: ") + utf8(error),
+        settingsBox(tr(kSaveTitle), tr("The settings were not saved: %1").arg(utf8(error)),
                     Prompter::Icon::Warning);
         return;
     }
@@ -161,9 +164,10 @@ void CTorvikPanelDlg::saveSettingsFrom(const SettingsBlocks& blocks) {
 void CTorvikPanelDlg::OnLoadSettingsFile() {
     if (!settingsMenuUsable())
         return;
-    const QString path = prompter_.openFile(this, kLoadTitle, kSettingsFilter, kSettingsSuffix);
+    const QString path = prompter_.openFile(this, tr(kLoadTitle),
+                                            tr("Torvik Settings (*.tvsettings)"), kSettingsSuffix);
     if (!path.isEmpty())
-        loadAndOffer(path, kLoadTitle);
+        loadAndOffer(path, tr(kLoadTitle));
 }
 
 void CTorvikPanelDlg::OnRestoreBackup() {
@@ -174,16 +178,17 @@ void CTorvikPanelDlg::OnRestoreBackup() {
         folder ? settings::BackupStore(*folder).list(identity().modelCode)
                : std::vector<settings::BackupEntry>{};
     if (backups.empty()) {
-        QString text = QStringLiteral("There are no backups of this ESC model");
-        text += folder ? QStringLiteral(" in ") + pathText(*folder) + QLatin1Char('.')
-                       : QStringLiteral(": no folder for backups is known.");
-        settingsBox(kRestoreTitle, text, Prompter::Icon::Information);
+        const QString text =
+            folder ? tr("There are no backups of this ESC model in %1.").arg(pathText(*folder))
+                   : tr("There are no backups of this ESC model: no folder for backups is known.");
+        settingsBox(tr(kRestoreTitle), text, Prompter::Icon::Information);
         return;
     }
     BackupChoiceDialog choice(backups, this);
     if (runSettingsDialog(choice) != QDialog::Accepted || choice.chosen() < 0)
         return;
-    loadAndOffer(pathText(backups.at(static_cast<size_t>(choice.chosen())).path), kRestoreTitle);
+    loadAndOffer(pathText(backups.at(static_cast<size_t>(choice.chosen())).path),
+                 tr(kRestoreTitle));
 }
 
 std::optional<settings::SettingsFile> CTorvikPanelDlg::loadSettingsOrSay(const QString& path,
@@ -222,8 +227,8 @@ void CTorvikPanelDlg::loadAndOffer(const QString& path, const QString& title) {
         return;
     auto write = std::make_shared<FileWrite>();
     write->title = title;
-    write->question = QStringLiteral("Write these settings to the ESC?");
-    write->misfit = QStringLiteral("These settings do not fit the connected ESC: ");
+    write->question = tr("Write these settings to the ESC?");
+    write->misfit = tr("These settings do not fit the connected ESC: ");
     write->file = std::move(file);
     BuildWanted build = byRow(*write->file, identity(), escModelName(), write->report);
     runFileWrite(write, std::move(build));
@@ -232,15 +237,16 @@ void CTorvikPanelDlg::loadAndOffer(const QString& path, const QString& title) {
 void CTorvikPanelDlg::OnCopyProfileFromFile() {
     if (!settingsMenuUsable())
         return;
-    const QString path = prompter_.openFile(this, kCopyTitle, kSettingsFilter, kSettingsSuffix);
+    const QString path = prompter_.openFile(this, tr(kCopyTitle),
+                                            tr("Torvik Settings (*.tvsettings)"), kSettingsSuffix);
     if (path.isEmpty())
         return;
-    auto loaded = loadSettingsOrSay(path, kCopyTitle);
+    auto loaded = loadSettingsOrSay(path, tr(kCopyTitle));
     if (!loaded)
         return;
     auto write = std::make_shared<FileWrite>();
-    write->title = kCopyTitle;
-    write->misfit = QStringLiteral("This file does not fit the connected ESC: ");
+    write->title = tr(kCopyTitle);
+    write->misfit = tr("This file does not fit the connected ESC: ");
     write->notBuilt = QStringLiteral("The profile cannot be copied: ");
     write->file = std::move(loaded);
     const DeviceIdentity device = identity();
@@ -261,7 +267,7 @@ void CTorvikPanelDlg::OnCopyProfileFromFile() {
         if (!chosen || connection != session_->connection())
             return Wanted{std::nullopt, SettingsFlowEnd::Declined};
         write->question =
-            QStringLiteral("Copy %1 of the file into %2 of the ESC?")
+            tr("Copy %1 of the file into %2 of the ESC?")
                 .arg(fileProfiles.value(choice.source()), escProfiles.value(choice.target()));
         return profileOfFile(*write->file, device, static_cast<unsigned>(choice.source()),
                              static_cast<unsigned>(choice.target()))(current);
@@ -311,7 +317,7 @@ void CTorvikPanelDlg::fileWriteEnded(const FileWrite& write, const SettingsFlowR
                                  pathText(backup->path) + QLatin1Char('.'))
                                     .toStdU16String());
             } else if (!refused) {
-                settingsBox(write.title, kNotReadText, Prompter::Icon::Warning);
+                settingsBox(write.title, tr(kNotReadText), Prompter::Icon::Warning);
             }
             return;
         case End::DoesNotFit:
@@ -322,8 +328,8 @@ void CTorvikPanelDlg::fileWriteEnded(const FileWrite& write, const SettingsFlowR
                                  QLatin1Char('.'))
                                     .toStdU16String());
                 settingsBox(write.title,
-                            QStringLiteral("The settings saved before the firmware update cannot "
-                                           "be restored: %1.\n\nThe backup is kept in\n%2")
+                            tr("The settings saved before the firmware update cannot be restored: "
+                               "%1.\n\nThe backup is kept in\n%2")
                                 .arg(utf8(result.why), where),
                             Prompter::Icon::Information);
                 return;
@@ -344,10 +350,9 @@ void CTorvikPanelDlg::fileWriteEnded(const FileWrite& write, const SettingsFlowR
                     u"The ESC still holds the settings saved before the firmware update.");
                 return;
             }
-            settingsBox(
-                write.title,
-                QStringLiteral("The ESC already holds these settings; nothing was written."),
-                Prompter::Icon::Information);
+            settingsBox(write.title,
+                        tr("The ESC already holds these settings; nothing was written."),
+                        Prompter::Icon::Information);
             return;
         case End::NotWritten:
             appendStatusLog(refused ? u"The ESC is not ready for its settings; nothing was written."
@@ -382,8 +387,8 @@ void CTorvikPanelDlg::offerRestore() {
     if (!session_->hasRestoreOffer() || !settingsMenuUsable())
         return;
     auto write = std::make_shared<FileWrite>();
-    write->title = kRestoreOfferTitle;
-    write->question = kRestoreQuestion;
+    write->title = tr(kRestoreOfferTitle);
+    write->question = tr(kRestoreQuestion);
     write->restoreOffer = true;
     // The offer is taken once the ESC's settings are read; a lost link keeps it for the next
     // identification.

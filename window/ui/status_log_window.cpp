@@ -16,6 +16,7 @@
 #include <QVBoxLayout>
 
 #include "platform/qt/user_file.h"
+#include "window/ui/session_texts.h"
 #include "window/ui/torvik_panel_dlg.h"
 
 namespace torvik {
@@ -29,11 +30,19 @@ QString qs(const std::u16string& text) {
     return QString::fromStdU16String(text);
 }
 
+// A line as shown: in the panel's language. Copying and saving keep the English, as standard
+// error does, for bug reports.
+QString shownLine(const StatusHistory::Entry& entry) {
+    StatusHistory::Entry shown = entry;
+    shown.text = sessionText(entry.text).toStdU16String();
+    return qs(StatusHistory::format(shown));
+}
+
 }  // namespace
 
 StatusLogWindow::StatusLogWindow(const StatusHistory& history, Prompter& prompter, QWidget* parent)
     : QDialog(parent), history_(history), prompter_(prompter) {
-    setWindowTitle(QStringLiteral("Status Log"));
+    setWindowTitle(tr("Status Log"));
     setModal(false);
     setSizeGripEnabled(true);
 
@@ -44,9 +53,10 @@ StatusLogWindow::StatusLogWindow(const StatusHistory& history, Prompter& prompte
     view_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     view_->setMaximumBlockCount(static_cast<int>(StatusHistory::kMaxLines));
 
-    copy_ = new QPushButton(QStringLiteral("Copy All"), this);
-    save_ = new QPushButton(QStringLiteral("Save As..."), this);
-    auto* close = new QPushButton(QStringLiteral("Close"), this);
+    view_->setAccessibleName(tr("Status log lines"));
+    copy_ = new QPushButton(tr("&Copy All"), this);
+    save_ = new QPushButton(tr("&Save As..."), this);
+    auto* close = new QPushButton(tr("Close"), this);
     for (QPushButton* button : {copy_, save_, close})
         button->setAutoDefault(false);
     connect(copy_, &QPushButton::clicked, this, [this] { copyAll(); });
@@ -77,12 +87,12 @@ void StatusLogWindow::refresh() {
         // Lines were dropped from the history's front meanwhile: show what it holds.
         QStringList lines;
         for (const auto& entry : entries)
-            lines << qs(StatusHistory::format(entry));
+            lines << shownLine(entry);
         view_->setPlainText(lines.join(QLatin1Char('\n')));
     } else {
         for (auto it = entries.end() - static_cast<std::ptrdiff_t>(fresh); it != entries.end();
              ++it)
-            view_->appendPlainText(qs(StatusHistory::format(*it)));
+            view_->appendPlainText(shownLine(*it));
     }
     shown_ = appended;
     if (follow)
@@ -98,24 +108,23 @@ bool StatusLogWindow::saveAs() {
         QStringLiteral("torvik-status-log-%1.txt")
             .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"))));
     int filter = 0;
-    const QString path = prompter_.saveFile(
-        this, QStringLiteral("Save Status Log"), suggested,
-        {QStringLiteral("Text files (*.txt)"), QStringLiteral("All files (*)")}, filter);
+    const QString path =
+        prompter_.saveFile(this, tr("Save Status Log"), suggested,
+                           {tr("Text files (*.txt)"), tr("All files (*)")}, filter);
     if (path.isEmpty())
         return false;
     const QByteArray bytes = qs(history_.text()).toUtf8();
-    return saveChosenFile(this, prompter_, QStringLiteral("Save Status Log"), path,
-                          std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())),
-                          QStringLiteral("The status log could not be written to %1")
-                              .arg(QDir::toNativeSeparators(path)));
+    return saveChosenFile(
+        this, prompter_, tr("Save Status Log"), path,
+        std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())),
+        tr("The status log could not be written to %1").arg(QDir::toNativeSeparators(path)));
 }
 
 // ---- the main window's part ----------------------------------------------------------------
 
 void CTorvikPanelDlg::addStatusLogMenuItem() {
     // Beside Help, which stays the item that shows the About box.
-    statusLogAction_ =
-        menuBar_->addAction(QStringLiteral("Status Log"), this, [this] { showStatusLog(); });
+    statusLogAction_ = menuBar_->addAction(tr("S&tatus Log"), this, [this] { showStatusLog(); });
     statusLogAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
     statusLogAction_->setShortcutContext(Qt::WindowShortcut);
     addAction(statusLogAction_);

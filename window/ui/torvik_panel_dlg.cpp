@@ -23,6 +23,7 @@
 #include "platform/utf8_text.h"
 #include "torvik/build_config.h"
 #include "window/ui/about_dlg.h"
+#include "window/ui/session_texts.h"
 
 namespace torvik {
 
@@ -55,19 +56,28 @@ struct ControlTemplate {
 // Template 102. Later controls lie above earlier ones; group boxes are sent to the back.
 constexpr std::array<ControlTemplate, 15> kTemplate = {{
     {kStatusText, Kind::Static, "Static", 24, 15, 109, 10, true, true},
-    {kBusy, Kind::Static, "Busy", 24, 26, 19, 8, true, true},
-    {kConnectionGroup, Kind::GroupBox, "Connection Status", 7, 3, 129, 36, true, true},
+    {kBusy, Kind::Static, QT_TRANSLATE_NOOP("torvik::CTorvikPanelDlg", "Busy"), 24, 26, 19, 8, true,
+     true},
+    {kConnectionGroup, Kind::GroupBox,
+     QT_TRANSLATE_NOOP("torvik::CTorvikPanelDlg", "Connection Status"), 7, 3, 129, 36, true, true},
     {kProgress, Kind::Progress, "", 7, 39, 129, 6, false, false},
     {kTabControl, Kind::Tab, "", 7, 50, 273, 140, true, true},
-    {kFirmwareUpdate, Kind::Button, "Firmware Update", 147, 7, 70, 20, true, true},
-    {kEscSetup, Kind::Button, "ESC Setup", 225, 7, 54, 20, true, true},
-    {kProfileGroup, Kind::GroupBox, "Select Profile", 147, 3, 132, 25, true, true},
+    {kFirmwareUpdate, Kind::Button, QT_TRANSLATE_NOOP("torvik::CTorvikPanelDlg", "Firmware Update"),
+     147, 7, 70, 20, true, true},
+    {kEscSetup, Kind::Button, QT_TRANSLATE_NOOP("torvik::CTorvikPanelDlg", "ESC Setup"), 225, 7, 54,
+     20, true, true},
+    {kProfileGroup, Kind::GroupBox, QT_TRANSLATE_NOOP("torvik::CTorvikPanelDlg", "Select Profile"),
+     147, 3, 132, 25, true, true},
     {kProfileList, Kind::Combo, "", 151, 13, 123, 30, false, true},
-    {kResetProfile, Kind::Button, "Reset Profile", 147, 31, 50, 12, false, true},
-    {kSave, Kind::Button, "Save", 200, 31, 26, 12, false, true},
-    {kExit, Kind::Button, "Exit", 244, 31, 35, 12, true, true},
+    {kResetProfile, Kind::Button, QT_TRANSLATE_NOOP("torvik::CTorvikPanelDlg", "Reset Profile"),
+     147, 31, 50, 12, false, true},
+    {kSave, Kind::Button, QT_TRANSLATE_NOOP("torvik::CTorvikPanelDlg", "Save"), 200, 31, 26, 12,
+     false, true},
+    {kExit, Kind::Button, QT_TRANSLATE_NOOP("torvik::CTorvikPanelDlg", "Exit"), 244, 31, 35, 12,
+     true, true},
     {kUpgradeFile, Kind::LeftButton, " Select Upgrade File Here.", 242, 69, 36, 14, false, false},
-    {kFile, Kind::Button, "File...", 240, 92, 32, 14, false, true},
+    {kFile, Kind::Button, QT_TRANSLATE_NOOP("torvik::CTorvikPanelDlg", "File..."), 240, 92, 32, 14,
+     false, true},
     {kStatusLog, Kind::ListBox, "", 237, 135, 32, 27, false, true},
 }};
 
@@ -118,20 +128,18 @@ CTorvikPanelDlg::~CTorvikPanelDlg() {
 
 void CTorvikPanelDlg::buildMenu() {
     menuBar_ = new QMenuBar(this);
-    buildDemoMenu(*menuBar_->addMenu(QStringLiteral("Demo Mode")));
+    buildDemoMenu(*menuBar_->addMenu(tr("&Demo Mode")));
     const auto add = [this](QAction* action, int id) {
         action->setData(id);
         menuItems_[id] = action;
     };
-    add(menuBar_->addAction(QStringLiteral("Firmware Update"), this,
-                            [this] { OnFirmwareUpdate(); }),
+    add(menuBar_->addAction(tr("&Firmware Update"), this, [this] { OnFirmwareUpdate(); }),
         kMenuFirmwareUpdate);
-    QAction* dataLog =
-        menuBar_->addAction(QStringLiteral("DataLog"), this, [this] { OnDataLog(); });
+    QAction* dataLog = menuBar_->addAction(tr("Data&Log"), this, [this] { OnDataLog(); });
     add(dataLog, kMenuDataLog);
     dataLog->setEnabled(false);
-    buildSettingsMenu(*menuBar_->addMenu(QStringLiteral("Settings")));
-    add(menuBar_->addAction(QStringLiteral("Help"), this, [this] { OnHelp(); }), kMenuHelp);
+    buildSettingsMenu(*menuBar_->addMenu(tr("&Settings")));
+    add(menuBar_->addAction(tr("&Help"), this, [this] { OnHelp(); }), kMenuHelp);
     addStatusLogMenuItem();
 }
 
@@ -139,7 +147,8 @@ void CTorvikPanelDlg::buildTemplate() {
     client_ = new QWidget(this);
     const DialogUnits units(font());
     for (const ControlTemplate& t : kTemplate) {
-        const QString text = QString::fromLatin1(t.text);
+        // The status line's placeholder is replaced at once; every other text is translated.
+        const QString text = t.id == kStatusText ? QString() : tr(t.text);
         QWidget* w = nullptr;
         switch (t.kind) {
             case Kind::Static: {
@@ -190,6 +199,8 @@ void CTorvikPanelDlg::buildTemplate() {
         if (t.kind == Kind::Combo)
             r.setHeight(w->sizeHint().height());
         w->setGeometry(r);
+        if (auto* label = qobject_cast<QLabel*>(w))
+            growToText(*label);
         w->setVisible(t.visible);
         w->setEnabled(t.enabled);
         if (t.kind == Kind::GroupBox)
@@ -267,6 +278,8 @@ void CTorvikPanelDlg::OnInitDialog() {
     };
     connectionLight_ = makeLight(kConnectionLightRect);
     activityLight_ = makeLight(kActivityLightRect);
+    connectionLight_->setAccessibleName(tr("Offline"));
+    activityLight_->setAccessibleName(tr("Busy"));
 
     setControlVisible(kProfileGroup, false);
     LayoutPage();
@@ -357,7 +370,8 @@ void CTorvikPanelDlg::moveEvent(QMoveEvent* e) {
 
 void CTorvikPanelDlg::setStatusLine(std::u16string_view text) {
     status_.setStatusLine(text);
-    statusText_->setText(qs(status_.statusLine()));
+    statusText_->setText(sessionText(status_.statusLine()));
+    growToText(*statusText_);
 }
 
 void CTorvikPanelDlg::appendStatusLog(std::u16string_view text) {
@@ -366,7 +380,9 @@ void CTorvikPanelDlg::appendStatusLog(std::u16string_view text) {
     const std::string oneLine = oneLineText(text);
     const std::u16string line = utf8ToUtf16(oneLine);
     status_.appendLog(line);
-    statusLog_->addItem(qs(status_.log().back()));
+    // The list box shows the line in the panel's language unless it was shortened to fit.
+    const std::u16string& shown = status_.log().back();
+    statusLog_->addItem(shown == line ? sessionText(line) : qs(shown));
     // The history and standard error keep the whole line; the list box holds what fits.
     statusHistory_.append(std::chrono::system_clock::now(), line);
     refreshStatusLogWindow();
@@ -398,6 +414,9 @@ void CTorvikPanelDlg::setMenuEnabled(int id, bool enabled) {
 void CTorvikPanelDlg::setLight(QLabel* light, int& current, int iconId) {
     current = iconId;
     light->setPixmap(lights_[iconId]);
+    // A screen reader hears what the light shows.
+    if (light == connectionLight_)
+        light->setAccessibleName(iconId == kLightGreen ? tr("Connected") : tr("Offline"));
 }
 
 // ---- device arrival and removal ------------------------------------------------------------
@@ -428,7 +447,7 @@ void CTorvikPanelDlg::OnEscSetup() {
 
 QString CTorvikPanelDlg::caption() const {
     if (session_->standInFirmwareAllowed() && embeddedFirmwareIsStandIn())
-        return kCaption + QStringLiteral(" - stand-in firmware allowed (testing)");
+        return kCaption + tr(" - stand-in firmware allowed (testing)");
     return kCaption;
 }
 
@@ -467,9 +486,8 @@ void CTorvikPanelDlg::requestClose() {
     }
     if (model_.HasPendingChanges() && !session_->demoMode() && !closeAfterSave_) {
         const Prompter::Answer answer = prompter_.ask(
-            this, QStringLiteral("PENDING CHANGES"),
-            QStringLiteral("Do you want to save your changes? Press Cancel to return to the "
-                           "settings page."),
+            this, tr("PENDING CHANGES"),
+            tr("Do you want to save your changes? Press Cancel to return to the settings page."),
             Prompter::Buttons::YesNoCancel, Prompter::Icon::Question);
         if (answer == Prompter::Answer::Yes) {
             // The save completes, both blocks are read back, and AttribTableArrived asks to
@@ -487,9 +505,9 @@ void CTorvikPanelDlg::requestClose() {
 void CTorvikPanelDlg::askCloseDuringWrite() {
     // The write goes on while the question is open; No is the default.
     closeQuestion_ = prompter_.open(
-        this, QStringLiteral("FIRMWARE UPDATE RUNNING"),
-        QStringLiteral("A firmware update is being written; closing now leaves the ESC unusable "
-                       "until it is finished. Close anyway?"),
+        this, tr("FIRMWARE UPDATE RUNNING"),
+        tr("A firmware update is being written; closing now leaves the ESC unusable until it is "
+           "finished. Close anyway?"),
         Prompter::Buttons::YesNo, Prompter::Icon::Warning,
         [this](Prompter::Answer answer) {
             closeQuestion_.reset();

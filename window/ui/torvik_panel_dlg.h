@@ -266,6 +266,7 @@ class CTorvikPanelDlg : public QDialog, private FirmwareUpdHost, private Session
     [[nodiscard]] QString caption() const;
     void onParamBlockArrived(bool demoBlocksKept);
     void onAttribTableArrived();
+    void orderTabs();
     void onRefreshPages();
     void onSliderScroll(int controlId, int position);
     void onTabChanged();
