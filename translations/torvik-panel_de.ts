@@ -558,6 +558,14 @@ Die Sicherung liegt in
         <source>A firmware update is being written; closing now leaves the ESC unusable until it is finished. Close anyway?</source>
         <translation>Ein Firmware-Update wird geschrieben; wenn Sie jetzt schließen, ist der ESC unbrauchbar, bis es abgeschlossen ist. Trotzdem schließen?</translation>
     </message>
+    <message>
+        <source>The profile cannot be copied: </source>
+        <translation>Das Profil kann nicht kopiert werden: </translation>
+    </message>
+    <message>
+        <source>The settings were written, but the ESC reads back other settings than were written. Check them under ESC Setup.</source>
+        <translation>Die Einstellungen wurden geschrieben, aber der ESC liest andere Einstellungen zurück als geschrieben wurden. Prüfen Sie sie unter ESC-Setup.</translation>
+    </message>
 </context>
 <context>
     <name>torvik::ProfileCopyDialog</name>
@@ -1129,6 +1137,50 @@ Die Sicherung liegt in
     <message>
         <source>The ESC still holds the settings saved before the firmware update.</source>
         <translation>Der ESC hat noch die vor dem Firmware-Update gesicherten Einstellungen.</translation>
+    </message>
+    <message>
+        <source>The settings could not be written to the ESC.</source>
+        <translation>Die Einstellungen konnten nicht in den ESC geschrieben werden.</translation>
+    </message>
+    <message>
+        <source>The settings were written, but could not be read back to check them.</source>
+        <translation>Die Einstellungen wurden geschrieben, konnten aber zur Prüfung nicht zurückgelesen werden.</translation>
+    </message>
+    <message>
+        <source>The settings were written, but the ESC reads back other settings.</source>
+        <translation>Die Einstellungen wurden geschrieben, aber der ESC liest andere Einstellungen zurück.</translation>
+    </message>
+    <message>
+        <source>Settings written and read back: the ESC holds them.</source>
+        <translation>Einstellungen geschrieben und zurückgelesen: Der ESC enthält sie.</translation>
+    </message>
+    <message>
+        <source>The ESC went away before its settings were backed up; no firmware was written.</source>
+        <translation>Der ESC war weg, bevor seine Einstellungen gesichert waren; es wurde keine Firmware geschrieben.</translation>
+    </message>
+    <message>
+        <source>The selected firmware file is for another ESC model; nothing was written to the ESC.</source>
+        <translation>Die gewählte Firmware-Datei ist für ein anderes ESC-Modell; es wurde nichts in den ESC geschrieben.</translation>
+    </message>
+    <message>
+        <source>The unfinished firmware update stays in the flash journal; it is offered again when this ESC is connected.</source>
+        <translation>Das unvollständige Firmware-Update bleibt im Flash-Journal; es wird erneut angeboten, wenn dieser ESC verbunden wird.</translation>
+    </message>
+    <message>
+        <source>The unfinished write of %1 is closed: another image is written now.</source>
+        <translation>Das unvollständige Schreiben von %1 ist beendet: Jetzt wird ein anderes Image geschrieben.</translation>
+    </message>
+    <message>
+        <source>The unfinished write of %1 was for another ESC model; the panel does not write it. torvik-cli flash --resume --force finishes it.</source>
+        <translation>Das unvollständige Schreiben von %1 war für ein anderes ESC-Modell; das Panel schreibt es nicht. torvik-cli flash --resume --force schließt es ab.</translation>
+    </message>
+    <message>
+        <source>Writing %1 again.</source>
+        <translation>%1 wird erneut geschrieben.</translation>
+    </message>
+    <message>
+        <source>The ESC went away: &quot;%1&quot; is closed unanswered.</source>
+        <translation>Der ESC ist weg: „%1“ wird unbeantwortet geschlossen.</translation>
     </message>
 </context>
 <context>

@@ -558,6 +558,14 @@ La copia se conserva en
         <source>A firmware update is being written; closing now leaves the ESC unusable until it is finished. Close anyway?</source>
         <translation>Se está escribiendo una actualización de firmware; si cierra ahora, el ESC quedará inutilizable hasta que termine. ¿Cerrar de todos modos?</translation>
     </message>
+    <message>
+        <source>The profile cannot be copied: </source>
+        <translation>No se puede copiar el perfil: </translation>
+    </message>
+    <message>
+        <source>The settings were written, but the ESC reads back other settings than were written. Check them under ESC Setup.</source>
+        <translation>Los ajustes se escribieron, pero el ESC devuelve otros ajustes distintos de los escritos. Revíselos en Config. ESC.</translation>
+    </message>
 </context>
 <context>
     <name>torvik::ProfileCopyDialog</name>
@@ -1129,6 +1137,50 @@ La copia se conserva en
     <message>
         <source>The ESC still holds the settings saved before the firmware update.</source>
         <translation>El ESC aún tiene los ajustes guardados antes de la actualización del firmware.</translation>
+    </message>
+    <message>
+        <source>The settings could not be written to the ESC.</source>
+        <translation>No se pudieron escribir los ajustes en el ESC.</translation>
+    </message>
+    <message>
+        <source>The settings were written, but could not be read back to check them.</source>
+        <translation>Los ajustes se escribieron, pero no se pudieron volver a leer para comprobarlos.</translation>
+    </message>
+    <message>
+        <source>The settings were written, but the ESC reads back other settings.</source>
+        <translation>Los ajustes se escribieron, pero el ESC devuelve otros ajustes.</translation>
+    </message>
+    <message>
+        <source>Settings written and read back: the ESC holds them.</source>
+        <translation>Ajustes escritos y vueltos a leer: el ESC los contiene.</translation>
+    </message>
+    <message>
+        <source>The ESC went away before its settings were backed up; no firmware was written.</source>
+        <translation>El ESC se desconectó antes de guardar sus ajustes; no se escribió ningún firmware.</translation>
+    </message>
+    <message>
+        <source>The selected firmware file is for another ESC model; nothing was written to the ESC.</source>
+        <translation>El archivo de firmware elegido es para otro modelo de ESC; no se escribió nada en el ESC.</translation>
+    </message>
+    <message>
+        <source>The unfinished firmware update stays in the flash journal; it is offered again when this ESC is connected.</source>
+        <translation>La actualización sin terminar queda en el registro de flasheo; se ofrecerá de nuevo cuando se conecte este ESC.</translation>
+    </message>
+    <message>
+        <source>The unfinished write of %1 is closed: another image is written now.</source>
+        <translation>La escritura sin terminar de %1 se cierra: ahora se escribe otra imagen.</translation>
+    </message>
+    <message>
+        <source>The unfinished write of %1 was for another ESC model; the panel does not write it. torvik-cli flash --resume --force finishes it.</source>
+        <translation>La escritura sin terminar de %1 era para otro modelo de ESC; el panel no la escribe. torvik-cli flash --resume --force la termina.</translation>
+    </message>
+    <message>
+        <source>Writing %1 again.</source>
+        <translation>Escribiendo %1 de nuevo.</translation>
+    </message>
+    <message>
+        <source>The ESC went away: &quot;%1&quot; is closed unanswered.</source>
+        <translation>El ESC se desconectó: «%1» se cierra sin respuesta.</translation>
     </message>
 </context>
 <context>

@@ -558,6 +558,14 @@ La sauvegarde est conservée dans
         <source>A firmware update is being written; closing now leaves the ESC unusable until it is finished. Close anyway?</source>
         <translation>Une mise à jour du firmware est en cours d&apos;écriture ; fermer maintenant rend l&apos;ESC inutilisable jusqu&apos;à ce qu&apos;elle soit terminée. Fermer quand même ?</translation>
     </message>
+    <message>
+        <source>The profile cannot be copied: </source>
+        <translation>Le profil ne peut pas être copié : </translation>
+    </message>
+    <message>
+        <source>The settings were written, but the ESC reads back other settings than were written. Check them under ESC Setup.</source>
+        <translation>Les réglages ont été écrits, mais l&apos;ESC relit d&apos;autres réglages que ceux écrits. Vérifiez-les dans Config. ESC.</translation>
+    </message>
 </context>
 <context>
     <name>torvik::ProfileCopyDialog</name>
@@ -1129,6 +1137,50 @@ La sauvegarde est conservée dans
     <message>
         <source>The ESC still holds the settings saved before the firmware update.</source>
         <translation>L&apos;ESC contient toujours les réglages sauvegardés avant la mise à jour du firmware.</translation>
+    </message>
+    <message>
+        <source>The settings could not be written to the ESC.</source>
+        <translation>Les réglages n&apos;ont pas pu être écrits dans l&apos;ESC.</translation>
+    </message>
+    <message>
+        <source>The settings were written, but could not be read back to check them.</source>
+        <translation>Les réglages ont été écrits, mais n&apos;ont pas pu être relus pour les vérifier.</translation>
+    </message>
+    <message>
+        <source>The settings were written, but the ESC reads back other settings.</source>
+        <translation>Les réglages ont été écrits, mais l&apos;ESC relit d&apos;autres réglages.</translation>
+    </message>
+    <message>
+        <source>Settings written and read back: the ESC holds them.</source>
+        <translation>Réglages écrits et relus : l&apos;ESC les contient.</translation>
+    </message>
+    <message>
+        <source>The ESC went away before its settings were backed up; no firmware was written.</source>
+        <translation>L&apos;ESC a disparu avant la sauvegarde de ses réglages ; aucun firmware n&apos;a été écrit.</translation>
+    </message>
+    <message>
+        <source>The selected firmware file is for another ESC model; nothing was written to the ESC.</source>
+        <translation>Le fichier de firmware choisi est pour un autre modèle d&apos;ESC ; rien n&apos;a été écrit dans l&apos;ESC.</translation>
+    </message>
+    <message>
+        <source>The unfinished firmware update stays in the flash journal; it is offered again when this ESC is connected.</source>
+        <translation>La mise à jour inachevée reste dans le journal de flashage ; elle sera proposée à nouveau quand cet ESC sera connecté.</translation>
+    </message>
+    <message>
+        <source>The unfinished write of %1 is closed: another image is written now.</source>
+        <translation>L&apos;écriture inachevée de %1 est close : une autre image est écrite maintenant.</translation>
+    </message>
+    <message>
+        <source>The unfinished write of %1 was for another ESC model; the panel does not write it. torvik-cli flash --resume --force finishes it.</source>
+        <translation>L&apos;écriture inachevée de %1 était pour un autre modèle d&apos;ESC ; le panneau ne l&apos;écrit pas. torvik-cli flash --resume --force la termine.</translation>
+    </message>
+    <message>
+        <source>Writing %1 again.</source>
+        <translation>Nouvelle écriture de %1.</translation>
+    </message>
+    <message>
+        <source>The ESC went away: &quot;%1&quot; is closed unanswered.</source>
+        <translation>L&apos;ESC a disparu : « %1 » est fermé sans réponse.</translation>
     </message>
 </context>
 <context>

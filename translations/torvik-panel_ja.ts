@@ -558,6 +558,14 @@ The backup is kept in
         <source>A firmware update is being written; closing now leaves the ESC unusable until it is finished. Close anyway?</source>
         <translation>ファームウェア更新を書き込み中です。今閉じると、完了するまで ESC は使用できません。それでも閉じますか?</translation>
     </message>
+    <message>
+        <source>The profile cannot be copied: </source>
+        <translation>プロファイルをコピーできません: </translation>
+    </message>
+    <message>
+        <source>The settings were written, but the ESC reads back other settings than were written. Check them under ESC Setup.</source>
+        <translation>設定は書き込まれましたが、ESC から読み戻した設定が書き込んだものと異なります。ESC 設定で確認してください。</translation>
+    </message>
 </context>
 <context>
     <name>torvik::ProfileCopyDialog</name>
@@ -1129,6 +1137,50 @@ The backup is kept in
     <message>
         <source>The ESC still holds the settings saved before the firmware update.</source>
         <translation>ESC にはファームウェア更新前に保存した設定がまだ残っています。</translation>
+    </message>
+    <message>
+        <source>The settings could not be written to the ESC.</source>
+        <translation>設定を ESC に書き込めませんでした。</translation>
+    </message>
+    <message>
+        <source>The settings were written, but could not be read back to check them.</source>
+        <translation>設定は書き込まれましたが、確認のための読み戻しができませんでした。</translation>
+    </message>
+    <message>
+        <source>The settings were written, but the ESC reads back other settings.</source>
+        <translation>設定は書き込まれましたが、ESC から異なる設定が読み戻されました。</translation>
+    </message>
+    <message>
+        <source>Settings written and read back: the ESC holds them.</source>
+        <translation>設定を書き込み、読み戻しました: ESC に保存されています。</translation>
+    </message>
+    <message>
+        <source>The ESC went away before its settings were backed up; no firmware was written.</source>
+        <translation>設定のバックアップ前に ESC が切断されました。ファームウェアは書き込まれていません。</translation>
+    </message>
+    <message>
+        <source>The selected firmware file is for another ESC model; nothing was written to the ESC.</source>
+        <translation>選択したファームウェアファイルは別の ESC モデル用です。ESC には何も書き込まれていません。</translation>
+    </message>
+    <message>
+        <source>The unfinished firmware update stays in the flash journal; it is offered again when this ESC is connected.</source>
+        <translation>未完了のファームウェア更新は書き込みジャーナルに残ります。この ESC を接続すると再度提案されます。</translation>
+    </message>
+    <message>
+        <source>The unfinished write of %1 is closed: another image is written now.</source>
+        <translation>%1 の未完了の書き込みを終了しました: 別のイメージを書き込みます。</translation>
+    </message>
+    <message>
+        <source>The unfinished write of %1 was for another ESC model; the panel does not write it. torvik-cli flash --resume --force finishes it.</source>
+        <translation>%1 の未完了の書き込みは別の ESC モデル用でした。パネルは書き込みません。torvik-cli flash --resume --force で完了できます。</translation>
+    </message>
+    <message>
+        <source>Writing %1 again.</source>
+        <translation>%1 を再度書き込みます。</translation>
+    </message>
+    <message>
+        <source>The ESC went away: &quot;%1&quot; is closed unanswered.</source>
+        <translation>ESC が切断されました: 「%1」は応答なしで閉じられます。</translation>
     </message>
 </context>
 <context>

@@ -558,6 +558,14 @@ The backup is kept in
         <source>A firmware update is being written; closing now leaves the ESC unusable until it is finished. Close anyway?</source>
         <translation>正在写入固件更新；现在关闭会使 ESC 在完成前无法使用。仍要关闭吗？</translation>
     </message>
+    <message>
+        <source>The profile cannot be copied: </source>
+        <translation>无法复制配置文件：</translation>
+    </message>
+    <message>
+        <source>The settings were written, but the ESC reads back other settings than were written. Check them under ESC Setup.</source>
+        <translation>设置已写入，但 ESC 读回的设置与写入的不同。请在 ESC 设置中检查。</translation>
+    </message>
 </context>
 <context>
     <name>torvik::ProfileCopyDialog</name>
@@ -1129,6 +1137,50 @@ The backup is kept in
     <message>
         <source>The ESC still holds the settings saved before the firmware update.</source>
         <translation>ESC 仍保留固件更新前保存的设置。</translation>
+    </message>
+    <message>
+        <source>The settings could not be written to the ESC.</source>
+        <translation>无法将设置写入 ESC。</translation>
+    </message>
+    <message>
+        <source>The settings were written, but could not be read back to check them.</source>
+        <translation>设置已写入，但无法读回以进行检查。</translation>
+    </message>
+    <message>
+        <source>The settings were written, but the ESC reads back other settings.</source>
+        <translation>设置已写入，但 ESC 读回的是其他设置。</translation>
+    </message>
+    <message>
+        <source>Settings written and read back: the ESC holds them.</source>
+        <translation>设置已写入并读回：ESC 已保存这些设置。</translation>
+    </message>
+    <message>
+        <source>The ESC went away before its settings were backed up; no firmware was written.</source>
+        <translation>在备份设置之前 ESC 已断开；未写入固件。</translation>
+    </message>
+    <message>
+        <source>The selected firmware file is for another ESC model; nothing was written to the ESC.</source>
+        <translation>所选固件文件适用于其他 ESC 型号；未向 ESC 写入任何内容。</translation>
+    </message>
+    <message>
+        <source>The unfinished firmware update stays in the flash journal; it is offered again when this ESC is connected.</source>
+        <translation>未完成的固件更新保留在刷写日志中；连接此 ESC 时将再次提供。</translation>
+    </message>
+    <message>
+        <source>The unfinished write of %1 is closed: another image is written now.</source>
+        <translation>%1 的未完成写入已关闭：现在写入另一个映像。</translation>
+    </message>
+    <message>
+        <source>The unfinished write of %1 was for another ESC model; the panel does not write it. torvik-cli flash --resume --force finishes it.</source>
+        <translation>%1 的未完成写入适用于其他 ESC 型号；面板不会写入。torvik-cli flash --resume --force 可完成它。</translation>
+    </message>
+    <message>
+        <source>Writing %1 again.</source>
+        <translation>正在重新写入 %1。</translation>
+    </message>
+    <message>
+        <source>The ESC went away: &quot;%1&quot; is closed unanswered.</source>
+        <translation>ESC 已断开：“%1”未作答即关闭。</translation>
     </message>
 </context>
 <context>

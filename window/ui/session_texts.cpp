@@ -59,6 +59,28 @@ constexpr std::array kPatterns = {
                       "The ESC is not ready for its settings; nothing was written."),
     QT_TRANSLATE_NOOP("torvik::SessionText",
                       "The ESC still holds the settings saved before the firmware update."),
+    QT_TRANSLATE_NOOP("torvik::SessionText", "The settings could not be written to the ESC."),
+    QT_TRANSLATE_NOOP("torvik::SessionText",
+                      "The settings were written, but could not be read back to check them."),
+    QT_TRANSLATE_NOOP("torvik::SessionText",
+                      "The settings were written, but the ESC reads back other settings."),
+    QT_TRANSLATE_NOOP("torvik::SessionText", "Settings written and read back: the ESC holds them."),
+    QT_TRANSLATE_NOOP("torvik::SessionText",
+                      "The ESC went away before its settings were backed up; no firmware was "
+                      "written."),
+    QT_TRANSLATE_NOOP("torvik::SessionText",
+                      "The selected firmware file is for another ESC model; nothing was written "
+                      "to the ESC."),
+    QT_TRANSLATE_NOOP("torvik::SessionText",
+                      "The unfinished firmware update stays in the flash journal; it is offered "
+                      "again when this ESC is connected."),
+    QT_TRANSLATE_NOOP("torvik::SessionText",
+                      "The unfinished write of %1 is closed: another image is written now."),
+    QT_TRANSLATE_NOOP("torvik::SessionText",
+                      "The unfinished write of %1 was for another ESC model; the panel does not "
+                      "write it. torvik-cli flash --resume --force finishes it."),
+    QT_TRANSLATE_NOOP("torvik::SessionText", "Writing %1 again."),
+    QT_TRANSLATE_NOOP("torvik::SessionText", "The ESC went away: \"%1\" is closed unanswered."),
 };
 
 }  // namespace

@@ -247,7 +247,7 @@ void CTorvikPanelDlg::OnCopyProfileFromFile() {
     auto write = std::make_shared<FileWrite>();
     write->title = tr(kCopyTitle);
     write->misfit = tr("This file does not fit the connected ESC: ");
-    write->notBuilt = QStringLiteral("The profile cannot be copied: ");
+    write->notBuilt = tr("The profile cannot be copied: ");
     write->file = std::move(loaded);
     const DeviceIdentity device = identity();
     const unsigned connection = session_->connection();
@@ -365,8 +365,8 @@ void CTorvikPanelDlg::fileWriteEnded(const FileWrite& write, const SettingsFlowR
         case End::ReadBackDiffers:
             appendStatusLog(u"The settings were written, but the ESC reads back other settings.");
             settingsBox(write.title,
-                        QStringLiteral("The settings were written, but the ESC reads back other "
-                                       "settings than were written. Check them under ESC Setup."),
+                        tr("The settings were written, but the ESC reads back other settings "
+                           "than were written. Check them under ESC Setup."),
                         Prompter::Icon::Warning);
             return;
         case End::Written:

@@ -24,6 +24,7 @@
 #include "sim/demo_device.h"
 #include "tests/support/panel_fixture.h"
 #include "tests/support/panel_rig.h"
+#include "tests/support/settings_dialogs.h"
 #include "window/ui/about_dlg.h"
 #include "window/ui/status_log_window.h"
 
@@ -93,32 +94,6 @@ void expectNamed(QWidget& window, const char* name) {
     for (const std::string& fault : namelessElements(window))
         ADD_FAILURE() << name << ": " << fault;
 }
-
-settings::Comparison otherBytesOnly() {
-    settings::Comparison changes;
-    changes.otherBytesDiffer = true;
-    return changes;
-}
-
-// The Settings menu's dialogs, filled as the panel fills them.
-struct SettingsDialogs {
-    explicit SettingsDialogs(QWidget* parent)
-        : backups(
-              {settings::BackupEntry{"/backups/a.tvsettings", source, "2026-12-16 17:59:25 UTC"}},
-              parent),
-          copy({QStringLiteral("#01_Off Road 2WD Blinky"), QStringLiteral("#02_TC Blinky")},
-               {QStringLiteral("#01_Off Road 2WD Blinky"), QStringLiteral("#02_TC Blinky")}, 0,
-               parent),
-          compare(source, "2026-12-16 17:59:25 UTC", otherBytesOnly(),
-                  QCoreApplication::translate("torvik::CTorvikPanelDlg", "Load Settings from File"),
-                  QCoreApplication::translate("torvik::CTorvikPanelDlg",
-                                              "Write these settings to the ESC?"),
-                  parent) {}
-    settings::SettingsSource source{0x5A, "Zentra GT", 'V', 21, 3, 0x83};
-    BackupChoiceDialog backups;
-    ProfileCopyDialog copy;
-    SettingsCompareDialog compare;
-};
 
 TEST(PanelAccess, MainWindowAndSettingsPageNameEveryElement) {
     PanelFixture f;

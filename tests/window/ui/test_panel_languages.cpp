@@ -25,6 +25,7 @@
 #include "settings/ui/settings_choice_dialogs.h"
 #include "settings/ui/settings_compare_dialog.h"
 #include "tests/support/panel_fixture.h"
+#include "tests/support/settings_dialogs.h"
 #include "translations/panel_translations.h"
 #include "window/ui/about_dlg.h"
 #include "window/ui/session_texts.h"
@@ -96,32 +97,6 @@ std::vector<std::string> cutTexts(const QWidget& root) {
     }
     return cut;
 }
-
-settings::Comparison otherBytesOnly() {
-    settings::Comparison changes;
-    changes.otherBytesDiffer = true;
-    return changes;
-}
-
-// The Settings menu's dialogs, filled as the panel fills them.
-struct SettingsDialogs {
-    explicit SettingsDialogs(QWidget* parent)
-        : backups(
-              {settings::BackupEntry{"/backups/a.tvsettings", source, "2026-12-16 17:59:25 UTC"}},
-              parent),
-          copy({QStringLiteral("#01_Off Road 2WD Blinky"), QStringLiteral("#02_TC Blinky")},
-               {QStringLiteral("#01_Off Road 2WD Blinky"), QStringLiteral("#02_TC Blinky")}, 0,
-               parent),
-          compare(source, "2026-12-16 17:59:25 UTC", otherBytesOnly(),
-                  QCoreApplication::translate("torvik::CTorvikPanelDlg", "Load Settings from File"),
-                  QCoreApplication::translate("torvik::CTorvikPanelDlg",
-                                              "Write these settings to the ESC?"),
-                  parent) {}
-    settings::SettingsSource source{0x5A, "Zentra GT", 'V', 21, 3, 0x83};
-    BackupChoiceDialog backups;
-    ProfileCopyDialog copy;
-    SettingsCompareDialog compare;
-};
 
 class PanelInLanguage : public ::testing::TestWithParam<const char*> {
   protected:
