@@ -56,7 +56,7 @@ class Flasher {
         std::vector<FlashEntry> entries = record_.entries(error);
         if (!error.empty())
             return refuse(error);
-        return options_.resume ? resume(entries) : flashFile(entries);
+        return options_.resume ? resume(entries) : flashFile();
     }
 
   private:
@@ -69,7 +69,7 @@ class Flasher {
     // goes on).
     void say(const std::string& line) { err_ << kProgram << ": " << oneLineText(line) << "\n"; }
 
-    int flashFile(const std::vector<FlashEntry>&) {
+    int flashFile() {
         std::string why;
         const auto container =
             options_.container ? options_.container : readContainer(options_.file, why);
