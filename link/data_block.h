@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -32,6 +33,12 @@ struct DataBlock {
     uint8_t count = 0;
     // Bytes per block; set from the device's answer by a read.
     uint16_t length = 0;
+
+    // The bytes a read left: the first `length` of `data`.
+    [[nodiscard]] std::vector<uint8_t> heldBytes() const {
+        return {data.begin(), data.begin() + static_cast<std::ptrdiff_t>(
+                                                 length < data.size() ? length : data.size())};
+    }
 };
 
 }  // namespace torvik

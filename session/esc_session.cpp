@@ -166,12 +166,16 @@ void EscSession::startDemo(std::u16string_view name, std::vector<uint8_t> paramB
                            std::vector<uint8_t> attribTable) {
     if (!admitted(Request::Demo))
         return;
-    const auto take = [](DataBlock& block, std::vector<uint8_t> bytes) {
+    // The link holds them as a read would leave them: the demo's read, which no device answers,
+    // ends with them.
+    const auto hold = [](DataBlock& block, const std::vector<uint8_t>& bytes) {
         block.length = static_cast<uint16_t>(bytes.size());
-        block.data = std::move(bytes);
+        block.data = bytes;
     };
-    take(link_->attribTableBlock, std::move(attribTable));
-    take(link_->paramBlock, std::move(paramBlock));
+    hold(link_->attribTableBlock, attribTable);
+    hold(link_->paramBlock, paramBlock);
+    connection_.pages =
+        SettingsBlocks{std::move(paramBlock), CmdReadParams, std::move(attribTable)};
     view_.postUiCommand(UiCommand::ParamBlockArrived);
     view_.postUiCommand(UiCommand::AttribTableArrived);
     demo_ = true;
@@ -209,12 +213,13 @@ std::optional<SettingsBlocks> EscSession::settledSettings() const {
     const LinkJob* running = jobs_.running();
     if (!jobs_.waiting().empty() || (running && running->kind() != JobKind::ReadBlackBox))
         return std::nullopt;
-    if (link_->paramBlock.data.empty() || link_->attribTableBlock.data.empty())
+    const SettingsBlocks& pages = connection_.pages;
+    if (pages.params.empty() || pages.attribTable.empty())
         return std::nullopt;
     return SettingsBlocks{
-        link_->paramBlock.data,
+        pages.params,
         connection_.extendedParams ? uint8_t{CmdReadParamsExt} : uint8_t{CmdReadParams},
-        link_->attribTableBlock.data};
+        pages.attribTable};
 }
 
 bool EscSession::updateAccepted() const {

@@ -107,7 +107,7 @@ class EscSession final : private JobQueue::Host {
     // What the link's fileImage (LocalFile) or downloadedImage (Database) was loaded from: its
     // path or address and its container, which the flash journal keeps before it is written.
     void imageLoaded(ImageSource source, std::string origin, std::vector<uint8_t> container);
-    // Demo mode with the demo model's blocks; the link's blocks take them.
+    // Demo mode with the demo model's blocks; the link's blocks and the pages take them.
     void startDemo(std::u16string_view name, std::vector<uint8_t> paramBlock,
                    std::vector<uint8_t> attribTable);
     // The answer to a box, for the connection it was asked for; a stale answer changes nothing.
@@ -150,6 +150,9 @@ class EscSession final : private JobQueue::Host {
     // The blocks the pages were built from on this connection, while nothing replaces them (no
     // settings transfer runs or waits; a BlackBox read leaves them); none otherwise.
     [[nodiscard]] std::optional<SettingsBlocks> settledSettings() const;
+    // The blocks the pages show on this connection: each taken when its read ended (or the
+    // demo's), and handed over with ParamBlockArrived and AttribTableArrived.
+    [[nodiscard]] const SettingsBlocks& pagesSettings() const { return connection_.pages; }
     [[nodiscard]] const JobQueue& jobs() const { return jobs_; }
     // A firmware write runs or waits.
     [[nodiscard]] bool firmwareJobQueued() const;
@@ -204,6 +207,8 @@ class EscSession final : private JobQueue::Host {
         bool resumeAsked = false;
         // The journal's check and the restore offer wait for the completion box's answer.
         bool followUpWaits = false;
+        // The blocks the pages are built from, as the reads of this connection left them.
+        SettingsBlocks pages;
         // ESC Setup is offered on this connection, and its button is enabled now.
         bool settingsOffered = false;
         bool setupEnabled = false;

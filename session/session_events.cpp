@@ -135,7 +135,8 @@ void EscSession::readCompleted(uint8_t code) {
             connection_.extendedParams = true;
             [[fallthrough]];
         case CmdReadParams:
-            if (link_->paramBlock.data.empty()) {
+            connection_.pages.params = link_->paramBlock.heldBytes();
+            if (connection_.pages.params.empty()) {
                 view_.appendStatusLog(u"Fail to get Parameters!");
                 return;
             }
@@ -147,6 +148,7 @@ void EscSession::readCompleted(uint8_t code) {
                                 demo_ ? kDemoBlocksKept : intptr_t{0});
             break;
         case CmdReadAttribTable:
+            connection_.pages.attribTable = link_->attribTableBlock.heldBytes();
             view_.appendStatusLog(u"Getting AttribTable... Done.");
             view_.postUiCommand(UiCommand::AttribTableArrived);
             enableSetup(true);

@@ -42,7 +42,10 @@ void SettingsModel::ParamBlockArrived(const DataBlock& paramBlock) {
 }
 
 void SettingsModel::ParamBlockArrivedKeepingEdits(const DataBlock& paramBlock) {
-    const std::span<const uint8_t> block = blockBytes(paramBlock);
+    ParamBlockArrivedKeepingEdits(blockBytes(paramBlock));
+}
+
+void SettingsModel::ParamBlockArrivedKeepingEdits(std::span<const uint8_t> block) {
     const std::vector<uint8_t> last = lastRead_.bytes();
     if (haveParamBlock_ && std::equal(block.begin(), block.end(), last.begin(), last.end()))
         return;

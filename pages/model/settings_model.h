@@ -106,6 +106,7 @@ class SettingsModel {
     void ParamBlockArrived(const DataBlock& paramBlock);
     // As ParamBlockArrived, but a block equal to the last read keeps the workingCopy and its
     // pending changes (the demo's read ends with the blocks it already holds).
+    void ParamBlockArrivedKeepingEdits(std::span<const uint8_t> block);
     void ParamBlockArrivedKeepingEdits(const DataBlock& paramBlock);
 
     // Replaces the table, then BuildItems and CreateControls.
@@ -191,8 +192,7 @@ class SettingsModel {
     void refreshRow(size_t row, RowChanges& changes);
     void evaluateAndHide(size_t row, uint8_t value, RowChanges& changes);
     [[nodiscard]] RowChanges diff(const std::vector<SettingsRow>& before, RowChanges changes) const;
-    void writeBlock(DataBlock& paramBlock, bool extendedParams,
-                    const std::vector<uint8_t>& bytes);
+    void writeBlock(DataBlock& paramBlock, bool extendedParams, const std::vector<uint8_t>& bytes);
 
     AttribTable attribTable_;
     ParamBlock lastRead_;

@@ -57,12 +57,6 @@ void CTorvikPanelDlg::setDemoMenuEnabled(bool enabled) {
         setMenuEnabled(menuIdOf(model), enabled);
 }
 
-bool CTorvikPanelDlg::LoadDemoTables(uint8_t modelCode) {
-    const demo::DemoModelInfo& info = demo::demoModelInfo(demo::demoModelForCode(modelCode));
-    return loadItem(info.attribTableId, link().attribTableBlock) &&
-           loadItem(info.paramBlockId, link().paramBlock);
-}
-
 void CTorvikPanelDlg::OnDemoMode(uint8_t modelCode) {
     DataBlock params;
     DataBlock attribTable;

@@ -197,10 +197,11 @@ intptr_t CTorvikPanelDlg::OnUiCommand(uintptr_t code, intptr_t argument) {
 
 void CTorvikPanelDlg::onParamBlockArrived(bool demoBlocksKept) {
     // The demo's read ends with the blocks it was given: edits made meanwhile stay.
+    const std::vector<uint8_t>& params = session_->pagesSettings().params;
     if (demoBlocksKept)
-        model_.ParamBlockArrivedKeepingEdits(link().paramBlock);
+        model_.ParamBlockArrivedKeepingEdits(params);
     else
-        model_.ParamBlockArrived(link().paramBlock);
+        model_.ParamBlockArrived(params);
     const QSignalBlocker quiet(profileList_);
     for (int i = profileList_->count() - 1; i >= 0; --i)
         profileList_->removeItem(i);
@@ -211,7 +212,7 @@ void CTorvikPanelDlg::onParamBlockArrived(bool demoBlocksKept) {
 }
 
 void CTorvikPanelDlg::onAttribTableArrived() {
-    model_.AttribTableArrived(link().attribTableBlock);
+    model_.AttribTableArrived(session_->pagesSettings().attribTable);
     if (model_.pagesGeneration() != builtPagesGeneration_) {
         builtPagesGeneration_ = model_.pagesGeneration();
         pages_->BuildPages(model_);

@@ -16,11 +16,10 @@ using namespace panel_id;
 void CTorvikPanelDlg::attachRunLibrary() {
     const auto connection = [this] {
         RunsConnection c;
-        const TorvikLinkCore& link = session_->link();
         if (session_->demoMode()) {
-            // The demo mode keeps the shown model's table in the link's block.
+            // The pages show the demo model's table.
             for (const demo::DemoModel model : demo::kDemoModels)
-                if (link.attribTableBlock.data == demo::demoAttribTable(model)) {
+                if (session_->pagesSettings().attribTable == demo::demoAttribTable(model)) {
                     c.demoModel = demo::demoModelInfo(model).modelCode;
                     c.modelName = std::string(demo::demoModelInfo(model).name);
                 }

@@ -123,8 +123,6 @@ class CTorvikPanelDlg : public QDialog, private FirmwareUpdHost, private Session
 
     // Demo mode with a model code: 'Z' Zentra GT, 'X' Zentra Mini, 'j' Zentra XL.
     void OnDemoMode(uint8_t modelCode);
-    // Loads the demo "BIN" items of a model into the link's two blocks; false when missing.
-    bool LoadDemoTables(uint8_t modelCode);
 
     // Arrival and removal of a HID interface (the device-change notification).
     void OnDeviceChange(const HidDeviceChange& change);
