@@ -145,15 +145,15 @@ TEST_P(PanelInLanguage, MainWindowAndEverySettingsPageOfTheDemoModels) {
 TEST_P(PanelInLanguage, WindowsAndDialogs) {
     PanelFixture f;
     f.demo(kMenuZentraGt);
-    f.dlg->OnFirmwareUpdate();
-    check(f.dlg->firmwareDialog(), QStringLiteral("firmware_update"));
+    f.dlg->firmwareUi().OnFirmwareUpdate();
+    check(f.dlg->firmwareUi().dialog(), QStringLiteral("firmware_update"));
     f.dlg->dataLogDialog()->show();
     check(*f.dlg->dataLogDialog(), QStringLiteral("datalog"));
     f.dlg->runsController()->openRunsWindow();
     ASSERT_NE(f.dlg->runsController()->runsWindow(), nullptr);
     check(*f.dlg->runsController()->runsWindow(), QStringLiteral("runs"));
-    f.dlg->showStatusLog();
-    check(*f.dlg->statusLogWindow(), QStringLiteral("status_log"));
+    f.dlg->statusLog().show();
+    check(*f.dlg->statusLog().window(), QStringLiteral("status_log"));
     CAboutDlg about(f.dlg.get());
     about.show();
     check(about, QStringLiteral("about"));
