@@ -3,6 +3,7 @@
 // pages, its windows and its message boxes is cut. With TORVIK_SCREENSHOT_DIR set, each window
 // checked is saved there as <locale>_<name>.png.
 #include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QGroupBox>
@@ -15,6 +16,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -164,6 +166,27 @@ TEST_P(PanelInLanguage, WindowsAndDialogs) {
         check(*dialog, QString::fromLatin1(dialog->metaObject()->className())
                            .section(QStringLiteral("::"), -1)
                            .toLower());
+    }
+}
+
+TEST_P(PanelInLanguage, MenuItemsOfTheWindowsPartsInItsTranslationContext) {
+    // The Settings menu and the Status Log item are made by the window's collaborators; their
+    // texts keep the window's context, where the translations are.
+    if (GetParam() == std::string("en"))
+        GTEST_SKIP() << "nothing to translate";
+    PanelFixture f;
+    const std::pair<QAction*, const char*> items[] = {
+        {f.dlg->menuItem(kMenuSaveSettings), "&Save Settings to File..."},
+        {f.dlg->menuItem(kMenuLoadSettings), "&Load Settings from File..."},
+        {f.dlg->menuItem(kMenuRestoreBackup), "&Restore Backup..."},
+        {f.dlg->menuItem(kMenuCopyProfile), "&Copy Profile from File..."},
+        {f.dlg->statusLog().menuItem(), "S&tatus Log"},
+    };
+    for (const auto& [item, english] : items) {
+        ASSERT_NE(item, nullptr) << english;
+        EXPECT_NE(item->text(), QLatin1String(english)) << GetParam();
+        EXPECT_EQ(item->text(), QCoreApplication::translate("torvik::CTorvikPanelDlg", english))
+            << GetParam();
     }
 }
 
