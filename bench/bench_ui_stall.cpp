@@ -138,7 +138,7 @@ struct Panel {
         const auto start = std::chrono::steady_clock::now();
         dlg = std::make_unique<CTorvikPanelDlg>(adapter, prompter, SteadyClock::instance(), 1.0f,
                                                 nullptr, std::nullopt, std::move(source));
-        dlg->setBackupFolder(backups.file("backups"));
+        dlg->session().setBackupFolder(backups.file("backups"));
         dlg->allowStandInFirmware(true);
         dlg->show();
         QCoreApplication::processEvents();
@@ -189,7 +189,7 @@ int main(int argc, char** argv) {
             std::printf("the ESC was not identified\n");
             return 1;
         }
-        CFirmwareUpdDialog& fw = panel.dlg->firmwareDialog();
+        CFirmwareUpdDialog& fw = panel.dlg->firmwareUi().dialog();
         const Figure open = measure(
             [&] {
                 static_cast<QPushButton*>(panel.dlg->control(panel_id::kFirmwareUpdate))->click();

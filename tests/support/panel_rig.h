@@ -150,13 +150,13 @@ class PanelRig {
         dlg = std::make_unique<CTorvikPanelDlg>(
             transport, options.prompter ? *options.prompter : prompter, clock, 1.0f, nullptr, tcp);
         if (options.backupFolder)
-            dlg->setBackupFolder(*options.backupFolder);
+            dlg->session().setBackupFolder(*options.backupFolder);
         if (!options.udevRuleFolders.empty())
-            dlg->setUdevRuleFolders(options.udevRuleFolders);
+            dlg->accessWatch().setUdevRuleFolders(options.udevRuleFolders);
         dlg->allowStandInFirmware(options.allowStandInFirmware);
         // A settings dialog (a comparison, a restore plan) is recorded and cancelled unless a
         // test answers it: its exec() would wait for a person.
-        dlg->setSettingsDialogRunner([this](QDialog& dialog) {
+        dlg->settingsFiles().setDialogRunner([this](QDialog& dialog) {
             settingsDialogs.push_back(dialog.windowTitle().toStdString());
             return int{QDialog::Rejected};
         });
@@ -256,7 +256,7 @@ class PanelRig {
     // Lines since the start, kept when an unplugged adapter clears the status log.
     [[nodiscard]] Lines history() const {
         Lines lines;
-        for (const auto& entry : dlg->statusHistory().entries())
+        for (const auto& entry : dlg->statusLog().history().entries())
             lines.push_back(QString::fromStdU16String(entry.text).toStdString());
         return lines;
     }

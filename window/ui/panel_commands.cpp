@@ -153,12 +153,12 @@ intptr_t CTorvikPanelDlg::OnUiCommand(uintptr_t code, intptr_t argument) {
         case C::EnableSetupButton:
             setControlEnabled(kEscSetup, true);
             setMenuEnabled(kMenuFirmwareUpdate, true);
-            updateSettingsMenu();
+            settingsFiles_->update();
             break;
         case C::DisableSetupButton:
             setControlEnabled(kEscSetup, false);
             setMenuEnabled(kMenuFirmwareUpdate, false);
-            updateSettingsMenu();
+            settingsFiles_->update();
             break;
         case C::ShowSetupButton:
             setControlVisible(kEscSetup, true);
@@ -173,7 +173,7 @@ intptr_t CTorvikPanelDlg::OnUiCommand(uintptr_t code, intptr_t argument) {
             setControlVisible(kProfileGroup, false);
             break;
         case C::FirmwareChosen:
-            FirmwareChosen(argument);
+            firmwareUi_->FirmwareChosen(argument);
             break;
         case C::SaveParams:
             SaveParams();
@@ -185,7 +185,7 @@ intptr_t CTorvikPanelDlg::OnUiCommand(uintptr_t code, intptr_t argument) {
             session_->resetBlackBox();
             break;
         case C::OfferRestore:
-            offerRestore();
+            settingsFiles_->offerRestore();
             break;
         default:
             break;
@@ -320,11 +320,12 @@ bool CTorvikPanelDlg::writeOrKeep(DataBlock block, std::vector<uint8_t> lastRead
     // Nothing was written: the changes stay pending, and the user hears why where they look.
     model_.WriteNotSent(std::move(lastRead));
     postUiCommand(UiCommand::UpdateSaveEnable);
-    settingsBox(tr("SETTINGS NOT SAVED"),
-                tr("The settings were not saved: %1\n\nYour changes are kept; save them again "
-                   "when the ESC is ready.")
-                    .arg(QString::fromStdU16String(why)),
-                Prompter::Icon::Warning);
+    settingsFiles_->box(
+        tr("SETTINGS NOT SAVED"),
+        tr("The settings were not saved: %1\n\nYour changes are kept; save them again "
+           "when the ESC is ready.")
+            .arg(QString::fromStdU16String(why)),
+        Prompter::Icon::Warning);
     return false;
 }
 

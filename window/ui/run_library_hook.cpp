@@ -30,7 +30,7 @@ void CTorvikPanelDlg::attachRunLibrary() {
         c.identity = session_->identity();
         c.modelName = QString::fromStdU16String(session_->modelName()).toStdString();
         // The blocks the pages were built from in this connection: what the ESC holds.
-        if (const std::optional<SettingsBlocks> shown = pagesBlocks())
+        if (const std::optional<SettingsBlocks> shown = settingsFiles_->pagesBlocks())
             c.settings = runs::RunSettings{shown->readCode, shown->params, shown->attribTable};
         return c;
     };

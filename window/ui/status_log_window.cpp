@@ -15,9 +15,11 @@
 #include <QStringList>
 #include <QVBoxLayout>
 
+#include <chrono>
+
 #include "platform/qt/user_file.h"
 #include "window/ui/session_texts.h"
-#include "window/ui/torvik_panel_dlg.h"
+#include "window/ui/torvik_panel_dlg.h"  // the menu item keeps the window's translation context
 
 namespace torvik {
 
@@ -122,26 +124,30 @@ bool StatusLogWindow::saveAs() {
 
 // ---- the main window's part ----------------------------------------------------------------
 
-void CTorvikPanelDlg::addStatusLogMenuItem() {
+StatusLogHost::StatusLogHost(Prompter& prompter, QWidget& parent)
+    : prompter_(prompter), parent_(parent) {}
+
+void StatusLogHost::addMenuItem(QMenuBar& menuBar) {
     // Beside Help, which stays the item that shows the About box.
-    statusLogAction_ = menuBar_->addAction(tr("S&tatus Log"), this, [this] { showStatusLog(); });
-    statusLogAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
-    statusLogAction_->setShortcutContext(Qt::WindowShortcut);
-    addAction(statusLogAction_);
+    action_ = menuBar.addAction(CTorvikPanelDlg::tr("S&tatus Log"), &parent_, [this] { show(); });
+    action_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
+    action_->setShortcutContext(Qt::WindowShortcut);
+    parent_.addAction(action_);
 }
 
-void CTorvikPanelDlg::showStatusLog() {
-    if (!statusLogWindow_)
-        statusLogWindow_ = new StatusLogWindow(statusHistory_, prompter_, this);
-    statusLogWindow_->refresh();
-    statusLogWindow_->show();
-    statusLogWindow_->raise();
-    statusLogWindow_->activateWindow();
+void StatusLogHost::append(std::u16string_view line) {
+    history_.append(std::chrono::system_clock::now(), line);
+    if (window_)
+        window_->refresh();
 }
 
-void CTorvikPanelDlg::refreshStatusLogWindow() {
-    if (statusLogWindow_)
-        statusLogWindow_->refresh();
+void StatusLogHost::show() {
+    if (!window_)
+        window_ = new StatusLogWindow(history_, prompter_, &parent_);
+    window_->refresh();
+    window_->show();
+    window_->raise();
+    window_->activateWindow();
 }
 
 }  // namespace torvik

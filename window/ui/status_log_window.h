@@ -3,10 +3,13 @@
 #include <QDialog>
 
 #include <cstdint>
+#include <string_view>
 
 #include "platform/qt/prompter.h"
 #include "window/model/status_history.h"
 
+class QAction;
+class QMenuBar;
 class QPlainTextEdit;
 class QPushButton;
 
@@ -39,6 +42,32 @@ class StatusLogWindow final : public QDialog {
     QPushButton* save_ = nullptr;
     // history_.appended() when the view last took lines in.
     uint64_t shown_ = 0;
+};
+
+// The main window's status log history and its Status Log window, opened from the menu bar.
+class StatusLogHost {
+  public:
+    StatusLogHost(Prompter& prompter, QWidget& parent);
+
+    // Adds "Status Log" (Ctrl+L) to the menu bar.
+    void addMenuItem(QMenuBar& menuBar);
+    // Keeps a line with its time; an open window takes it in.
+    void append(std::u16string_view line);
+    // Opens (first creating) the Status Log window.
+    void show();
+
+    // Every status log line with its time, kept across clearing.
+    [[nodiscard]] const StatusHistory& history() const { return history_; }
+    // The Status Log window; null until it was first opened.
+    [[nodiscard]] StatusLogWindow* window() const { return window_; }
+    [[nodiscard]] QAction* menuItem() const { return action_; }
+
+  private:
+    Prompter& prompter_;
+    QWidget& parent_;
+    StatusHistory history_;
+    StatusLogWindow* window_ = nullptr;
+    QAction* action_ = nullptr;
 };
 
 }  // namespace torvik

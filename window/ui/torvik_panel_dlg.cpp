@@ -15,7 +15,6 @@
 #include <QSocketNotifier>
 
 #include <array>
-#include <chrono>
 
 #include "datalog/ui/datalog_dialog.h"
 #include "firmware/model/embedded_catalogue.h"
@@ -40,7 +39,6 @@ constexpr int kTemplateHeight = 197;
 
 const QString kCaption =
     QStringLiteral("Torvik Racing Wireless Patch  ") + QLatin1String(build::kVersionText);
-const QString kUpgradeFileText = QStringLiteral(" Select Upgrade File Here.");
 
 enum class Kind { Static, GroupBox, Progress, Tab, Button, LeftButton, Combo, ListBox };
 
@@ -107,15 +105,19 @@ CTorvikPanelDlg::CTorvikPanelDlg(HidTransport& transport, Prompter& prompter, Cl
       sink_(*this),
       session_(
           std::make_unique<EscSession>(transport, clock, sink_, static_cast<SessionView&>(*this))),
-      tcpAdapter_(std::move(tcpAdapter)),
-      http_(std::move(firmwareSource.http)),
-      firmwareDbUrl_(std::move(firmwareSource.url)) {
+      tcpAdapter_(std::move(tcpAdapter)) {
+    const auto log = [this](std::u16string_view line) { appendStatusLog(line); };
+    statusLogHost_ = std::make_unique<StatusLogHost>(prompter_, *this);
+    settingsFiles_ = std::make_unique<SettingsFilesMenu>(*session_, model_, prompter_, *this, log);
+    boxes_ = std::make_unique<SessionBoxes>(*session_, prompter_, *this, log);
+    accessWatch_ =
+        std::make_unique<AdapterAccessWatch>(*session_, *this, log, tcpAdapter_.has_value());
     appIcon_ = QIcon(QStringLiteral(":/icons/%1.svg").arg(kAppIcon));
     setWindowTitle(QStringLiteral("Torvik Panel"));
     setFont(dialogFont(kTemplateFontPoints));
     buildMenu();
     buildTemplate();
-    OnInitDialog();
+    OnInitDialog(std::move(firmwareSource));
 }
 
 CTorvikPanelDlg::~CTorvikPanelDlg() {
@@ -133,14 +135,15 @@ void CTorvikPanelDlg::buildMenu() {
         action->setData(id);
         menuItems_[id] = action;
     };
-    add(menuBar_->addAction(tr("&Firmware Update"), this, [this] { OnFirmwareUpdate(); }),
+    add(menuBar_->addAction(tr("&Firmware Update"), this,
+                            [this] { firmwareUi_->OnFirmwareUpdate(); }),
         kMenuFirmwareUpdate);
     QAction* dataLog = menuBar_->addAction(tr("Data&Log"), this, [this] { OnDataLog(); });
     add(dataLog, kMenuDataLog);
     dataLog->setEnabled(false);
-    buildSettingsMenu(*menuBar_->addMenu(tr("&Settings")));
+    settingsFiles_->build(*menuBar_->addMenu(tr("&Settings")), menuItems_);
     add(menuBar_->addAction(tr("&Help"), this, [this] { OnHelp(); }), kMenuHelp);
-    addStatusLogMenuItem();
+    statusLogHost_->addMenuItem(*menuBar_);
 }
 
 void CTorvikPanelDlg::buildTemplate() {
@@ -218,12 +221,12 @@ void CTorvikPanelDlg::buildTemplate() {
     connect(static_cast<QPushButton*>(controls_.at(kResetProfile)), &QPushButton::clicked, this,
             [this] { ResetProfile(); });
     connect(static_cast<QPushButton*>(controls_.at(kFirmwareUpdate)), &QPushButton::clicked, this,
-            [this] { OnFirmwareUpdate(); });
+            [this] { firmwareUi_->OnFirmwareUpdate(); });
     // Hidden and never shown; the update dialog reaches both operations.
     connect(static_cast<QPushButton*>(controls_.at(kFile)), &QPushButton::clicked, this,
-            [this] { OnSelectUpgradeFile(); });
+            [this] { firmwareUi_->OnSelectUpgradeFile(); });
     connect(static_cast<QPushButton*>(controls_.at(kUpgradeFile)), &QPushButton::clicked, this,
-            [this] { OnStartLocalUpgrade(); });
+            [this] { firmwareUi_->OnStartLocalUpgrade(); });
     connect(profileList_, &QComboBox::activated, this, [this](int index) { SelectProfile(index); });
     connect(&tabControl_->tabBar(), &QTabBar::currentChanged, this, [this] { onTabChanged(); });
 
@@ -231,10 +234,16 @@ void CTorvikPanelDlg::buildTemplate() {
     resize(full.width(), full.height() + menuBar_->sizeHint().height());
 }
 
-void CTorvikPanelDlg::OnInitDialog() {
+void CTorvikPanelDlg::OnInitDialog(FirmwareDbSource firmwareSource) {
     setWindowIcon(appIcon_);
-    fetchFirmwareDatabase();
-    firmwareDialog_ = new CFirmwareUpdDialog(*this, prompter_, this);
+    // Logged before the status list exists: kept for the Status Log window and standard error.
+    const auto note = [this](const std::string& line) {
+        statusLogHost_->append(QString::fromStdString(line).toStdU16String());
+        qCInfo(lcStatus).noquote() << QString::fromStdString(terminalText(line));
+    };
+    firmwareUi_ = std::make_unique<FirmwareUpdateUi>(
+        *session_, prompter_, *this, *progress_, std::move(firmwareSource),
+        [this](intptr_t choice) { postUiCommand(UiCommand::FirmwareChosen, choice); }, note);
     if (tcpAdapter_) {
         if (!session_->useTcpAdapter(*tcpAdapter_))
             qCWarning(lcStatus).noquote()
@@ -246,9 +255,8 @@ void CTorvikPanelDlg::OnInitDialog() {
                 [this] { onDeviceNotification(); });
     }
     if (!tcpAdapter_)
-        startAccessWatch();
+        accessWatch_->start();
     clearStatusLog();
-    upgradeFilePath_ = kUpgradeFileText;
     session_->start();
     setWindowTitle(caption());
     setStatusLine(u"Device Offline");
@@ -384,8 +392,7 @@ void CTorvikPanelDlg::appendStatusLog(std::u16string_view text) {
     const std::u16string& shown = status_.log().back();
     statusLog_->addItem(shown == line ? sessionText(line) : qs(shown));
     // The history and standard error keep the whole line; the list box holds what fits.
-    statusHistory_.append(std::chrono::system_clock::now(), line);
-    refreshStatusLogWindow();
+    statusLogHost_->append(line);
     qCInfo(lcStatus).noquote() << QString::fromStdString(oneLine);
 }
 
@@ -430,10 +437,10 @@ void CTorvikPanelDlg::onDeviceNotification() {
 }
 
 void CTorvikPanelDlg::OnDeviceChange(const HidDeviceChange& change) {
-    noteAdapterChange(change);
+    accessWatch_->noteAdapterChange(change);
     if (change.change == HidChange::Added) {
         if (session_->adapterArrived(change.path))
-            onAdapterOpenResult(link().usbPort.lastOpenFailure());
+            accessWatch_->onOpenResult(link().usbPort.lastOpenFailure());
         return;
     }
     session_->adapterRemoved(change.path);
@@ -478,10 +485,10 @@ void CTorvikPanelDlg::closeEvent(QCloseEvent* e) {
 }
 
 void CTorvikPanelDlg::requestClose() {
-    if (closing_ || closeQuestion_)
+    if (closing_ || boxes_->closeQuestionOpen())
         return;
     if (session_->firmwareBeingWritten()) {
-        askCloseDuringWrite();
+        boxes_->askCloseDuringWrite([this] { finalClose(); });
         return;
     }
     if (model_.HasPendingChanges() && !session_->demoMode() && !closeAfterSave_) {
@@ -500,25 +507,6 @@ void CTorvikPanelDlg::requestClose() {
             return;
     }
     finalClose();
-}
-
-void CTorvikPanelDlg::askCloseDuringWrite() {
-    // The write goes on while the question is open; No is the default.
-    closeQuestion_ = prompter_.open(
-        this, tr("FIRMWARE UPDATE RUNNING"),
-        tr("A firmware update is being written; closing now leaves the ESC unusable until it is "
-           "finished. Close anyway?"),
-        Prompter::Buttons::YesNo, Prompter::Icon::Warning,
-        [this](Prompter::Answer answer) {
-            closeQuestion_.reset();
-            if (answer != Prompter::Answer::Yes)
-                return;
-            appendStatusLog(
-                u"Closed while the firmware was written; the panel offers to finish "
-                u"the write when the ESC is next connected.");
-            finalClose();
-        },
-        /*defaultNo=*/true);
 }
 
 void CTorvikPanelDlg::finalClose() {

@@ -5,7 +5,6 @@
 #include <QPixmap>
 
 #include <cstdint>
-#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -14,22 +13,20 @@
 #include <string_view>
 #include <vector>
 
-#include "diagnose/access_notice.h"
-#include "firmware/model/firmware_db.h"
-#include "firmware/ui/firmware_upd_dialog.h"
 #include "link/tcp_adapter.h"
 #include "pages/model/settings_model.h"
 #include "pages/ui/settings_pages.h"
 #include "platform/clock.h"
 #include "platform/hid_transport.h"
-#include "platform/http/http_client.h"
 #include "platform/qt/prompter.h"
 #include "platform/qt/qt_event_sink.h"
 #include "session/esc_session.h"
-#include "session/settings_flow.h"
-#include "settings/model/settings_file.h"
-#include "window/model/status_history.h"
 #include "window/model/status_outputs.h"
+#include "window/ui/adapter_access_watch.h"
+#include "window/ui/firmware_update_ui.h"
+#include "window/ui/session_boxes.h"
+#include "window/ui/settings_files_menu.h"
+#include "window/ui/status_log_window.h"
 
 class QAction;
 class QComboBox;
@@ -38,17 +35,14 @@ class QLabel;
 class QListWidget;
 class QMenu;
 class QMenuBar;
-class QMessageBox;
 class QProgressBar;
 class QPushButton;
 class QSocketNotifier;
-class QTimer;
 
 namespace torvik {
 
 class CDataLogDialog;
 class RunsController;
-class StatusLogWindow;
 
 // Control ids of the main window's template and menu.
 namespace panel_id {
@@ -88,18 +82,12 @@ inline constexpr int kLightYellow = 152;
 inline constexpr int kLightOrange = 154;
 }  // namespace panel_id
 
-// Where the firmware database comes from: the client makes every web request of the window (the
-// database at start-up and the update dialog's requests). Without a client the window has no
-// database and the update dialog offers the local file alone.
-struct FirmwareDbSource {
-    std::unique_ptr<HttpClient> http;
-    std::string url;
-};
-
 // The program's only top-level window. It renders the ESC session (which owns the link and
 // decides what the link does), hosts the settings pages and the dialogs, forwards the user's
-// requests, handles its own UI commands, and guards unsaved settings at close.
-class CTorvikPanelDlg : public QDialog, private FirmwareUpdHost, private SessionView {
+// requests, handles its own UI commands, and guards unsaved settings at close. Its menus' and
+// dialogs' parts are collaborators it owns (the Settings menu, the firmware update, the session's
+// boxes, the adapter access watch and the status log).
+class CTorvikPanelDlg : public QDialog, private SessionView {
     Q_OBJECT
   public:
     static constexpr int kLightSize = 17;
@@ -140,23 +128,15 @@ class CTorvikPanelDlg : public QDialog, private FirmwareUpdHost, private Session
     void appendStatusLog(std::u16string_view text) override;
     void clearStatusLog() override;
     [[nodiscard]] const StatusOutputs& statusOutputs() const { return status_; }
-    // Every status log line with its time, kept across clearing; the Status Log window shows it.
-    [[nodiscard]] const StatusHistory& statusHistory() const { return statusHistory_; }
-    // Opens (first creating) the Status Log window.
-    void showStatusLog();
-    // The Status Log window; null until it was first opened.
-    [[nodiscard]] StatusLogWindow* statusLogWindow() const { return statusLogWindow_; }
-    [[nodiscard]] QAction* statusLogMenuItem() const { return statusLogAction_; }
 
-    // How the last attempt to open the USB adapter went: a denied adapter gets one status log
-    // line and one notice per plug-in. Runs on a timer while the USB adapter is used.
-    void checkAdapterAccess();
-    // The denied-access notice; null until first shown.
-    [[nodiscard]] QMessageBox* accessNotice() const { return accessNotice_; }
-    // Where the notice looks for the udev rule (udev's own folders unless set).
-    void setUdevRuleFolders(std::vector<std::string> folders) {
-        udevRuleFolders_ = std::move(folders);
-    }
+    // The collaborators: the status log's history and window, the USB adapter's access notice
+    // (checked on a timer while the USB adapter is used), the firmware update, the Settings
+    // menu, and the session's boxes.
+    [[nodiscard]] StatusLogHost& statusLog() { return *statusLogHost_; }
+    [[nodiscard]] AdapterAccessWatch& accessWatch() { return *accessWatch_; }
+    [[nodiscard]] FirmwareUpdateUi& firmwareUi() { return *firmwareUi_; }
+    [[nodiscard]] SettingsFilesMenu& settingsFiles() { return *settingsFiles_; }
+    [[nodiscard]] SessionBoxes& sessionBoxes() { return *boxes_; }
 
     // State, for the handlers of other parts and for tests.
     [[nodiscard]] EscSession& session() { return *session_; }
@@ -201,20 +181,6 @@ class CTorvikPanelDlg : public QDialog, private FirmwareUpdHost, private Session
     void allowStandInFirmware(bool allow);
     [[nodiscard]] bool standInFirmwareAllowed() const { return session_->standInFirmwareAllowed(); }
 
-    // Firmware update: the Firmware Update button and menu item open the dialog; its choice
-    // comes back as UiCommand::FirmwareChosen, which loads the image and starts the upload.
-    void OnFirmwareUpdate();
-    void FirmwareChosen(intptr_t choice);
-    // The user confirmed `choice` now (as the dialog's Update does): the image goes to the ESC
-    // connected now, and to no other.
-    void chooseFirmware(intptr_t choice);
-    // The session's box on screen (none: no box is owed, or it is about to show).
-    [[nodiscard]] bool sessionBoxOpen() const { return sessionBox_ != nullptr; }
-    // The open-file dialog; the chosen file goes into the link's fileImage.
-    void OnSelectUpgradeFile() override;
-    void OnStartLocalUpgrade();
-    [[nodiscard]] CFirmwareUpdDialog& firmwareDialog() { return *firmwareDialog_; }
-    [[nodiscard]] HttpClient* httpClient() { return http_.get(); }
     // The BlackBox data block (0x95) has been read after its head block: the DataLog dialog
     // installs its summary here (head, data); without one the blocks are only kept.
     using BlackBoxSummaryHandler = std::function<void(const DataBlock&, const DataBlock&)>;
@@ -222,30 +188,6 @@ class CTorvikPanelDlg : public QDialog, private FirmwareUpdHost, private Session
         blackBoxSummaryHandler_ = std::move(handler);
     }
 
-    // Settings menu: settings files, backups and profile copies (settings_handlers.cpp).
-    void OnSaveSettingsFile();
-    void OnLoadSettingsFile();
-    void OnRestoreBackup();
-    void OnCopyProfileFromFile();
-    // Where backups go; BackupStore::defaultFolder() unless set (tests set it).
-    void setBackupFolder(std::filesystem::path folder) {
-        session_->setBackupFolder(std::move(folder));
-    }
-    [[nodiscard]] std::optional<std::filesystem::path> backupFolder() const {
-        return session_->backupFolder();
-    }
-    // Runs the settings dialogs (comparison, backup list, profile choice) modally and returns
-    // their result; exec() unless set, so tests can look at a dialog and answer it.
-    using SettingsDialogRunner = std::function<int(QDialog&)>;
-    void setSettingsDialogRunner(SettingsDialogRunner runner) {
-        settingsDialogRunner_ = std::move(runner);
-    }
-    // Whether the Settings menu's items are usable now.
-    [[nodiscard]] bool settingsMenuUsable() const;
-
-    // The firmware database: row 0 is the header row and never names a model.
-
-  public:
     void reject() override;
 
   protected:
@@ -259,7 +201,7 @@ class CTorvikPanelDlg : public QDialog, private FirmwareUpdHost, private Session
     void buildTemplate();
     void buildMenu();
     void buildDemoMenu(QMenu& menu);
-    void OnInitDialog();
+    void OnInitDialog(FirmwareDbSource firmwareSource);
     void finalClose();
     [[nodiscard]] QString caption() const;
     void onParamBlockArrived(bool demoBlocksKept);
@@ -274,14 +216,6 @@ class CTorvikPanelDlg : public QDialog, private FirmwareUpdHost, private Session
     void setMenuEnabled(int id, bool enabled);
     void applyOuterSize();
     void onDeviceNotification();
-    void addStatusLogMenuItem();
-    void refreshStatusLogWindow();
-    void startAccessWatch();
-    void noteAdapterChange(const HidDeviceChange& change);
-    void onAdapterOpenResult(HidOpenFailure failure);
-    void showAccessNotice();
-    void fetchFirmwareDatabase();
-    [[nodiscard]] std::string imageUrl(size_t row) const;
 
     // SessionView (panel_view.cpp): what the session shows.
     void setDemoMenuEnabled(bool enabled) override;
@@ -297,43 +231,10 @@ class CTorvikPanelDlg : public QDialog, private FirmwareUpdHost, private Session
     void withdraw(SessionBox box, unsigned connection) override;
     void runLater(uint32_t ms, std::function<void()> then) override;
     void stateChanged(ConnectionState state) override;
-    void showBox(SessionBox box, unsigned connection, const QString& detail);
 
-    // Settings files and backups (settings_handlers.cpp).
-    void buildSettingsMenu(QMenu& menu);
-    void updateSettingsMenu();
-    [[nodiscard]] std::optional<SettingsBlocks> pagesBlocks() const;
-    void saveSettingsFrom(const SettingsBlocks& blocks);
-    void loadAndOffer(const QString& path, const QString& title);
-    // The file at `path`, or none after a box saying why it cannot be loaded.
-    std::optional<settings::SettingsFile> loadSettingsOrSay(const QString& path,
-                                                            const QString& title);
-    int runSettingsDialog(QDialog& dialog);
-    // A settings file into the ESC by the session's settings flow: the comparison or the plan of
-    // a restore by row is asked in a dialog, and the end is said in a box or the status log.
-    struct FileWrite;
-    [[nodiscard]] std::string escModelName() const;
-    void runFileWrite(const std::shared_ptr<FileWrite>& write, BuildWanted build);
-    bool askToWrite(const FileWrite& write, const SettingsProposal& proposal);
-    void fileWriteEnded(const FileWrite& write, const SettingsFlowResult& result);
-    void offerRestore();
-    void settingsBox(const QString& title, const QString& text, Prompter::Icon icon);
     // Hands a prepared parameter write to the session; a refused one leaves `lastRead` as the
     // last read, so the changes stay pending, and says why in a box.
     bool writeOrKeep(DataBlock block, std::vector<uint8_t> lastRead, bool holdLinkAfter);
-    // The question before closing while firmware is written; its answer closes or not.
-    void askCloseDuringWrite();
-
-    // FirmwareUpdHost
-    [[nodiscard]] DeviceIdentity updateDevice() const override { return session_->identity(); }
-    [[nodiscard]] const FirmwareDb& updateDatabase() const override {
-        return session_->firmwareDb();
-    }
-    [[nodiscard]] bool firmwareRowReachable(size_t row) override;
-    [[nodiscard]] const DataBlock& upgradeFileImage() const override {
-        return session_->chosenFileImage();
-    }
-    void postFirmwareChosen(intptr_t choice) override;
 
     Prompter& prompter_;
     Clock& clock_;
@@ -345,9 +246,12 @@ class CTorvikPanelDlg : public QDialog, private FirmwareUpdHost, private Session
     std::unique_ptr<EscSession> session_;
     SettingsModel model_;
     std::optional<TcpAdapter> tcpAdapter_;
-    std::unique_ptr<HttpClient> http_;
-    std::string firmwareDbUrl_;
-    CFirmwareUpdDialog* firmwareDialog_ = nullptr;
+    // Made with the window; the firmware update's once the controls exist.
+    std::unique_ptr<StatusLogHost> statusLogHost_;
+    std::unique_ptr<SettingsFilesMenu> settingsFiles_;
+    std::unique_ptr<SessionBoxes> boxes_;
+    std::unique_ptr<AdapterAccessWatch> accessWatch_;
+    std::unique_ptr<FirmwareUpdateUi> firmwareUi_;
 
     QMenuBar* menuBar_ = nullptr;
     QWidget* client_ = nullptr;
@@ -368,7 +272,6 @@ class CTorvikPanelDlg : public QDialog, private FirmwareUpdHost, private Session
     int activityIcon_ = 0;
     std::map<int, QPixmap> lights_;
     unsigned builtPagesGeneration_ = 0;
-    QString upgradeFilePath_;
     bool closing_ = false;
     // The outer size last asked for and the frame it was computed with; the frame is known
     // only once the window is shown (and decorated), so the size is applied again then.
@@ -377,31 +280,10 @@ class CTorvikPanelDlg : public QDialog, private FirmwareUpdHost, private Session
     BlackBoxSummaryHandler blackBoxSummaryHandler_;
     // Watches the USB port's notification handle; declared after the session, so it goes first.
     std::unique_ptr<QSocketNotifier> deviceNotifier_;
-
-    StatusHistory statusHistory_;
-    StatusLogWindow* statusLogWindow_ = nullptr;
-    QAction* statusLogAction_ = nullptr;
-    AccessNoticeGate accessGate_;
-    QMessageBox* accessNotice_ = nullptr;
-    QTimer* accessTimer_ = nullptr;
-    std::vector<std::string> udevRuleFolders_;
-    // The adapter's /dev node, from its last arrival.
-    std::string adapterNode_;
-    SettingsDialogRunner settingsDialogRunner_;
-    // Until the adapter first comes or goes, a Closed port's open result is the worker's
-    // attempt at start-up.
-    bool startUpAttempt_ = true;
-    // The connection on which the user last confirmed a choice in the Firmware Update dialog.
-    unsigned firmwareChosenOn_ = 0;
     // The activity light shows yellow (it toggles between yellow and orange).
     bool activityYellow_ = false;
     // Yes in PENDING CHANGES: the window closes once the save has been read back.
     bool closeAfterSave_ = false;
-    // The question before closing while firmware is written, while it is open.
-    std::unique_ptr<Prompter::OpenBox> closeQuestion_;
-    // The session's box on screen, and which it is.
-    std::unique_ptr<Prompter::OpenBox> sessionBox_;
-    std::pair<SessionBox, unsigned> sessionBoxFor_{};
 };
 
 }  // namespace torvik

@@ -63,15 +63,15 @@ class Rig : public PanelRig {
     void awaitAttempts(int n) {
         const int target = transport.attempts.load() + n;
         EXPECT_TRUE(pumpUntil([&] {
-            dlg->checkAdapterAccess();
+            dlg->accessWatch().checkAccess();
             return transport.attempts.load() >= target;
         }));
-        dlg->checkAdapterAccess();
+        dlg->accessWatch().checkAccess();
         PanelFixture::pump();
     }
     bool awaitLine(const std::string& part, size_t count = 1) {
         return pumpUntil([&] {
-            dlg->checkAdapterAccess();
+            dlg->accessWatch().checkAccess();
             return historyCount(part) >= count;
         });
     }
@@ -97,9 +97,9 @@ TEST(AccessNotice, OnePerPlugInAndTheRetryConnectsOnceAllowed) {
     rig.awaitAttempts(4);
     EXPECT_EQ(rig.historyCount(kDenied), 1u);
     EXPECT_EQ(rig.statusLine(), "Device Offline");
-    ASSERT_TRUE(rig.dlg->accessNotice());
+    ASSERT_TRUE(rig.dlg->accessWatch().notice());
     EXPECT_EQ(rig.noticeWindows(), 1);
-    QMessageBox* notice = rig.dlg->accessNotice();
+    QMessageBox* notice = rig.dlg->accessWatch().notice();
     EXPECT_TRUE(notice->isVisible());
     EXPECT_FALSE(notice->isModal());
     EXPECT_EQ(notice->windowTitle().toStdString(), "USB adapter not accessible");
@@ -116,7 +116,7 @@ TEST(AccessNotice, OnePerPlugInAndTheRetryConnectsOnceAllowed) {
     // Access granted: the next retry connects and identifies, the notice goes, no line follows.
     rig.adapter.setFailOpen(HidOpenFailure::None);
     ASSERT_TRUE(rig.awaitLine("Zentra GT V2.1 connected."));
-    rig.dlg->checkAdapterAccess();
+    rig.dlg->accessWatch().checkAccess();
     EXPECT_EQ(rig.statusLine(), "ESC Online Zentra GT V2.1");
     EXPECT_FALSE(notice->isVisible());
     EXPECT_EQ(rig.historyCount(kDenied), 1u);
@@ -151,7 +151,7 @@ TEST(AccessNotice, OtherOpenFailuresGiveNone) {
         rig.adapter.plug();
         rig.awaitAttempts(3);
         EXPECT_EQ(rig.historyCount(kDenied), 0u);
-        EXPECT_EQ(rig.dlg->accessNotice(), nullptr);
+        EXPECT_EQ(rig.dlg->accessWatch().notice(), nullptr);
     }
 }
 
@@ -170,14 +170,14 @@ std::vector<std::string> shownLines(const StatusLogWindow& window) {
 
 TEST(StatusLogWindow, ShowsEveryLineKeptAcrossRemovalCopiesAndSaves) {
     Rig rig(HidOpenFailure::None, /*plugged=*/false);
-    EXPECT_EQ(rig.dlg->statusLogWindow(), nullptr);
+    EXPECT_EQ(rig.dlg->statusLog().window(), nullptr);
     rig.adapter.plug();
     ASSERT_TRUE(rig.awaitLine("Zentra GT V2.1 connected."));
 
     // Ctrl+L opens it.
     QTest::keyClick(rig.dlg.get(), Qt::Key_L, Qt::ControlModifier);
     PanelFixture::pump();
-    StatusLogWindow* window = rig.dlg->statusLogWindow();
+    StatusLogWindow* window = rig.dlg->statusLog().window();
     ASSERT_TRUE(window);
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(window->windowTitle().toStdString(), "Status Log");
@@ -216,8 +216,8 @@ TEST(StatusLogWindow, ShowsEveryLineKeptAcrossRemovalCopiesAndSaves) {
 
 TEST(StatusLogWindow, FollowsTheNewestLineUnlessScrolledAway) {
     Rig rig(HidOpenFailure::None, /*plugged=*/false);
-    rig.dlg->statusLogMenuItem()->trigger();
-    StatusLogWindow* window = rig.dlg->statusLogWindow();
+    rig.dlg->statusLog().menuItem()->trigger();
+    StatusLogWindow* window = rig.dlg->statusLog().window();
     ASSERT_TRUE(window);
     QScrollBar* bar = window->view()->verticalScrollBar();
     for (int i = 0; i < 200; ++i)

@@ -161,7 +161,7 @@ TEST(FirmwareConsent, CheckAndRestoreOfferFollowTheCompletionBoxOnTheNewFirmware
                 [](sim::EscSimulator& d) { d.faults().updateRestartDelayMs = 1500; }));
     int offers = 0;
     std::optional<size_t> offeredAt;
-    rig.dlg->setSettingsDialogRunner([&](QDialog&) {
+    rig.dlg->settingsFiles().setDialogRunner([&](QDialog&) {
         ++offers;
         offeredAt = rig.history().size();
         return int{QDialog::Rejected};
@@ -260,8 +260,8 @@ TEST(FirmwareConsent, ARefusedSaveKeepsTheChangesPending) {
     std::ofstream(file.toStdString(), std::ios::binary)
         .write(reinterpret_cast<const char*>(image.data()), std::streamsize(image.size()));
     rig.prompter.answerNextFile(file);
-    rig.dlg->OnSelectUpgradeFile();
-    rig.dlg->chooseFirmware(CFirmwareUpdDialog::kLocalChoice);
+    rig.dlg->firmwareUi().OnSelectUpgradeFile();
+    rig.dlg->firmwareUi().chooseFirmware(CFirmwareUpdDialog::kLocalChoice);
     ASSERT_TRUE(
         pumpUntil([&] { return rig.dlg->session().state() == ConnectionState::BackingUp; }));
 
@@ -313,8 +313,8 @@ TEST(FirmwareConsent, ClosingDuringAWriteAsksFirst) {
         std::ofstream(file.toStdString(), std::ios::binary)
             .write(reinterpret_cast<const char*>(image.data()), std::streamsize(image.size()));
         rig.prompter.answerNextFile(file);
-        rig.dlg->OnSelectUpgradeFile();
-        rig.dlg->chooseFirmware(CFirmwareUpdDialog::kLocalChoice);
+        rig.dlg->firmwareUi().OnSelectUpgradeFile();
+        rig.dlg->firmwareUi().chooseFirmware(CFirmwareUpdDialog::kLocalChoice);
         ASSERT_TRUE(pumpUntil([&] { return rig.dlg->session().firmwareBeingWritten(); }))
             << rig.text();
         rig.prompter.holdUnanswered(true);

@@ -118,7 +118,7 @@ class FirmwareDialog : public ::testing::Test {
     }
     void TearDown() override { dlg.reset(); }
 
-    CFirmwareUpdDialog& fw() { return dlg->firmwareDialog(); }
+    CFirmwareUpdDialog& fw() { return dlg->firmwareUi().dialog(); }
     [[nodiscard]] QStringList items() {
         QStringList list;
         for (int i = 0; i < fw().choices()->count(); ++i)
@@ -390,7 +390,7 @@ TEST_F(FirmwareDialog, WithoutDatabaseOnlyTheLocalFileIsOffered) {
                     "https://127.0.0.1:" + std::to_string(silent.port()) + "/db.csv"});
     EXPECT_EQ(dlg->session().firmwareDb().count(), 0);
     // Why, logged before the window showed, is in the Status Log window's history.
-    const auto& history = dlg->statusHistory().entries();
+    const auto& history = dlg->statusLog().history().entries();
     EXPECT_TRUE(std::any_of(history.begin(), history.end(), [](const StatusHistory::Entry& e) {
         return e.text.starts_with(u"firmware database not available: ");
     })) << text();

@@ -83,8 +83,8 @@ void flashFile(PanelRig& rig, const QString& file) {
         return rig.dlg->session().deviceReady() && rig.dlg->identity().modelCode == 'X';
     })) << rig.text();
     rig.prompter.answerNextFile(file);
-    rig.dlg->OnSelectUpgradeFile();
-    rig.dlg->chooseFirmware(CFirmwareUpdDialog::kLocalChoice);
+    rig.dlg->firmwareUi().OnSelectUpgradeFile();
+    rig.dlg->firmwareUi().chooseFirmware(CFirmwareUpdDialog::kLocalChoice);
 }
 
 TEST(FlashFollowUp, LocalFileIsCheckedOnceTheEscIsBack) {
@@ -239,7 +239,7 @@ TEST(FlashFollowUp, CutOffWriteIsFinishedAfterThePanelStartsAgain) {
         },
         {.backupFolder = files.backups()});
     std::vector<QString> offers;
-    rig.dlg->setSettingsDialogRunner([&](QDialog& dialog) {
+    rig.dlg->settingsFiles().setDialogRunner([&](QDialog& dialog) {
         offers.push_back(dialog.windowTitle());
         return int{QDialog::Rejected};
     });

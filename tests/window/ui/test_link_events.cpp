@@ -455,7 +455,7 @@ TEST(LinkEvents, UpdateNoticeOfALostConnectionIsWithdrawnAndWritesNothing) {
             (void)dlg.OnLinkEvent(LinkLost, 0);
             PanelFixture::pump();
             EXPECT_TRUE(prompter.openTitles().empty());
-            EXPECT_FALSE(dlg.sessionBoxOpen());
+            EXPECT_FALSE(dlg.sessionBoxes().sessionBoxOpen());
             EXPECT_TRUE(logHas(dlg, "The ESC went away: \"UPDATE NOTICE\" is closed unanswered."));
             EXPECT_FALSE(prompter.answerOpen(Prompter::Answer::Ok));
         } else {

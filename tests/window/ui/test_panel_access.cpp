@@ -122,14 +122,14 @@ TEST(PanelAccess, MainWindowAndSettingsPageNameEveryElement) {
 TEST(PanelAccess, WindowsAndDialogsNameEveryElement) {
     PanelFixture f;
     f.demo(kMenuZentraGt);
-    f.dlg->OnFirmwareUpdate();
-    expectNamed(f.dlg->firmwareDialog(), "firmware update");
+    f.dlg->firmwareUi().OnFirmwareUpdate();
+    expectNamed(f.dlg->firmwareUi().dialog(), "firmware update");
     f.dlg->dataLogDialog()->show();
     expectNamed(*f.dlg->dataLogDialog(), "datalog");
     f.dlg->runsController()->openRunsWindow();
     expectNamed(*f.dlg->runsController()->runsWindow(), "runs");
-    f.dlg->showStatusLog();
-    expectNamed(*f.dlg->statusLogWindow(), "status log");
+    f.dlg->statusLog().show();
+    expectNamed(*f.dlg->statusLog().window(), "status log");
     CAboutDlg about(f.dlg.get());
     about.show();
     expectNamed(about, "about");

@@ -3,6 +3,7 @@
 // pages, its windows and its message boxes is cut. With TORVIK_SCREENSHOT_DIR set, each window
 // checked is saved there as <locale>_<name>.png.
 #include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QGroupBox>
@@ -15,6 +16,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -145,15 +147,15 @@ TEST_P(PanelInLanguage, MainWindowAndEverySettingsPageOfTheDemoModels) {
 TEST_P(PanelInLanguage, WindowsAndDialogs) {
     PanelFixture f;
     f.demo(kMenuZentraGt);
-    f.dlg->OnFirmwareUpdate();
-    check(f.dlg->firmwareDialog(), QStringLiteral("firmware_update"));
+    f.dlg->firmwareUi().OnFirmwareUpdate();
+    check(f.dlg->firmwareUi().dialog(), QStringLiteral("firmware_update"));
     f.dlg->dataLogDialog()->show();
     check(*f.dlg->dataLogDialog(), QStringLiteral("datalog"));
     f.dlg->runsController()->openRunsWindow();
     ASSERT_NE(f.dlg->runsController()->runsWindow(), nullptr);
     check(*f.dlg->runsController()->runsWindow(), QStringLiteral("runs"));
-    f.dlg->showStatusLog();
-    check(*f.dlg->statusLogWindow(), QStringLiteral("status_log"));
+    f.dlg->statusLog().show();
+    check(*f.dlg->statusLog().window(), QStringLiteral("status_log"));
     CAboutDlg about(f.dlg.get());
     about.show();
     check(about, QStringLiteral("about"));
@@ -164,6 +166,27 @@ TEST_P(PanelInLanguage, WindowsAndDialogs) {
         check(*dialog, QString::fromLatin1(dialog->metaObject()->className())
                            .section(QStringLiteral("::"), -1)
                            .toLower());
+    }
+}
+
+TEST_P(PanelInLanguage, MenuItemsOfTheWindowsPartsInItsTranslationContext) {
+    // The Settings menu and the Status Log item are made by the window's collaborators; their
+    // texts keep the window's context, where the translations are.
+    if (GetParam() == std::string("en"))
+        GTEST_SKIP() << "nothing to translate";
+    PanelFixture f;
+    const std::pair<QAction*, const char*> items[] = {
+        {f.dlg->menuItem(kMenuSaveSettings), "&Save Settings to File..."},
+        {f.dlg->menuItem(kMenuLoadSettings), "&Load Settings from File..."},
+        {f.dlg->menuItem(kMenuRestoreBackup), "&Restore Backup..."},
+        {f.dlg->menuItem(kMenuCopyProfile), "&Copy Profile from File..."},
+        {f.dlg->statusLog().menuItem(), "S&tatus Log"},
+    };
+    for (const auto& [item, english] : items) {
+        ASSERT_NE(item, nullptr) << english;
+        EXPECT_NE(item->text(), QLatin1String(english)) << GetParam();
+        EXPECT_EQ(item->text(), QCoreApplication::translate("torvik::CTorvikPanelDlg", english))
+            << GetParam();
     }
 }
 

@@ -130,8 +130,8 @@ TEST(SlowAdapter, RequestsDuringAReadWaitTheirTurn) {
     rig.spy.linkEvents.clear();
     rig.click(kEscSetup);
     rig.prompter.answerNextFile(firmware);
-    rig.dlg->OnSelectUpgradeFile();
-    rig.dlg->chooseFirmware(CFirmwareUpdDialog::kLocalChoice);
+    rig.dlg->firmwareUi().OnSelectUpgradeFile();
+    rig.dlg->firmwareUi().chooseFirmware(CFirmwareUpdDialog::kLocalChoice);
     EXPECT_FALSE(rig.dlg->menuItem(kMenuLoadSettings)->isEnabled());
     ASSERT_TRUE(pumpUntil([&] { return rig.spy.seen(WriteDone, CmdWriteFirmware); })) << rig.text();
     // The pages' reads, the backup's reads, then the image.
@@ -324,8 +324,8 @@ TEST(OpenBoxes, BackupQuestionIsWithdrawnWhenTheEscRestartsAndNothingIsWritten) 
     ASSERT_TRUE(pumpUntil(
         [&] { return rig.statusLine() == kGtOnline && rig.dlg->control(kEscSetup)->isEnabled(); }));
     rig.boxes.file = file;
-    rig.dlg->OnSelectUpgradeFile();
-    rig.dlg->chooseFirmware(CFirmwareUpdDialog::kLocalChoice);
+    rig.dlg->firmwareUi().OnSelectUpgradeFile();
+    rig.dlg->firmwareUi().chooseFirmware(CFirmwareUpdDialog::kLocalChoice);
     ASSERT_TRUE(pumpUntil([&] { return !rig.boxes.titles.empty(); }));
     pumpFor(std::chrono::milliseconds(300));
     EXPECT_TRUE(withdrawn);
@@ -360,8 +360,8 @@ TEST(OpenBoxes, RestoreOfferOutlivesARestartAndWritesNothingAfterIt) {
 
     // The update (backed up first); the ESC comes back with its settings reset.
     rig.boxes.file = file;
-    rig.dlg->OnSelectUpgradeFile();
-    rig.dlg->chooseFirmware(CFirmwareUpdDialog::kLocalChoice);
+    rig.dlg->firmwareUi().OnSelectUpgradeFile();
+    rig.dlg->firmwareUi().chooseFirmware(CFirmwareUpdDialog::kLocalChoice);
     ASSERT_TRUE(
         pumpUntil([&] { return !rig.adapter.connected() && !rig.dlg->session().deviceReady(); }));
     Bytes reset = before;
@@ -371,7 +371,7 @@ TEST(OpenBoxes, RestoreOfferOutlivesARestartAndWritesNothingAfterIt) {
     // The comparison offered stays open while the ESC restarts once more.
     bool stillOpen = false;
     int offers = 0;
-    rig.dlg->setSettingsDialogRunner([&](QDialog& dialog) {
+    rig.dlg->settingsFiles().setDialogRunner([&](QDialog& dialog) {
         ++offers;
         QTimer::singleShot(0, &dialog, [&] {
             stillOpen = rig.restartAndAwaitIdentity({.modelCode = 'Z',
@@ -389,7 +389,7 @@ TEST(OpenBoxes, RestoreOfferOutlivesARestartAndWritesNothingAfterIt) {
     pumpFor(std::chrono::milliseconds(300));
     EXPECT_EQ(offers, 1);
     EXPECT_TRUE(escBlock(CmdWriteParamsExt).empty());
-    EXPECT_EQ(rig.dlg->statusHistory().entries().back().text,
+    EXPECT_EQ(rig.dlg->statusLog().history().entries().back().text,
               u"The ESC is not ready for its settings; nothing was written.");
 }
 

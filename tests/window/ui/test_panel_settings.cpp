@@ -82,8 +82,8 @@ class SettingsRig : public PanelRig {
     explicit SettingsRig(const std::function<void(sim::EscSimulator&)>& setUp,
                          bool unplugOnRestart = false)
         : PanelRig(setUp, {.unplugOnRestart = unplugOnRestart, .allowStandInFirmware = true}) {
-        dlg->setBackupFolder(backupDir());
-        dlg->setSettingsDialogRunner([this](QDialog& d) { return answer(d); });
+        dlg->session().setBackupFolder(backupDir());
+        dlg->settingsFiles().setDialogRunner([this](QDialog& d) { return answer(d); });
         dlg->installEventFilter(&spy);
     }
 
@@ -356,8 +356,8 @@ TEST(PanelSettings, MenuFollowsEscSetupAndIsGreyedDuringFirmwareWritesAndOffline
     std::ofstream(rig.file("gt.fwu").toStdString(), std::ios::binary)
         .write(reinterpret_cast<const char*>(image.data()), std::streamsize(image.size()));
     rig.prompter.answerNextFile(rig.file("gt.fwu"));
-    rig.dlg->OnSelectUpgradeFile();
-    rig.dlg->chooseFirmware(CFirmwareUpdDialog::kLocalChoice);
+    rig.dlg->firmwareUi().OnSelectUpgradeFile();
+    rig.dlg->firmwareUi().chooseFirmware(CFirmwareUpdDialog::kLocalChoice);
     EXPECT_FALSE(rig.menuEnabled());  // the backup read runs
     ASSERT_TRUE(pumpUntil([&] {
         return !rig.adapter.connected() && !rig.dlg->session().deviceReady();
@@ -386,8 +386,8 @@ TEST(PanelSettings, LocalFirmwareFileIsBackedUpFirstAndTheBackupRestoredAfterwar
     std::ofstream(rig.file("gt.fwu").toStdString(), std::ios::binary)
         .write(reinterpret_cast<const char*>(image.data()), std::streamsize(image.size()));
     rig.prompter.answerNextFile(rig.file("gt.fwu"));
-    rig.dlg->OnSelectUpgradeFile();
-    rig.dlg->chooseFirmware(CFirmwareUpdDialog::kLocalChoice);
+    rig.dlg->firmwareUi().OnSelectUpgradeFile();
+    rig.dlg->firmwareUi().chooseFirmware(CFirmwareUpdDialog::kLocalChoice);
 
     // The ESC restarts into the new firmware; it comes back with its settings reset.
     ASSERT_TRUE(pumpUntil([&] {
@@ -491,7 +491,7 @@ TEST(PanelSettings, BackupThatCannotBeTakenAsksBeforeFlashing) {
             /*unplugOnRestart=*/true);
         if (c.folderIsFile) {
             std::ofstream(rig.file("file").toStdString()) << "x";
-            rig.dlg->setBackupFolder(rig.file("file").toStdString() + "/backups");
+            rig.dlg->session().setBackupFolder(rig.file("file").toStdString() + "/backups");
         }
         ASSERT_TRUE(pumpUntil([&] {
             return rig.dlg->session().deviceReady() && rig.control(kEscSetup)->isEnabled();
@@ -499,9 +499,9 @@ TEST(PanelSettings, BackupThatCannotBeTakenAsksBeforeFlashing) {
         std::ofstream(rig.file("gt.fwu").toStdString(), std::ios::binary)
             .write(reinterpret_cast<const char*>(image.data()), std::streamsize(image.size()));
         rig.prompter.answerNextFile(rig.file("gt.fwu"));
-        rig.dlg->OnSelectUpgradeFile();
+        rig.dlg->firmwareUi().OnSelectUpgradeFile();
         rig.prompter.answerNext(c.answer);
-        rig.dlg->chooseFirmware(CFirmwareUpdDialog::kLocalChoice);
+        rig.dlg->firmwareUi().chooseFirmware(CFirmwareUpdDialog::kLocalChoice);
         ASSERT_TRUE(pumpUntil([&] { return !rig.prompter.questions().empty(); })) << rig.text();
         const auto& q = rig.prompter.questions()[0];
         EXPECT_EQ(q.title.toStdString(), "SETTINGS BACKUP");
@@ -536,9 +536,9 @@ TEST(PanelSettings, BackupWaitingBehindThePagesReadEndsWithTheLink) {
     std::ofstream(rig.file("gt.fwu").toStdString(), std::ios::binary)
         .write(reinterpret_cast<const char*>(image.data()), std::streamsize(image.size()));
     rig.prompter.answerNextFile(rig.file("gt.fwu"));
-    rig.dlg->OnSelectUpgradeFile();
+    rig.dlg->firmwareUi().OnSelectUpgradeFile();
     rig.dlg->OnEscSetup();
-    rig.dlg->chooseFirmware(CFirmwareUpdDialog::kLocalChoice);
+    rig.dlg->firmwareUi().chooseFirmware(CFirmwareUpdDialog::kLocalChoice);
     rig.adapter.unplug();
     ASSERT_TRUE(pumpUntil([&] { return !rig.dlg->session().deviceReady(); })) << rig.text();
     EXPECT_TRUE(rig.logHas("The ESC went away before its settings were backed up")) << rig.text();
@@ -549,8 +549,8 @@ TEST(PanelSettings, BackupWaitingBehindThePagesReadEndsWithTheLink) {
     rig.adapter.plug();
     rig.awaitMenu();
     rig.prompter.answerNextFile(rig.file("gt.fwu"));
-    rig.dlg->OnSelectUpgradeFile();
-    rig.dlg->chooseFirmware(CFirmwareUpdDialog::kLocalChoice);
+    rig.dlg->firmwareUi().OnSelectUpgradeFile();
+    rig.dlg->firmwareUi().chooseFirmware(CFirmwareUpdDialog::kLocalChoice);
     ASSERT_TRUE(pumpUntil([&] { return rig.spy.count(WriteBlockStarted, CmdWriteFirmware) > 0; }))
         << rig.text();
 }

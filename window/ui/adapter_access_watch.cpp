@@ -1,5 +1,5 @@
-// The main window's help when the USB adapter is plugged in but may not be opened: one status
-// log line and one non-modal notice per plug-in, while the link keeps retrying as before.
+#include "window/ui/adapter_access_watch.h"
+
 #include <QMessageBox>
 #include <QTimer>
 
@@ -7,7 +7,7 @@
 #include <cctype>
 
 #include "diagnose/udev_rule.h"
-#include "window/ui/torvik_panel_dlg.h"
+#include "session/esc_session.h"
 
 namespace torvik {
 
@@ -36,23 +36,27 @@ std::u16string utf16(const std::string& text) {
 
 }  // namespace
 
-void CTorvikPanelDlg::startAccessWatch() {
+AdapterAccessWatch::AdapterAccessWatch(EscSession& session, QWidget& parent, StatusLog log,
+                                       bool tcpAdapter)
+    : session_(session), parent_(parent), log_(std::move(log)), tcpAdapter_(tcpAdapter) {}
+
+void AdapterAccessWatch::start() {
     udevRuleFolders_ = defaultUdevRuleFolders();
-    // The worker retries on its own thread; the window reads the outcome, an atomic, from here.
-    accessTimer_ = new QTimer(this);
-    accessTimer_->setInterval(kAccessCheckIntervalMs);
-    connect(accessTimer_, &QTimer::timeout, this, [this] { checkAdapterAccess(); });
-    accessTimer_->start();
+    timer_ = new QTimer(&parent_);
+    timer_->setInterval(kAccessCheckIntervalMs);
+    QObject::connect(timer_, &QTimer::timeout, &parent_, [this] { checkAccess(); });
+    timer_->start();
 }
 
-void CTorvikPanelDlg::checkAdapterAccess() {
-    USBDevice& usb = link().usbPort;
-    if (tcpAdapter_ || link().activePort() != &usb)
+void AdapterAccessWatch::checkAccess() {
+    TorvikLinkCore& link = session_.link();
+    USBDevice& usb = link.usbPort;
+    if (tcpAdapter_ || link.activePort() != &usb)
         return;
     switch (usb.state.load()) {
         case OpenPending:
             // The worker's latest retry.
-            onAdapterOpenResult(usb.lastOpenFailure());
+            onOpenResult(usb.lastOpenFailure());
             break;
         case Closed:
             // A Closed port keeps the result of an attempt that may be long past; only the
@@ -60,61 +64,61 @@ void CTorvikPanelDlg::checkAdapterAccess() {
             // after an arrival, so it connects once access is granted.
             if (startUpAttempt_ && usb.lastOpenFailure() == HidOpenFailure::AccessDenied) {
                 startUpAttempt_ = false;
-                onAdapterOpenResult(HidOpenFailure::AccessDenied);
-                link().reconnect();
+                onOpenResult(HidOpenFailure::AccessDenied);
+                link.reconnect();
             }
             break;
         default:
             startUpAttempt_ = false;
-            onAdapterOpenResult(HidOpenFailure::None);
+            onOpenResult(HidOpenFailure::None);
             break;
     }
 }
 
-void CTorvikPanelDlg::noteAdapterChange(const HidDeviceChange& change) {
+void AdapterAccessWatch::noteAdapterChange(const HidDeviceChange& change) {
     // Other HID devices coming and going do not make a new plug-in of the adapter.
     if (!isAdapterPath(change.path))
         return;
     startUpAttempt_ = false;
     if (change.change == HidChange::Added) {
         adapterNode_ = nodeOf(change.path);
-        accessGate_.onArrival();
+        gate_.onArrival();
     } else {
-        accessGate_.onRemoval();
+        gate_.onRemoval();
     }
 }
 
-void CTorvikPanelDlg::onAdapterOpenResult(HidOpenFailure failure) {
-    switch (accessGate_.onOpenResult(failure)) {
+void AdapterAccessWatch::onOpenResult(HidOpenFailure failure) {
+    switch (gate_.onOpenResult(failure)) {
         case AccessNoticeGate::Action::Show:
-            showAccessNotice();
+            showNotice();
             break;
         case AccessNoticeGate::Action::Hide:
-            if (accessNotice_)
-                accessNotice_->hide();
+            if (notice_)
+                notice_->hide();
             break;
         case AccessNoticeGate::Action::Nothing:
             break;
     }
 }
 
-void CTorvikPanelDlg::showAccessNotice() {
+void AdapterAccessWatch::showNotice() {
     const AccessNotice notice = accessDeniedNotice(findUdevRule(udevRuleFolders_), adapterNode_);
-    appendStatusLog(utf16(notice.logLine));
-    if (!accessNotice_) {
-        accessNotice_ = new QMessageBox(this);
-        accessNotice_->setObjectName(QStringLiteral("accessNotice"));
-        accessNotice_->setIcon(QMessageBox::Warning);
-        accessNotice_->setStandardButtons(QMessageBox::Ok);
-        accessNotice_->setTextFormat(Qt::PlainText);
-        accessNotice_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    log_(utf16(notice.logLine));
+    if (!notice_) {
+        notice_ = new QMessageBox(&parent_);
+        notice_->setObjectName(QStringLiteral("accessNotice"));
+        notice_->setIcon(QMessageBox::Warning);
+        notice_->setStandardButtons(QMessageBox::Ok);
+        notice_->setTextFormat(Qt::PlainText);
+        notice_->setTextInteractionFlags(Qt::TextSelectableByMouse);
         // The panel stays usable (demo mode, the Status Log) while the notice is up.
-        accessNotice_->setWindowModality(Qt::NonModal);
+        notice_->setWindowModality(Qt::NonModal);
     }
-    accessNotice_->setWindowTitle(QString::fromStdString(notice.title));
-    accessNotice_->setText(QString::fromStdString(notice.text));
-    accessNotice_->show();
-    accessNotice_->raise();
+    notice_->setWindowTitle(QString::fromStdString(notice.title));
+    notice_->setText(QString::fromStdString(notice.text));
+    notice_->show();
+    notice_->raise();
 }
 
 }  // namespace torvik
