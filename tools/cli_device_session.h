@@ -102,6 +102,9 @@ class CliSession final : private JobQueue::Host, public FlashConnection {
     const Environment& env_;
     const DeviceCommand& command_;
     EventQueue events_;
+    // flash: the image written (a file's or the journal's), handed to the link for its write;
+    // it outlives the link's worker.
+    DataBlock image_;
     TorvikLinkCore link_;
     JobQueue jobs_;
     std::vector<std::pair<std::chrono::steady_clock::time_point, std::function<void()>>> timers_;

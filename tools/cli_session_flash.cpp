@@ -42,33 +42,31 @@ std::optional<std::string> CliSession::backUp(std::string& why) {
 }
 
 const DataBlock* CliSession::loadImage(const std::vector<uint8_t>& container) {
-    return link_.loadImage(container, link_.fileImage) == 0 ? nullptr : &link_.fileImage;
+    return link_.loadImage(container, image_) == 0 ? nullptr : &image_;
 }
 
 // Stand-in embedded images go only to the simulator, which the tool reaches over TCP.
 const DataBlock* CliSession::loadResumed(FlashRecord& record, const FlashEntry& entry,
                                          std::string& why) {
     const bool embeddedUsable = !embeddedFirmwareIsStandIn() || overTcp();
-    return record.resumeImage(entry, embeddedUsable, link_, link_.fileImage, why) ? &link_.fileImage
-                                                                                  : nullptr;
+    return record.resumeImage(entry, embeddedUsable, link_, image_, why) ? &image_ : nullptr;
 }
 
 // The flash job without its backup (taken and recorded before): the check by `rule`, then the
 // upload with 0x81.
 WriteEnd CliSession::writeImage(const FirmwareRule& rule, const FirmwareConsent& consent,
                                 const std::function<void(unsigned)>& accepted) {
-    DataBlock& image = link_.fileImage;
     FlashPlan plan;
-    plan.image = &image;
+    plan.image = &image_;
     plan.rule = rule;
     plan.consent = consent;
     plan.device = identity_;
     plan.adapter = link_.adapterName();
-    plan.prepare = [](TorvikLinkCore& link, FirmwareRule&) {
-        link.fileImage.code = CmdWriteFirmware;
-        link.setBlocksTotal(link.fileImage.count);
+    plan.prepare = [this](TorvikLinkCore& link, FirmwareRule&) {
+        image_.code = CmdWriteFirmware;
+        link.setBlocksTotal(image_.count);
     };
-    const int total = image.count;
+    const int total = image_.count;
     WriteEnd end;
     bool rejected = false;
     const Outcome outcome =
