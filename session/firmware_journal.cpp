@@ -138,7 +138,8 @@ void FirmwareWrites::followJournal() {
 void FirmwareWrites::writeChecked(bool passed) {
     // The ESC is back from the write and runs what was written (or the check failed): the
     // backup taken before the update is offered now, unless a second stage is still owed.
-    if (!written_ || !written_->restarted || pendingSecondStage_)
+    if (!written_ || written_->restart.identified() != RestartWait::Verdict::Back ||
+        pendingSecondStage_)
         return;
     if (passed && written_->backup)
         restoreOffer_ = std::move(written_->backup);

@@ -312,7 +312,7 @@ void FirmwareWrites::firmwareCompleted(bool secondStage, bool accepted) {
         host_.connectionUpdate().secondStage = false;
     host_.move(StateInput::FirmwareWritten);
     // The ESC restarts into the image and is identified on the connection that follows.
-    written_->restartAwaited = done.upgradeInProgress;
+    written_->restart.writeCompleted(done.upgradeInProgress);
     if (done.completionBox) {
         // The level test follows the answer, on this connection only.
         written_->levelTestAfterBox = done.upgradeInProgress;
@@ -335,15 +335,15 @@ void FirmwareWrites::levelTest() {
 
 void FirmwareWrites::escRestarted() {
     if (written_)
-        written_->restarted = true;
+        written_->restart.announced();
 }
 
 bool FirmwareWrites::restartAwaited() const {
-    return written_ && written_->restartAwaited && !written_->restarted;
+    return written_ && written_->restart.identified() == RestartWait::Verdict::Waiting;
 }
 
 bool FirmwareWrites::restartedSinceWrite() const {
-    return !written_ || written_->restarted;
+    return !written_ || written_->restart.identified() == RestartWait::Verdict::Back;
 }
 
 bool FirmwareWrites::upgradeInProgress() const {

@@ -24,6 +24,7 @@
 #include "session/flash_record.h"
 #include "session/identification.h"
 #include "session/link_jobs.h"
+#include "session/restart_wait.h"
 #include "session/session_view.h"
 #include "settings/model/settings_file.h"
 
@@ -200,11 +201,9 @@ class FirmwareWrites {
         std::optional<FirmwareConsent> rewrite;
         // The write was an accepted update's: the next identification of its ESC continues it.
         bool accepted = false;
-        // The ESC restarts into it with its polls off: until it announces itself, an identity
+        // Which identity is the ESC back in it: with its polls off, one before its announcement
         // is the firmware it ran before, and changes nothing.
-        bool restartAwaited = false;
-        // It announced itself since the write.
-        bool restarted = false;
+        RestartWait restart;
         // The level test ran: the link waits for it without polling, until it is identified.
         bool upgradeInProgress = false;
         // The completion box is open and its answer runs the level test, on `connection`.
