@@ -4,7 +4,8 @@
 
 namespace torvik {
 
-void RestartWait::writeCompleted(bool oldFirmwareAnswers, uint32_t now, uint32_t limitMs) {
+void RestartWait::writeCompleted(bool oldFirmwareAnswers, uint32_t now,
+                                 std::optional<uint32_t> limitMs) {
     oldFirmwareAnswers_ = oldFirmwareAnswers;
     restarted_ = false;
     limitMs_ = limitMs;
@@ -13,7 +14,7 @@ void RestartWait::writeCompleted(bool oldFirmwareAnswers, uint32_t now, uint32_t
 }
 
 RestartWait::Verdict RestartWait::identified() const {
-    if (limitMs_ != 0 && waited_ >= limitMs_)
+    if (limitMs_ && waited_ >= *limitMs_)
         return Verdict::TimedOut;
     if (restarted_)
         return Verdict::Back;

@@ -28,8 +28,9 @@ class RestartWait {
 
     // A write went through at `now`. `oldFirmwareAnswers`: the ESC restarts with its polls off,
     // so what answers before its announcement is the old firmware. `limitMs`: how long the wait
-    // lasts (0: as long as it takes).
-    void writeCompleted(bool oldFirmwareAnswers, uint32_t now = 0, uint32_t limitMs = 0);
+    // lasts (none: as long as it takes).
+    void writeCompleted(bool oldFirmwareAnswers, uint32_t now = 0,
+                        std::optional<uint32_t> limitMs = std::nullopt);
     // The ESC announced itself, or the link was lost: a new handshake follows.
     void announced() { restarted_ = true; }
     // What an identification counts as now.
@@ -41,7 +42,7 @@ class RestartWait {
   private:
     bool oldFirmwareAnswers_ = false;
     bool restarted_ = false;
-    uint32_t limitMs_ = 0;
+    std::optional<uint32_t> limitMs_;
     uint32_t last_ = 0;
     uint32_t waited_ = 0;
 };

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "platform/clock.h"
@@ -22,7 +23,7 @@ struct Step {
 struct Case {
     const char* name;
     bool oldFirmwareAnswers;
-    uint32_t limitMs;
+    std::optional<uint32_t> limitMs;
     uint32_t start;  // the clock at the write's end
     std::vector<Step> steps;
 };
@@ -67,7 +68,7 @@ TEST(RestartWait, IdentitiesAndTimeAfterAWrite) {
         // for as long as it takes.
         {"no limit, polls on",
          false,
-         0,
+         std::nullopt,
          1000,
          {{S::Identity, 0, V::Unchecked},
           {S::Elapse, 3600000, V::Unchecked},
