@@ -75,6 +75,7 @@ struct Result {
 Result run(Clock& clock, HidTransport& adapter, sim::EscSimulator* device) {
     TimedSink timed(clock);
     RecordingSink& sink = timed.events;
+    DataBlock image;  // outlives the worker
     TorvikLinkCore link(adapter, clock);
     link.setOwnerWindow(&timed);
     link.resetLink();
@@ -91,13 +92,13 @@ Result run(Clock& clock, HidTransport& adapter, sim::EscSimulator* device) {
     r.payload = link.usbPort.outputReportLength - 2;
 
     const auto c = container();
-    if (link.loadImage(c, link.embeddedImage) == 0)
+    if (link.loadImage(c, image) == 0)
         return r;
-    link.embeddedImage.code = CmdWriteFirmware;
-    link.setBlocksTotal(link.embeddedImage.count);
+    image.code = CmdWriteFirmware;
+    link.setBlocksTotal(image.count);
     link.activePort()->keepAliveEnabled = false;
     const uint32_t start = clock.now();
-    if (!link.beginWrite(link.embeddedImage))
+    if (!link.beginWrite(image))
         return r;
     r.ok = sink.waitUntil(
         [](const std::vector<PostedEvent>& events) {
@@ -109,8 +110,7 @@ Result run(Clock& clock, HidTransport& adapter, sim::EscSimulator* device) {
         120000);
     r.uploadMs = clock.now() - start;
     link.runWorker(false);
-    r.ok = r.ok && sink.count(WriteDone) == 1 &&
-           (!device || device->uploadedImage() == link.embeddedImage.data);
+    r.ok = r.ok && sink.count(WriteDone) == 1 && (!device || device->uploadedImage() == image.data);
     return r;
 }
 

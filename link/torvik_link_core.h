@@ -73,9 +73,6 @@ class TorvikLinkCore final : public LinkBase {
     WiFiDevice wifiPort;
     DataBlock paramBlock;
     DataBlock attribTableBlock;
-    DataBlock embeddedImage;
-    DataBlock downloadedImage;
-    DataBlock fileImage;
     DataBlock blackBoxHead;
     DataBlock blackBoxData;
 };

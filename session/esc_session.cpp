@@ -1,10 +1,6 @@
-// The session's set-up, its requests and its state; the link events, the identification and the
-// firmware writes live in session_events.cpp, session_identify.cpp and session_firmware.cpp.
+// The session's set-up, its requests and its state; the link events and the identification live
+// in session_events.cpp and session_identify.cpp, the firmware writes in FirmwareWrites.
 #include "session/esc_session.h"
-
-#include "firmware/model/embedded_catalogue.h"
-#include "platform/utf8_text.h"
-#include "settings/model/backup_store.h"
 
 namespace torvik {
 
@@ -13,12 +9,8 @@ EscSession::EscSession(HidTransport& transport, Clock& clock, EventSink& events,
       events_(events),
       view_(view),
       link_(std::make_unique<TorvikLinkCore>(transport, clock)),
+      firmware_(*this, *link_),
       jobs_(*link_, *this),
-      record_(
-          "torvik-panel", [this](const std::string& notice) { setStatusLog(utf8ToUtf16(notice)); },
-          [this](const std::string& error) {
-              setStatusLog(u"Flash journal: " + utf8ToUtf16(error) + u".");
-          }),
       boxes_(view) {
     link_->setOwnerWindow(&events_);
 }
@@ -223,15 +215,15 @@ std::optional<SettingsBlocks> EscSession::settledSettings() const {
 }
 
 bool EscSession::updateAccepted() const {
-    return connection_.updateAccepted || (written_ && written_->accepted);
+    return connection_.update.updateAccepted || firmware_.acceptedUpdateWritten();
 }
 
 bool EscSession::secondStage() const {
-    return connection_.secondStage || pendingSecondStage_.has_value();
+    return connection_.update.secondStage || firmware_.secondStageOwed();
 }
 
 bool EscSession::upgradeInProgress() const {
-    return written_ && written_->upgradeInProgress;
+    return firmware_.upgradeInProgress();
 }
 
 bool EscSession::firmwareBeingWritten() const {
@@ -252,26 +244,23 @@ bool EscSession::firmwareJobQueued() const {
     return false;
 }
 
-std::optional<EscSession::TakenBackup> EscSession::takeRestoreOffer() {
-    return std::exchange(restoreOffer_, std::nullopt);
+bool EscSession::settingsReadable() const {
+    return connection_.deviceReady && !connection_.settingsBlocked && !demo_;
 }
 
-std::optional<std::filesystem::path> EscSession::lastBackup() const {
-    if (backupBeforeWrite_)
-        return backupBeforeWrite_->path;
-    if (restoreOffer_)
-        return restoreOffer_->path;
-    return std::nullopt;
-}
-
-bool EscSession::embeddedImagesUsable() const {
-    return !embeddedFirmwareIsStandIn() || standInAllowed_;
-}
-
-std::optional<std::filesystem::path> EscSession::backupFolder() const {
-    if (backupFolder_)
-        return backupFolder_;
-    return settings::BackupStore::defaultFolder();
+void EscSession::firmwareWriteStarted(const FlashJob& job, bool automatic) {
+    using C = UiCommand;
+    if (job.plan().rule.kind == FirmwareRule::Kind::Rewrite) {
+        view_.postUiCommand(C::DisableFirmwareButton);
+        return;
+    }
+    view_.postUiCommand(C::StartProgress, intptr_t{job.plan().image->count} - 1);
+    view_.postUiCommand(C::DisableFirmwareButton);
+    if (automatic)
+        return;
+    enableSetup(false);
+    view_.postUiCommand(C::DisableSave);
+    view_.setDataLogMenuEnabled(false);
 }
 
 void EscSession::move(StateInput input) {
@@ -279,7 +268,7 @@ void EscSession::move(StateInput input) {
     StateHeld held;
     const PortBase* port = link_->activePort();
     held.portOpen = port && !port->closed();
-    held.secondStageOwed = pendingSecondStage_.has_value();
+    held.secondStageOwed = firmware_.secondStageOwed();
     resting_ = nextState(resting_, input, held);
     if (state() != before)
         view_.stateChanged(state());

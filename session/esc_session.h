@@ -1,12 +1,10 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
-#include <span>
 #include <string>
 #include <vector>
 
@@ -21,7 +19,7 @@
 #include "platform/hid_transport.h"
 #include "session/box_queue.h"
 #include "session/connection_state.h"
-#include "session/flash_record.h"
+#include "session/firmware_writes.h"
 #include "session/identification.h"
 #include "session/job_queue.h"
 #include "session/link_jobs.h"
@@ -43,8 +41,9 @@ struct SettingsWriteOptions {
 // renders what it reports (SessionView) and forwards the user's requests.
 //
 // All of it runs on one thread (the window's): the link posts its events to `events`, whose
-// owner hands them back through onLinkEvent().
-class EscSession final : private JobQueue::Host {
+// owner hands them back through onLinkEvent(). The firmware writes are an object of their own
+// (firmware()), which runs its jobs and asks its boxes through the session.
+class EscSession final : private JobQueue::Host, private FirmwareWrites::Host {
   public:
     // How long the worker is held after a profile reset at feature level 254 or 255.
     static constexpr uint32_t kResetHoldMs = 800;
@@ -86,27 +85,19 @@ class EscSession final : private JobQueue::Host {
     [[nodiscard]] std::shared_ptr<SettingsLink> settingsLink();
     void readBlackBox();
     void resetBlackBox();
-    // Writes the link's fileImage (a local upgrade file) after a backup; a file of another
-    // model is refused. `chosenOn` is the connection on which the user chose it in the Firmware
-    // Update dialog: a write waits for no other.
-    void writeFirmwareFile(unsigned chosenOn);
-    // Writes the link's downloadedImage (of the row chosen on `chosenOn`) after a backup.
-    void writeDownloadedFirmware(unsigned chosenOn);
-    // A local firmware file chosen by the user: read and loaded once into the link's fileImage,
-    // its bytes kept for the flash journal. A file that does not load leaves no image (a file
-    // that cannot be read leaves the one loaded before).
-    UpgradeFileResult loadFirmwareFile(const std::string& path);
-    // The Firmware Update dialog opens: no file is chosen yet.
-    void clearFirmwareFile();
-    // The download of the database row chosen on `chosenOn`, from `url`: checked against the
-    // connected ESC, loaded once into the link's downloadedImage, kept for the journal and
-    // written. A refused download is logged and leaves no image; false then.
-    bool downloadArrived(const HttpResponse& response, std::string url, unsigned chosenOn);
+    // The Firmware Update dialog's requests (FirmwareWrites has them all).
+    void writeFirmwareFile(unsigned chosenOn) { firmware_.writeFirmwareFile(chosenOn); }
+    UpgradeFileResult loadFirmwareFile(const std::string& path) {
+        return firmware_.loadFirmwareFile(path);
+    }
+    void clearFirmwareFile() { firmware_.clearFirmwareFile(); }
+    bool downloadArrived(const HttpResponse& response, std::string url, unsigned chosenOn) {
+        return firmware_.downloadArrived(response, std::move(url), chosenOn);
+    }
     // The image the user chose as a file: what the dialog shows of it.
-    [[nodiscard]] const DataBlock& chosenFileImage() const { return link_->fileImage; }
-    // What the link's fileImage (LocalFile) or downloadedImage (Database) was loaded from: its
-    // path or address and its container, which the flash journal keeps before it is written.
-    void imageLoaded(ImageSource source, std::string origin, std::vector<uint8_t> container);
+    [[nodiscard]] const DataBlock& chosenFileImage() const {
+        return firmware_.image(ImageSource::LocalFile);
+    }
     // Demo mode with the demo model's blocks; the link's blocks and the pages take them.
     void startDemo(std::u16string_view name, std::vector<uint8_t> paramBlock,
                    std::vector<uint8_t> attribTable);
@@ -133,8 +124,8 @@ class EscSession final : private JobQueue::Host {
     // The ESC restarts into its new firmware; the link waits without polling.
     [[nodiscard]] bool upgradeInProgress() const;
     // The last identified device (featureLevel 17 after an accepted update).
-    [[nodiscard]] const DeviceIdentity& identity() const { return identity_; }
-    [[nodiscard]] const std::u16string& modelName() const { return connection_.modelName; }
+    [[nodiscard]] const DeviceIdentity& identity() const override { return identity_; }
+    [[nodiscard]] const std::u16string& modelName() const override { return connection_.modelName; }
     // Counts identifications and losses: a box names the connection it was asked for, and an
     // answer that allows a firmware write the connection it was given on.
     [[nodiscard]] unsigned connection() const override { return serial_; }
@@ -155,33 +146,31 @@ class EscSession final : private JobQueue::Host {
     [[nodiscard]] const SettingsBlocks& pagesSettings() const { return connection_.pages; }
     [[nodiscard]] const JobQueue& jobs() const { return jobs_; }
     // A firmware write runs or waits.
-    [[nodiscard]] bool firmwareJobQueued() const;
+    [[nodiscard]] bool firmwareJobQueued() const override;
+    // The firmware writes: the images, the automatic update, the flash journal, the backups.
+    [[nodiscard]] FirmwareWrites& firmware() { return firmware_; }
+    [[nodiscard]] const FirmwareWrites& firmware() const { return firmware_; }
     // The offer of the backup taken before the last completed firmware write; taken once.
-    struct TakenBackup {
-        std::filesystem::path path;
-        settings::SettingsFile file;
-    };
-    [[nodiscard]] std::optional<TakenBackup> takeRestoreOffer();
-    [[nodiscard]] bool hasRestoreOffer() const { return restoreOffer_.has_value(); }
-    // The backup taken before the running (or last completed) firmware write.
-    [[nodiscard]] std::optional<std::filesystem::path> lastBackup() const;
+    using TakenBackup = torvik::TakenBackup;
+    [[nodiscard]] std::optional<TakenBackup> takeRestoreOffer() {
+        return firmware_.takeRestoreOffer();
+    }
+    [[nodiscard]] bool hasRestoreOffer() const { return firmware_.hasRestoreOffer(); }
 
     // The online firmware database (row 0 is its header): its rows name the models the
     // identification knows and the images the Firmware Update dialog offers.
     void setFirmwareDb(FirmwareDb db) { firmwareDb_ = std::move(db); }
     [[nodiscard]] const FirmwareDb& firmwareDb() const { return firmwareDb_; }
 
-    // ---- settings ----
-    // Lets the automatic update write a build's stand-in images (the simulator only).
-    void allowStandInFirmware(bool allow) { standInAllowed_ = allow; }
-    [[nodiscard]] bool standInFirmwareAllowed() const { return standInAllowed_; }
-    [[nodiscard]] bool embeddedImagesUsable() const;
-    // Where backups go; BackupStore::defaultFolder() unless set.
-    void setBackupFolder(std::filesystem::path folder) { backupFolder_ = std::move(folder); }
-    [[nodiscard]] std::optional<std::filesystem::path> backupFolder() const;
-    // Where the flash journal is kept; FlashJournal::defaultFolder() unless set.
-    void setJournalFolder(std::filesystem::path folder) { record_.setFolder(std::move(folder)); }
-    [[nodiscard]] std::optional<std::filesystem::path> journalFolder() const;
+    // ---- settings (the window's; FirmwareWrites has them) ----
+    void allowStandInFirmware(bool allow) { firmware_.allowStandInFirmware(allow); }
+    [[nodiscard]] bool standInFirmwareAllowed() const { return firmware_.standInFirmwareAllowed(); }
+    void setBackupFolder(std::filesystem::path folder) {
+        firmware_.setBackupFolder(std::move(folder));
+    }
+    [[nodiscard]] std::optional<std::filesystem::path> backupFolder() const {
+        return firmware_.backupFolder();
+    }
 
   private:
     class FlowLink;
@@ -191,20 +180,12 @@ class EscSession final : private JobQueue::Host {
         std::u16string modelName;
         // The identification waits for the answer to the update notice.
         std::optional<IdentifyOutcome> notice;
-        // The user's answer that allows the automatic update's write on this connection; the
-        // write takes it.
-        std::optional<FirmwareConsent> consent;
-        // The automatic update's write that runs: its image, and whether it is a first stage.
-        std::optional<EmbeddedWrite> embeddedWrite;
-        bool firstStage = false;
+        // The firmware writes' share: the answer that allows the automatic update's write, the
+        // update's flags, the unfinished write offered.
+        ConnectionUpdate update;
         // What the ESC reported when it was identified (the window keeps level 17 after an
         // accepted update).
         DeviceIdentity reported;
-        // An unfinished write of the flash journal this ESC may take again, while offered.
-        std::optional<FlashEntry> resumable;
-        // ... and its box is open: as with the update notice, an identity until its answer is
-        // a poll of the same ESC.
-        bool resumeAsked = false;
         // The journal's check and the restore offer wait for the completion box's answer.
         bool followUpWaits = false;
         // The blocks the pages are built from, as the reads of this connection left them.
@@ -216,59 +197,34 @@ class EscSession final : private JobQueue::Host {
         bool settingsBlocked = false;
         bool setupActive = false;
         bool extendedParams = false;
-        // OK in the update notice on this connection (until its write is done).
-        bool updateAccepted = false;
-        // The automatic write of this connection is a second stage.
-        bool secondStage = false;
     };
-    // A completed firmware write, until the ESC has restarted into it and was checked.
-    struct WrittenImage {
-        // The automatic update's image and the answer it went out under: the identification
-        // that follows may send it once more with 0x88 (the same answer), nothing else.
-        std::optional<EmbeddedWrite> embedded;
-        std::optional<FirmwareConsent> rewrite;
-        // The write was an accepted update's: the next identification of its ESC continues it.
-        bool accepted = false;
-        // The ESC restarts into it with its polls off: until it announces itself, an identity
-        // is the firmware it ran before, and changes nothing.
-        bool restartAwaited = false;
-        // It announced itself since the write.
-        bool restarted = false;
-        // The level test ran: the link waits for it without polling, until it is identified.
-        bool upgradeInProgress = false;
-        // The completion box is open and its answer runs the level test, on `connection`.
-        bool levelTestAfterBox = false;
-        unsigned connection = 0;
-        // The settings backup taken before the update, offered for restore once the ESC runs
-        // the new firmware and passed its check.
-        std::optional<TakenBackup> backup;
-    };
-    // A local file or a download as loaded.
-    struct LoadedImage {
-        std::string origin;
-        std::vector<uint8_t> container;
-    };
-
     // JobQueue::Host
     void postSettle(intptr_t token) override;
     void runAfter(uint32_t ms, std::function<void()> then) override;
     void jobsChanged() override;
+
+    // FirmwareWrites::Host (with connection(), identity(), modelName(), firmwareJobQueued(),
+    // consentNow(), owe(), move() and updateDropped())
+    [[nodiscard]] ConnectionUpdate& connectionUpdate() override { return connection_.update; }
+    [[nodiscard]] const DeviceIdentity& reportedIdentity() const override {
+        return connection_.reported;
+    }
+    [[nodiscard]] bool settingsReadable() const override;
+    [[nodiscard]] bool firmwareAdmitted() override { return admitted(Request::WriteFirmware); }
+    void submitFirmwareJob(std::unique_ptr<FlashJob> job) override { submit(std::move(job)); }
+    void appendStatusLog(std::u16string_view text) override { view_.appendStatusLog(text); }
+    void firmwareWriteStarted(const FlashJob& job, bool automatic) override;
 
     // session_events.cpp: the link events as the panel reports them.
     void reportEvent(uintptr_t code, intptr_t argument);
     void linkLost();
     void readCompleted(uint8_t code);
     void writeCompleted(uint8_t code);
-    // The completion rule of a 0x81 write: `secondStage` as the Parts' flag stands at its end
-    // (a first stage sets it), `accepted` whether it went out after OK in the notice.
-    void firmwareCompleted(bool secondStage, bool accepted);
-    void levelTest();
     // A new connection: the old one's boxes are withdrawn and its state goes.
     void beginConnection();
 
     // session_identify.cpp: identification and the update decision.
     void identityReceived();
-    [[nodiscard]] UpdateFlags carriedOver();
     void finishIdentification(IdentifyOutcome outcome);
     // After the identification, once the completion box is answered: the journal's check of a
     // write that went through, the offer to finish a cut-off write and the restore offer.
@@ -276,46 +232,23 @@ class EscSession final : private JobQueue::Host {
     // Offers the backup for restore once the settings are offered and no box is owed.
     void offerRestoreWhenFree();
     // An automatic update ended without writing: the ESC is left as a declined notice leaves it.
-    void updateDropped();
+    void updateDropped() override;
 
     // The boxes: asked one at a time, in order; a question ends with its connection.
-    void owe(SessionBox box, std::u16string detail = {});
+    void owe(SessionBox box, std::u16string detail = {}) override;
     void withdrawBoxes();
 
-    // session_firmware.cpp: the firmware writes.
-    void automaticUpdate();
-    void rewriteImage(const EmbeddedWrite& written, FirmwareConsent consent);
-    void uploadImage(DataBlock& image, std::optional<FirmwareConsent> consent);
-    bool submitFlash(FlashPlan plan, bool automatic,
-                     std::function<std::string(FlashJob&)> record = {});
-    void flashEnded(FlashJob& job, JobEnd end, const std::string& reason, bool automatic);
+    // esc_session.cpp: the requests and the state.
+    // A parameter block write ended: the link held, or the pages read anew.
     void settingsWritten(JobEnd end, bool holdLinkAfter);
-
-    // session_journal.cpp: the flash journal of every firmware write, the check once the ESC
-    // is back and the offer to finish a write that was cut off.
-    // Records the write `job` is about to start: the image's source and its container. A
-    // reason when it cannot be recorded (nothing is written then).
-    [[nodiscard]] std::string recordWrite(const FlashJob& job, FlashImage image,
-                                          std::span<const uint8_t> container);
-    [[nodiscard]] std::string recordLoaded(const FlashJob& job, ImageSource source,
-                                           const std::optional<LoadedImage>& loaded);
-    void journalProgress(intptr_t blocksLeft);
-    void journalWriteEnded(const FlashJob& job, JobEnd end);
-    // At identification: checks the writes that went through, and finds an unfinished one.
-    void followJournal();
-    // The ESC is back after the last write and its check ended (or there was none to make).
-    void writeChecked(bool passed);
-    // After identification, unless the automatic update writes: offers the unfinished write.
-    void offerResume();
-    void resumeWrite(FlashEntry entry);
     // The consent of an answer given now, on this connection, for `image` to the connected ESC.
-    [[nodiscard]] FirmwareConsent consentNow(ConsentSource source, ConsentImage image) const;
+    [[nodiscard]] FirmwareConsent consentNow(ConsentSource source,
+                                             ConsentImage image) const override;
     // Whether `request` may go to the link now; a refusal is logged (and kept in `refusal`).
     bool admitted(Request request, std::u16string* refusal = nullptr);
     void submit(std::unique_ptr<LinkJob> job, bool first = false);
     // Moves the state the connection rests in by the transition table.
-    void move(StateInput input);
-    void setStatusLog(std::u16string_view text) { view_.appendStatusLog(text); }
+    void move(StateInput input) override;
     // Enables or disables ESC Setup, and keeps what it shows.
     void enableSetup(bool enabled);
 
@@ -324,6 +257,8 @@ class EscSession final : private JobQueue::Host {
     SessionView& view_;
     FirmwareDb firmwareDb_;
     std::unique_ptr<TorvikLinkCore> link_;
+    // Before the jobs: a flash job holds one of its images until the job goes.
+    FirmwareWrites firmware_;
     JobQueue jobs_;
     // The demo's tables are shown, until a device is identified.
     bool demo_ = false;
@@ -332,25 +267,8 @@ class EscSession final : private JobQueue::Host {
     ConnectionState resting_ = ConnectionState::NoAdapter;
     unsigned serial_ = 0;
     Connection connection_;
-    bool standInAllowed_ = false;
-    std::optional<std::filesystem::path> backupFolder_;
-    std::optional<LoadedImage> fileLoaded_;
-    std::optional<LoadedImage> downloadLoaded_;
-    // The flash journal, and the entry of the firmware write that runs, from just before its
-    // first block.
-    FlashRecord record_;
     // The boxes owed: the first is on screen, the rest wait their turn.
     BoxQueue boxes_;
-
-    // Kept across connections: the write that went through until its ESC is back and checked,
-    // the second stage owed to the ESC that took a first stage, the backup taken before the
-    // running write, and the backup offered for restore once.
-    std::optional<WrittenImage> written_;
-    std::optional<PendingSecondStage> pendingSecondStage_;
-    // The running write is a cut-off first stage written again: its second stage follows.
-    std::optional<PendingSecondStage> resumedFirstStage_;
-    std::optional<TakenBackup> backupBeforeWrite_;
-    std::optional<TakenBackup> restoreOffer_;
 };
 
 }  // namespace torvik

@@ -193,7 +193,8 @@ struct SettingsBackup {
 
 // What a firmware write sends, to which ESC, and what it saves first.
 struct FlashPlan {
-    // One of the link's image blocks; prepare() may fill it right before the write.
+    // The owner's image block, which outlives the job; prepare() may fill it right before the
+    // write.
     DataBlock* image = nullptr;
     FirmwareRule rule;
     // The connected ESC as identified, and its adapter and port, for the check and the backup.

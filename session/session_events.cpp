@@ -79,8 +79,7 @@ void EscSession::reportEvent(uintptr_t code, intptr_t argument) {
             break;
         case DeviceAnnounced:
             // The ESC restarted: a write that went through is checked at its identification.
-            if (written_)
-                written_->restarted = true;
+            firmware_.escRestarted();
             view_.postUiCommand(C::ActivityLightOrange);
             connection_.setupActive = false;
             link_->setReportIdentity(true);
@@ -122,7 +121,7 @@ void EscSession::reportEvent(uintptr_t code, intptr_t argument) {
             break;
         case WriteProgress:
             view_.postUiCommand(C::SetProgress, intptr_t{link_->blocksTotal()} - argument);
-            journalProgress(argument);
+            firmware_.journalProgress(argument);
             break;
         default:
             break;
@@ -184,32 +183,6 @@ void EscSession::writeCompleted(uint8_t code) {
     }
 }
 
-void EscSession::firmwareCompleted(bool secondStage, bool accepted) {
-    const FirmwareCompletion done =
-        firmwareWriteCompleted(secondStage, accepted, identity_.featureLevel);
-    if (done.clearSecondStage)
-        connection_.secondStage = false;
-    move(StateInput::FirmwareWritten);
-    // The ESC restarts into the image and is identified on the connection that follows.
-    written_->restartAwaited = done.upgradeInProgress;
-    if (done.completionBox) {
-        // The level test follows the answer, on this connection only.
-        written_->levelTestAfterBox = done.upgradeInProgress;
-        owe(SessionBox::UpdateCompleted);
-        return;
-    }
-    if (done.upgradeInProgress)
-        levelTest();
-}
-
-void EscSession::levelTest() {
-    // The device restarts into its new firmware; the window waits without polling.
-    if (written_)
-        written_->upgradeInProgress = true;
-    if (PortBase* port = link_->activePort())
-        port->setPolling(false);
-}
-
 void EscSession::linkLost() {
     view_.hideFirmwareDialog();
     view_.setDemoMenuEnabled(true);
@@ -218,8 +191,7 @@ void EscSession::linkLost() {
     if (!link_->reportsIdentity())
         view_.appendStatusLog(u"Device disconnected.");
     // A new handshake follows: the ESC comes back from a write as it restarts.
-    if (written_)
-        written_->restarted = true;
+    firmware_.escRestarted();
     // Every job ends with the link; their owners see LinkLost. Then the connection is new, and
     // the questions asked on the old one go with it.
     jobs_.endAll(JobEnd::LinkLost, "the ESC went away");

@@ -11,9 +11,6 @@ namespace {
 constexpr std::u16string_view kNoImagesText =
     u"This build carries no firmware images: update the ESC with Firmware Update (local file or "
     u"database).";
-constexpr std::u16string_view kSecondStageDroppedText =
-    u"The second stage of the firmware update is not written: the connected ESC is not the one "
-    u"that took the first stage.";
 
 }  // namespace
 
@@ -22,14 +19,14 @@ void EscSession::identityReceived() {
     IdentitySituation situation;
     situation.identifiedHere = connection_.deviceReady;
     situation.announced = link_->reportsIdentity();
-    situation.questionOpen = connection_.notice.has_value() || connection_.resumeAsked;
-    situation.restartAwaited = written_ && written_->restartAwaited && !written_->restarted;
+    situation.questionOpen = connection_.notice.has_value() || connection_.update.resumeAsked;
+    situation.restartAwaited = firmware_.restartAwaited();
     switch (classifyIdentity(state(), situation)) {
         case IdentityReport::Poll:
             return;
         case IdentityReport::OldFirmware:
             // A poll that began before the level test stopped the polls turned them on again.
-            if (written_->upgradeInProgress)
+            if (firmware_.upgradeInProgress())
                 if (PortBase* port = link_->activePort())
                     port->setPolling(false);
             return;
@@ -43,22 +40,17 @@ void EscSession::identityReceived() {
 
     view_.setDemoMenuEnabled(false);
     demo_ = false;
-    if (written_)
-        written_->upgradeInProgress = false;
+    firmware_.identified();
     view_.postUiCommand(C::ActivityLightOrange);
     view_.postUiCommand(C::ConnectLightGreen);
 
-    UpdateFlags carried{false, false, embeddedImagesUsable()};
+    UpdateFlags carried{false, false, firmware_.embeddedImagesUsable()};
     if (identity_.identityMarker == DeviceIdentity::kValidMarker)
-        carried = carriedOver();
+        carried = firmware_.carriedOver(identity_, link_->adapterName());
     // The accepted update's answer covers one 0x88 write of its image, on this identification.
-    std::optional<FirmwareConsent> rewrite;
-    std::optional<EmbeddedWrite> rewritten;
-    if (carried.updateAccepted) {
-        rewrite = std::exchange(written_->rewrite, std::nullopt);
-        rewritten = written_->embedded;
-        written_->accepted = false;
-    }
+    std::optional<FirmwareWrites::Rewrite> rewrite;
+    if (carried.updateAccepted)
+        rewrite = firmware_.takeRewrite();
     IdentifyOutcome outcome = identifyDevice(identity_, firmwareDb_.rows, carried);
     if (outcome.kind == IdentifyOutcome::Kind::Rejected) {
         link_->rejectIdentity();
@@ -80,18 +72,17 @@ void EscSession::identityReceived() {
     if (outcome.dataLogEnabled)
         view_.setDataLogMenuEnabled(true);
     connection_.settingsBlocked = outcome.settingsBlocked;
-    connection_.secondStage = outcome.secondStage;
-    connection_.updateAccepted = outcome.updateAccepted;
+    connection_.update.secondStage = outcome.secondStage;
+    connection_.update.updateAccepted = outcome.updateAccepted;
     move(outcome.deviceReady ? StateInput::Identified : StateInput::Unidentified);
     // What the flash journal asks for: the check of a write that went through, before anything
     // else is written; an unfinished write is offered after the identification. Both follow the
     // completion box of the update when it is still open.
-    const bool restartedAfterWrite = !written_ || written_->restarted;
-    if (outcome.kind != IdentifyOutcome::Kind::Unsupported && restartedAfterWrite) {
+    if (outcome.kind != IdentifyOutcome::Kind::Unsupported && firmware_.restartedSinceWrite()) {
         if (boxes_.owes(SessionBox::UpdateCompleted))
             connection_.followUpWaits = true;
         else
-            followJournal();
+            firmware_.followJournal();
     }
 
     // Back after an accepted update.
@@ -101,8 +92,8 @@ void EscSession::identityReceived() {
             break;
         case IdentifyOutcome::Continuation::RewriteImage:
             // Only the image this session wrote whole to this ESC, under the same answer.
-            if (rewrite && rewritten)
-                rewriteImage(*rewritten, std::move(*rewrite));
+            if (rewrite)
+                firmware_.rewriteImage(std::move(*rewrite));
             break;
         case IdentifyOutcome::Continuation::None:
             break;
@@ -120,39 +111,16 @@ void EscSession::identityReceived() {
     finishIdentification(std::move(outcome));
 }
 
-UpdateFlags EscSession::carriedOver() {
-    const std::string adapter = link_->adapterName();
-    UpdateFlags carried{false, false, embeddedImagesUsable()};
-    if (pendingSecondStage_) {
-        if (continuesSecondStage(*pendingSecondStage_, identity_, adapter)) {
-            carried.secondStage = true;
-        } else {
-            // Identified as usual from here: notice, backup, write.
-            view_.appendStatusLog(kSecondStageDroppedText);
-            pendingSecondStage_.reset();
-        }
-    }
-    if (written_ && written_->accepted) {
-        if (written_->embedded && isSameEsc(*written_->embedded, identity_, adapter)) {
-            carried.updateAccepted = true;
-        } else {
-            written_->accepted = false;
-            written_->rewrite.reset();
-        }
-    }
-    return carried;
-}
-
 void EscSession::finishIdentification(IdentifyOutcome outcome) {
     using C = UiCommand;
     using Write = IdentifyOutcome::FirmwareWrite;
     if (outcome.write == Write::Embedded)
-        automaticUpdate();
+        firmware_.automaticUpdate();
     else if (outcome.write == Write::NoImages)
         view_.appendStatusLog(kNoImagesText);
     // The automatic update goes first: its write closes an unfinished one of this ESC.
     if (outcome.write != Write::Embedded && !connection_.followUpWaits)
-        offerResume();
+        firmware_.offerResume();
 
     enableSetup(false);
     connection_.settingsOffered = outcome.settingsOffered;
@@ -170,22 +138,22 @@ void EscSession::finishIdentification(IdentifyOutcome outcome) {
 
 void EscSession::followUp() {
     connection_.followUpWaits = false;
-    followJournal();
+    firmware_.followJournal();
     if (state() == ConnectionState::Identified && jobs_.idle())
-        offerResume();
+        firmware_.offerResume();
     offerRestoreWhenFree();
 }
 
 void EscSession::offerRestoreWhenFree() {
     // The offer reads the settings and asks: it waits for the boxes owed before it.
-    if (restoreOffer_ && connection_.settingsOffered && boxes_.empty())
+    if (firmware_.hasRestoreOffer() && connection_.settingsOffered && boxes_.empty())
         view_.postUiCommand(UiCommand::OfferRestore);
 }
 
 void EscSession::updateDropped() {
     using C = UiCommand;
     // As a declined notice leaves the ESC: its settings stay available at levels 12 to 239.
-    connection_.updateAccepted = false;
+    connection_.update.updateAccepted = false;
     const uint8_t level = connection_.reported.featureLevel;
     const bool blocked = level < kSettingsFirstLevel || level > kSettingsLastLevel;
     connection_.settingsBlocked = blocked;
@@ -240,25 +208,23 @@ void EscSession::answer(SessionBox box, unsigned connection, bool yes) {
             IdentifyOutcome outcome = std::move(*connection_.notice);
             connection_.notice.reset();
             outcome.answerUpdateNotice(yes);
-            connection_.updateAccepted = outcome.updateAccepted;
+            connection_.update.updateAccepted = outcome.updateAccepted;
             connection_.settingsBlocked = outcome.settingsBlocked;
-            connection_.secondStage = outcome.secondStage;
+            connection_.update.secondStage = outcome.secondStage;
             if (yes && outcome.write == IdentifyOutcome::FirmwareWrite::Embedded) {
                 // The answer names the image the selection gives this ESC now.
                 const uint16_t id =
                     chooseEmbeddedFirmware(identity_.modelCode, identity_.featureLevel,
                                            outcome.secondStage)
                         .imageId;
-                connection_.consent =
+                connection_.update.consent =
                     consentNow(ConsentSource::UpdateNotice, ConsentImage::embedded(id));
             }
             finishIdentification(std::move(outcome));
             break;
         }
         case SessionBox::UpdateCompleted:
-            if (written_ && std::exchange(written_->levelTestAfterBox, false) &&
-                written_->connection == serial_)
-                levelTest();
+            firmware_.completionAnswered();
             if (connection_.followUpWaits)
                 followUp();
             break;
@@ -270,21 +236,10 @@ void EscSession::answer(SessionBox box, unsigned connection, bool yes) {
         }
         case SessionBox::FirmwareCheckFailed:
             break;
-        case SessionBox::ResumeFlash: {
-            if (!current)
-                break;
-            connection_.resumeAsked = false;
-            std::optional<FlashEntry> entry = std::exchange(connection_.resumable, std::nullopt);
-            if (!entry)
-                break;
-            if (yes)
-                resumeWrite(std::move(*entry));
-            else
-                view_.appendStatusLog(
-                    u"The unfinished firmware update stays in the flash journal; it is offered "
-                    u"again when this ESC is connected.");
+        case SessionBox::ResumeFlash:
+            if (current)
+                firmware_.resumeAnswered(yes);
             break;
-        }
     }
     if (boxes_.empty())
         offerRestoreWhenFree();

@@ -95,13 +95,16 @@ class CliSession final : private JobQueue::Host, public FlashConnection {
     WriteEnd writeImage(const FirmwareRule& rule, const FirmwareConsent& consent,
                         const std::function<void(unsigned)>& accepted) override;
     std::optional<DeviceIdentity> waitForEsc() override;
-    bool nextEvent(uint32_t code, int guardMs, std::optional<uint32_t> other = {});
+    bool nextEvent(uint32_t code, int guardMs);
     void progress(int done, int total);
     [[nodiscard]] settings::SettingsFile settingsFile(const SettingsBlocks& blocks) const;
 
     const Environment& env_;
     const DeviceCommand& command_;
     EventQueue events_;
+    // flash: the image written (a file's or the journal's), handed to the link for its write;
+    // it outlives the link's worker.
+    DataBlock image_;
     TorvikLinkCore link_;
     JobQueue jobs_;
     std::vector<std::pair<std::chrono::steady_clock::time_point, std::function<void()>>> timers_;
@@ -110,8 +113,6 @@ class CliSession final : private JobQueue::Host, public FlashConnection {
     std::optional<settings::SettingsFile> file_;
     std::vector<uint8_t> params_;                    // write-params: the block to write
     std::optional<std::vector<uint8_t>> container_;  // flash: the container file's bytes
-    // The code of the event nextEvent() found.
-    uint32_t lastEvent_ = 0;
     bool adapterRemoved_ = false;
 };
 

@@ -335,13 +335,9 @@ int CliSession::blackBox() {
     return status != Ok ? status : stored;
 }
 
-// Skips link events up to the next one of `code` (or `other`), waiting up to `guardMs`;
-// lastEvent_ names it.
-bool CliSession::nextEvent(uint32_t code, int guardMs, std::optional<uint32_t> other) {
-    const auto found = events_.skipTo(code, guardMs, other);
-    if (found)
-        lastEvent_ = *found;
-    return found.has_value();
+// Skips link events up to the next one of `code`, waiting up to `guardMs`.
+bool CliSession::nextEvent(uint32_t code, int guardMs) {
+    return events_.skipTo(code, guardMs).has_value();
 }
 
 int runDeviceCommand(const DeviceCommand& command, const Environment& env) {

@@ -1,6 +1,7 @@
 // torvik-cli's firmware write through the session: the backup before it, the upload with its
 // progress, and the wait for the ESC to come back.
 #include "firmware/model/embedded_catalogue.h"
+#include "session/restart_wait.h"
 #include "settings/model/backup_store.h"
 #include "tools/cli_device_session.h"
 #include "tools/cli_settings.h"
@@ -42,33 +43,31 @@ std::optional<std::string> CliSession::backUp(std::string& why) {
 }
 
 const DataBlock* CliSession::loadImage(const std::vector<uint8_t>& container) {
-    return link_.loadImage(container, link_.fileImage) == 0 ? nullptr : &link_.fileImage;
+    return link_.loadImage(container, image_) == 0 ? nullptr : &image_;
 }
 
 // Stand-in embedded images go only to the simulator, which the tool reaches over TCP.
 const DataBlock* CliSession::loadResumed(FlashRecord& record, const FlashEntry& entry,
                                          std::string& why) {
     const bool embeddedUsable = !embeddedFirmwareIsStandIn() || overTcp();
-    return record.resumeImage(entry, embeddedUsable, link_, link_.fileImage, why) ? &link_.fileImage
-                                                                                  : nullptr;
+    return record.resumeImage(entry, embeddedUsable, link_, image_, why) ? &image_ : nullptr;
 }
 
 // The flash job without its backup (taken and recorded before): the check by `rule`, then the
 // upload with 0x81.
 WriteEnd CliSession::writeImage(const FirmwareRule& rule, const FirmwareConsent& consent,
                                 const std::function<void(unsigned)>& accepted) {
-    DataBlock& image = link_.fileImage;
     FlashPlan plan;
-    plan.image = &image;
+    plan.image = &image_;
     plan.rule = rule;
     plan.consent = consent;
     plan.device = identity_;
     plan.adapter = link_.adapterName();
-    plan.prepare = [](TorvikLinkCore& link, FirmwareRule&) {
-        link.fileImage.code = CmdWriteFirmware;
-        link.setBlocksTotal(link.fileImage.count);
+    plan.prepare = [this](TorvikLinkCore& link, FirmwareRule&) {
+        image_.code = CmdWriteFirmware;
+        link.setBlocksTotal(image_.count);
     };
-    const int total = image.count;
+    const int total = image_.count;
     WriteEnd end;
     bool rejected = false;
     const Outcome outcome =
@@ -118,30 +117,31 @@ WriteEnd CliSession::writeImage(const FirmwareRule& rule, const FirmwareConsent&
     return end;
 }
 
-// The ESC restarts into its new firmware and announces itself; it is not polled meanwhile, so
-// an ESC still busy with the image is not taken for one running the old firmware.
+// The ESC restarts into its new firmware and announces itself; what answers before that is the
+// old firmware, which the restart wait does not take for the ESC back.
 std::optional<DeviceIdentity> CliSession::waitForEsc() {
     Clock& clock = link_.clock();
-    const uint32_t limit = static_cast<uint32_t>(command_.timeoutSeconds) * 1000;
-    uint32_t start = clock.now();
-    uint32_t waited = 0;
+    RestartWait wait;
+    wait.writeCompleted(true, clock.now(), static_cast<uint32_t>(command_.timeoutSeconds) * 1000);
     link_.setReportIdentity(true);
-    while (waited < limit) {
-        if (nextEvent(IdentityReceived, static_cast<int>(kReopenIntervalMs), LinkLost)) {
-            if (lastEvent_ == IdentityReceived) {
+    while (wait.elapse(clock.now()) != RestartWait::Verdict::TimedOut) {
+        if (const std::optional<PostedEvent> e = events_.next(static_cast<int>(kReopenIntervalMs));
+            e && e->message == kLinkEventMessage) {
+            if (e->wParam == DeviceAnnounced) {
+                wait.announced();
+            } else if (e->wParam == LinkLost) {
+                wait.announced();
+                link_.announceNextIdentity();
+            } else if (e->wParam == IdentityReceived &&
+                       wait.identified() == RestartWait::Verdict::Back) {
                 ++connection_;
                 return link_.identity();
             }
-            link_.announceNextIdentity();
         }
         if (!link_.activePort()->hasHandle()) {
             link_.activePort()->markClosed();
             (void)link_.openPort();
         }
-        const uint32_t now = clock.now();
-        if (const auto since = ticksSince(start, now))
-            waited += *since;
-        start = now;
     }
     return std::nullopt;
 }

@@ -40,17 +40,16 @@ bool isStageOneImage(uint16_t id) {
     return false;
 }
 
-bool LoadEmbeddedImage(TorvikLinkCore& link, uint16_t id) {
+bool LoadEmbeddedImage(TorvikLinkCore& link, uint16_t id, DataBlock& block) {
     const std::span<const uint8_t> bytes = embeddedFirmware(id);
     // Every item is checked at build time, so a carried container always loads.
-    return !bytes.empty() &&
-           link.loadImage(nullptr, bytes.size(), link.embeddedImage, bytes.data()) != 0;
+    return !bytes.empty() && link.loadImage(nullptr, bytes.size(), block, bytes.data()) != 0;
 }
 
 uint16_t LoadEmbeddedFirmware(TorvikLinkCore& link, uint8_t modelCode, uint8_t featureLevel,
-                              uint32_t& secondStage) {
+                              uint32_t& secondStage, DataBlock& block) {
     const EmbeddedChoice choice = chooseEmbeddedFirmware(modelCode, featureLevel, secondStage != 0);
-    (void)LoadEmbeddedImage(link, choice.imageId);
+    (void)LoadEmbeddedImage(link, choice.imageId, block);
     if (choice.setsSecondStage)
         secondStage = 1;
     return choice.imageId;

@@ -7,6 +7,7 @@
 namespace torvik {
 
 class TorvikLinkCore;
+struct DataBlock;
 
 // The embedded image an automatic update writes, and whether it is a stage-one image after which
 // the device needs its second, final image.
@@ -25,12 +26,13 @@ struct EmbeddedChoice {
 // Whether embedded image `id` is a stage-one image, after which the device needs its second.
 [[nodiscard]] bool isStageOneImage(uint16_t id);
 
-// Loads the embedded image `id` into link.embeddedImage; false when the program carries none.
-bool LoadEmbeddedImage(TorvikLinkCore& link, uint16_t id);
+// Loads the embedded image `id` into `block` with the link's container parser; false when the
+// program carries none.
+bool LoadEmbeddedImage(TorvikLinkCore& link, uint16_t id, DataBlock& block);
 
-// Loads the chosen embedded image into link.embeddedImage and sets secondStage (the window
-// flag) when the image is a stage-one image. Returns the id of the image loaded.
+// Loads the chosen embedded image into `block` and sets secondStage (the window flag) when the
+// image is a stage-one image. Returns the id of the image loaded.
 uint16_t LoadEmbeddedFirmware(TorvikLinkCore& link, uint8_t modelCode, uint8_t featureLevel,
-                              uint32_t& secondStage);
+                              uint32_t& secondStage, DataBlock& block);
 
 }  // namespace torvik

@@ -124,15 +124,16 @@ TEST_F(EmbeddedFirmware, LoadingFillsTheEmbeddedImageAndSetsTheStageFlag) {
     };
     for (const auto& steps : sequences) {
         uint32_t secondStage = 0;
+        DataBlock image;
         for (const Step& s : steps) {
             SCOPED_TRACE(s.image);
-            EXPECT_EQ(LoadEmbeddedFirmware(link, s.model, s.level, secondStage), s.image);
+            EXPECT_EQ(LoadEmbeddedFirmware(link, s.model, s.level, secondStage, image), s.image);
             EXPECT_EQ(secondStage, s.flagAfter);
             const Item& i = item(s.image);
-            EXPECT_EQ(link.embeddedImage.count, i.blocks);
-            EXPECT_EQ(link.embeddedImage.info[0], i.model | 0xA800);
-            EXPECT_EQ(link.embeddedImage.info[1], static_cast<uint8_t>(i.letter) | i.number << 8);
-            EXPECT_EQ(link.embeddedImage.data.size(), i.blocks * 1028u);
+            EXPECT_EQ(image.count, i.blocks);
+            EXPECT_EQ(image.info[0], i.model | 0xA800);
+            EXPECT_EQ(image.info[1], static_cast<uint8_t>(i.letter) | i.number << 8);
+            EXPECT_EQ(image.data.size(), i.blocks * 1028u);
         }
     }
 }

@@ -134,30 +134,32 @@ TEST(LinkCore, ParameterWritesCarryCrcAndExactlyTheBlock) {
 }
 
 TEST(LinkCore, UploadOf96BlocksWithRejectionsIsByteIdentical) {
+    DataBlock image;  // outlives the worker
     Connected c({.paced = true});
     c.start();
     const auto container = testing::makeContainer(1028, 9, 96 * 1028);
-    ASSERT_EQ(c.link.loadImage(container, c.link.embeddedImage), 98688u);
+    ASSERT_EQ(c.link.loadImage(container, image), 98688u);
     c.adapter.withDevice([](sim::EscSimulator& d) { d.faults().rejectFirstBlocks = 3; });
-    c.link.embeddedImage.code = CmdWriteFirmware;
-    c.link.setBlocksTotal(c.link.embeddedImage.count);
-    ASSERT_TRUE(c.link.beginWrite(c.link.embeddedImage));
+    image.code = CmdWriteFirmware;
+    c.link.setBlocksTotal(image.count);
+    ASSERT_TRUE(c.link.beginWrite(image));
     ASSERT_EQ(c.outcome(CmdWriteFirmware, {WriteDone, WriteFailed}), WriteDone);
     c.link.runWorker(false);
-    EXPECT_EQ(c.device.uploadedImage(), c.link.embeddedImage.data);
+    EXPECT_EQ(c.device.uploadedImage(), image.data);
     EXPECT_EQ(c.sink.count(WriteProgress), 96 + 3);
     EXPECT_EQ(c.sink.count(WriteDone), 1);
 }
 
 TEST(LinkCore, OneBlockImagePostsProgressStartAndDone) {
+    DataBlock image;  // outlives the worker
     Connected c;
     c.start();
     const auto container = testing::makeContainer(1028, 9, 1028);
-    ASSERT_EQ(c.link.loadImage(container, c.link.fileImage), 1028u);
-    c.link.fileImage.code = CmdWriteFirmware;
+    ASSERT_EQ(c.link.loadImage(container, image), 1028u);
+    image.code = CmdWriteFirmware;
     c.link.setReportIdentity(false);
     c.sink.clear();
-    ASSERT_TRUE(c.link.beginWrite(c.link.fileImage));
+    ASSERT_TRUE(c.link.beginWrite(image));
     ASSERT_EQ(c.outcome(CmdWriteFirmware, {WriteDone, WriteFailed}), WriteDone);
     c.link.runWorker(false);
     std::vector<PostedEvent> writes;
@@ -172,14 +174,15 @@ TEST(LinkCore, OneBlockImagePostsProgressStartAndDone) {
 }
 
 TEST(LinkCore, ReadRequestedDuringUpload) {
+    DataBlock image;  // outlives the worker
     Connected c;
     const auto params = pattern(64, 9);
     c.device.setBlock(CmdReadParamsExt, params);
     c.start();
     const auto container = testing::makeContainer(1028, 9, 30 * 1028);
-    ASSERT_EQ(c.link.loadImage(container, c.link.downloadedImage), 30u * 1028);
-    c.link.downloadedImage.code = CmdWriteFirmware;
-    ASSERT_TRUE(c.link.beginWrite(c.link.downloadedImage));
+    ASSERT_EQ(c.link.loadImage(container, image), 30u * 1028);
+    image.code = CmdWriteFirmware;
+    ASSERT_TRUE(c.link.beginWrite(image));
     ASSERT_TRUE(c.sink.waitFor(WriteProgress, 10));
     const bool claimed = c.link.requestParamBlock(CmdReadParamsExt);
     EXPECT_EQ(c.outcome(CmdReadParamsExt, {ReadDone, ReadFailed}), ReadDone);
@@ -188,7 +191,7 @@ TEST(LinkCore, ReadRequestedDuringUpload) {
     }
     ASSERT_EQ(c.outcome(CmdWriteFirmware, {WriteDone, WriteFailed}), WriteDone);
     c.link.runWorker(false);
-    EXPECT_EQ(c.device.uploadedImage(), c.link.downloadedImage.data);
+    EXPECT_EQ(c.device.uploadedImage(), image.data);
 }
 
 TEST(LinkCore, RequestsWithoutAnIdleLinkAndIdentityWhileNotReporting) {

@@ -45,8 +45,9 @@ const char* name(In in) {
 void loadFile(SessionHarness& h, uint8_t model) {
     TorvikLinkCore& link = h.session.link();
     std::vector<uint8_t> container = testing::makeContainer(1028, 9, 3 * 1028, -1, model);
-    ASSERT_GT(link.loadImage(container, link.fileImage), 0u);
-    h.session.imageLoaded(ImageSource::LocalFile, "/tmp/upgrade.fwu", std::move(container));
+    ASSERT_GT(link.loadImage(container, h.session.firmware().image(ImageSource::LocalFile)), 0u);
+    h.session.firmware().imageLoaded(ImageSource::LocalFile, "/tmp/upgrade.fwu",
+                                     std::move(container));
 }
 
 void startDemo(SessionHarness& h) {

@@ -155,7 +155,7 @@ class SessionJournal : public ::testing::Test {
         ASSERT_EQ(h.session.state(), ConnectionState::Identified);
     }
     [[nodiscard]] std::vector<FlashEntry> entries() {
-        FlashJournal journal(*h.session.journalFolder(), "test");
+        FlashJournal journal(*h.session.firmware().journalFolder(), "test");
         std::string error;
         std::vector<FlashEntry> all = journal.entries(error);
         EXPECT_EQ(error, "");
@@ -170,8 +170,8 @@ class SessionJournal : public ::testing::Test {
     }
     void chooseFile() {
         TorvikLinkCore& link = h.session.link();
-        ASSERT_GT(link.loadImage(image, link.fileImage), 0u);
-        h.session.imageLoaded(ImageSource::LocalFile, "/tmp/mini23.fwu", image);
+        ASSERT_GT(link.loadImage(image, h.session.firmware().image(ImageSource::LocalFile)), 0u);
+        h.session.firmware().imageLoaded(ImageSource::LocalFile, "/tmp/mini23.fwu", image);
         h.session.writeFirmwareFile(h.session.connection());
         h.drain();
     }
@@ -225,7 +225,7 @@ TEST_F(SessionJournal, CutWriteIsOfferedDeclinedKeptThenWrittenAgainOnItsConnect
     h.session.answer(SessionBox::ResumeFlash, h.session.connection(), true);
     h.drain();
     EXPECT_EQ(h.transfer(), "write 0x81") << logText(h);
-    EXPECT_EQ(h.session.link().fileImage.data,
+    EXPECT_EQ(h.session.firmware().image(ImageSource::LocalFile).data,
               std::vector<uint8_t>(image.begin() + 9, image.end()));
     all = entries();
     ASSERT_EQ(all.size(), 1u);
@@ -265,7 +265,7 @@ TEST_F(SessionJournal, WithoutAUsableJournalNothingIsWritten) {
     const std::filesystem::path blocker = h.backups / "not-a-folder";
     std::filesystem::create_directories(h.backups);
     std::ofstream(blocker) << "x";
-    h.session.setJournalFolder(blocker / "journal");
+    h.session.firmware().setJournalFolder(blocker / "journal");
     chooseFile();
     skipBackup();
     EXPECT_EQ(h.transfer(), "");

@@ -175,13 +175,13 @@ class Sequence {
         for (const uint16_t id : embeddedFirmwareIds()) {
             if (!isStageOneImage(id))
                 continue;
-            if (LoadEmbeddedImage(session_.link(), id))
-                stageOne_.insert(ConsentImage::of(session_.link().embeddedImage).payloadSha256);
+            DataBlock stageOne;
+            if (LoadEmbeddedImage(session_.link(), id, stageOne))
+                stageOne_.insert(ConsentImage::of(stageOne).payloadSha256);
         }
-        session_.link().embeddedImage = DataBlock{};
         session_.allowStandInFirmware(true);
         session_.setBackupFolder(folder_ / "backups");
-        session_.setJournalFolder(folder_ / "journal");
+        session_.firmware().setJournalFolder(folder_ / "journal");
         session_.link().resetLink();
         session_.link().setReportIdentity(true);
         (void)session_.adapterArrived(sim::FakeHidAdapter::kAdapterPath);
@@ -385,10 +385,11 @@ class Sequence {
         // Chosen on this connection, or (late) on the one before.
         const unsigned chosenOn = session_.connection() - (chance(1, 4) ? 1u : 0u);
         TorvikLinkCore& link = session_.link();
-        if (link.loadImage(file_, link.fileImage) == 0)
+        if (link.loadImage(file_, session_.firmware().image(ImageSource::LocalFile)) == 0)
             return;
         note("file@" + std::to_string(chosenOn));
-        session_.imageLoaded(ImageSource::LocalFile, (folder_ / "upgrade.fwu").string(), file_);
+        session_.firmware().imageLoaded(ImageSource::LocalFile, (folder_ / "upgrade.fwu").string(),
+                                        file_);
         ++grants_[{ConsentSource::UpdateDialog, chosenOn}];
         session_.writeFirmwareFile(chosenOn);
         deliver();

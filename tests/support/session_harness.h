@@ -66,7 +66,7 @@ class SessionHarness {
         adapter.unplug();
         session.allowStandInFirmware(true);
         session.setBackupFolder(backups);
-        session.setJournalFolder(backups / "journal");
+        session.firmware().setJournalFolder(backups / "journal");
         in.linkState = Idle;
     }
     ~SessionHarness() { std::filesystem::remove_all(backups); }

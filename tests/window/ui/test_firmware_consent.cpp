@@ -76,7 +76,8 @@ class Rig : public RigFolder, public PanelRig {
     explicit Rig(const std::function<void(sim::EscSimulator&)>& setUp, RigOptions options = {})
         : PanelRig(setUp, withDefaults(options)) {
         // Before any event is handled: the identification reads the journal.
-        dlg->session().setJournalFolder(temp.filePath(QStringLiteral("journal")).toStdString());
+        dlg->session().firmware().setJournalFolder(
+            temp.filePath(QStringLiteral("journal")).toStdString());
     }
 
     [[nodiscard]] int blocksWritten(uint8_t code) const {
@@ -226,7 +227,8 @@ TEST(FirmwareConsent, AnUpdateEndingWithoutAWriteLeavesTheSettingsUsable) {
         if (noJournal) {
             const std::string blocker = rig.temp.filePath(QStringLiteral("file")).toStdString();
             std::ofstream(blocker) << "x";
-            rig.dlg->session().setJournalFolder(std::filesystem::path(blocker) / "journal");
+            rig.dlg->session().firmware().setJournalFolder(std::filesystem::path(blocker) /
+                                                           "journal");
         }
         rig.prompter.answerNext(A::Ok);
         rig.prompter.answerNext(A::No);  // SETTINGS BACKUP
@@ -351,7 +353,7 @@ TEST(FirmwareConsent, ClosingDuringAWriteAsksFirst) {
 TEST(FirmwareConsent, AForcedJournalEntryIsNotWrittenByThePanel) {
     const Bytes image = testing::makeContainer(1028, 9, 3 * 1028, -1, 'X', 30);
     Rig rig(esc(identity('Z', 17)), {.plugged = false});
-    const auto folder = rig.dlg->session().journalFolder();
+    const auto folder = rig.dlg->session().firmware().journalFolder();
     ASSERT_TRUE(folder.has_value());
     FlashJournal journal(*folder, "torvik-cli");
     FlashEntry entry;

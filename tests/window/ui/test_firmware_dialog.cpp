@@ -446,7 +446,7 @@ TEST_F(FirmwareDialog, WithoutDatabaseOnlyTheLocalFileIsOffered) {
     fw().cancelButton()->click();
     EXPECT_FALSE(fw().isVisible());
     open();
-    EXPECT_TRUE(dlg->link().fileImage.data.empty());
+    EXPECT_TRUE(dlg->session().firmware().image(ImageSource::LocalFile).data.empty());
     EXPECT_FALSE(fw().updateButton()->isEnabled());
 
     prompter.answerNextFile(matching);
@@ -487,7 +487,7 @@ TEST_F(FirmwareDialog, DownloadsThatCannotBeWrittenStartNothing) {
         PanelFixture::pump();
         EXPECT_TRUE(dlg->control(kFirmwareUpdate)->isEnabled());
         EXPECT_TRUE(dlg->control(kEscSetup)->isEnabled());
-        EXPECT_TRUE(dlg->link().downloadedImage.data.empty());
+        EXPECT_TRUE(dlg->session().firmware().image(ImageSource::Database).data.empty());
         serve("gt32.fwu", bytes(kGt32));
     }
     EXPECT_TRUE(uploaded().empty());

@@ -464,7 +464,7 @@ TEST(LinkEvents, UpdateNoticeOfALostConnectionIsWithdrawnAndWritesNothing) {
         PanelFixture::pump();
         EXPECT_EQ(dlg.session().updateAccepted(), !lost);
         if (lost) {
-            EXPECT_TRUE(dlg.link().embeddedImage.data.empty());
+            EXPECT_TRUE(dlg.session().firmware().image(ImageSource::Embedded).data.empty());
             continue;
         }
         // No ESC answers the settings backup's reads: the window asks whether to flash anyway;
@@ -472,7 +472,7 @@ TEST(LinkEvents, UpdateNoticeOfALostConnectionIsWithdrawnAndWritesNothing) {
         ASSERT_EQ(prompter.openTitles(), std::vector<QString>{QStringLiteral("SETTINGS BACKUP")});
         ASSERT_TRUE(prompter.answerOpen(Prompter::Answer::Yes));
         PanelFixture::pump();
-        EXPECT_FALSE(dlg.link().embeddedImage.data.empty());
+        EXPECT_FALSE(dlg.session().firmware().image(ImageSource::Embedded).data.empty());
     }
 }
 

@@ -106,11 +106,12 @@ TEST_P(PanelRestart, TransferMeetingARestartFailsOnceThenSetupWorksAgain) {
         {"firmware upload after block 2 of 6", [](sim::SimFaults& f) { f.restartAfterBlock = 2; },
          [](RestartRig& rig) {
              auto& link = rig.dlg->link();
-             ASSERT_GT(link.loadImage(testing::makeContainer(1028, 9, 6 * 1028), link.fileImage),
-                       0u);
-             link.fileImage.code = CmdWriteFirmware;
-             link.setBlocksTotal(link.fileImage.count);
-             ASSERT_TRUE(link.beginWrite(link.fileImage));
+             // A block that outlives the write.
+             DataBlock& image = rig.dlg->session().firmware().image(ImageSource::LocalFile);
+             ASSERT_GT(link.loadImage(testing::makeContainer(1028, 9, 6 * 1028), image), 0u);
+             image.code = CmdWriteFirmware;
+             link.setBlocksTotal(image.count);
+             ASSERT_TRUE(link.beginWrite(image));
              ASSERT_TRUE(pumpUntil([&] { return rig.control(kProgress)->isVisible(); }));
          },
          "Fail to Update Firmware!", 0},

@@ -65,7 +65,8 @@ class RealBoxRig : public Folder, public PanelRig {
         : PanelRig(setUp, {.allowStandInFirmware = true,
                            .backupFolder = temp.filePath(QStringLiteral("backups")).toStdString(),
                            .prompter = &real}) {
-        dlg->session().setJournalFolder(temp.filePath(QStringLiteral("journal")).toStdString());
+        dlg->session().firmware().setJournalFolder(
+            temp.filePath(QStringLiteral("journal")).toStdString());
     }
     QtPrompter real;
 };

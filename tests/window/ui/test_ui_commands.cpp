@@ -248,8 +248,8 @@ TEST(UiCommands, FirmwareChosenWritesOnlyALocalFileOfTheDeviceModel) {
     auto* progress = static_cast<QProgressBar*>(f.control(kProgress));
     // No device has been identified: the window's identity reads model 0xFF.
     TorvikLinkCore& link = f.dlg->link();
-    ASSERT_GT(link.loadImage(testing::makeContainer(1028, 9, 2 * 1028, -1, 'X'), link.fileImage),
-              0u);
+    DataBlock& fileImage = f.dlg->session().firmware().image(ImageSource::LocalFile);
+    ASSERT_GT(link.loadImage(testing::makeContainer(1028, 9, 2 * 1028, -1, 'X'), fileImage), 0u);
     f.dlg->menuItem(kMenuDataLog)->setEnabled(true);
     f.control(kFirmwareUpdate)->setEnabled(true);
     run(f, C::FirmwareChosen, kLocalFirmwareChoice);
@@ -262,10 +262,11 @@ TEST(UiCommands, FirmwareChosenWritesOnlyALocalFileOfTheDeviceModel) {
     EXPECT_EQ(f.log().size(), 1u);
 
     std::vector<uint8_t> file = testing::makeContainer(1028, 9, 4 * 1028, -1, 0xFF);
-    ASSERT_GT(link.loadImage(file, link.fileImage), 0u);
-    f.dlg->session().imageLoaded(ImageSource::LocalFile, "/tmp/upgrade.fwu", std::move(file));
+    ASSERT_GT(link.loadImage(file, fileImage), 0u);
+    f.dlg->session().firmware().imageLoaded(ImageSource::LocalFile, "/tmp/upgrade.fwu",
+                                            std::move(file));
     run(f, C::FirmwareChosen, kLocalFirmwareChoice);
-    EXPECT_EQ(link.fileImage.code, CmdWriteFirmware);
+    EXPECT_EQ(fileImage.code, CmdWriteFirmware);
     EXPECT_EQ(link.blocksTotal(), 4);
     EXPECT_EQ(progress->maximum(), 3);
     EXPECT_FALSE(f.control(kFirmwareUpdate)->isEnabled());
