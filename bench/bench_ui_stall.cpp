@@ -138,7 +138,7 @@ struct Panel {
         const auto start = std::chrono::steady_clock::now();
         dlg = std::make_unique<CTorvikPanelDlg>(adapter, prompter, SteadyClock::instance(), 1.0f,
                                                 nullptr, std::nullopt, std::move(source));
-        dlg->session().setBackupFolder(backups.file("backups"));
+        dlg->session().firmware().setBackupFolder(backups.file("backups"));
         dlg->allowStandInFirmware(true);
         dlg->show();
         QCoreApplication::processEvents();

@@ -85,19 +85,6 @@ class EscSession final : private JobQueue::Host, private FirmwareWrites::Host {
     [[nodiscard]] std::shared_ptr<SettingsLink> settingsLink();
     void readBlackBox();
     void resetBlackBox();
-    // The Firmware Update dialog's requests (FirmwareWrites has them all).
-    void writeFirmwareFile(unsigned chosenOn) { firmware_.writeFirmwareFile(chosenOn); }
-    UpgradeFileResult loadFirmwareFile(const std::string& path) {
-        return firmware_.loadFirmwareFile(path);
-    }
-    void clearFirmwareFile() { firmware_.clearFirmwareFile(); }
-    bool downloadArrived(const HttpResponse& response, std::string url, unsigned chosenOn) {
-        return firmware_.downloadArrived(response, std::move(url), chosenOn);
-    }
-    // The image the user chose as a file: what the dialog shows of it.
-    [[nodiscard]] const DataBlock& chosenFileImage() const {
-        return firmware_.image(ImageSource::LocalFile);
-    }
     // Demo mode with the demo model's blocks; the link's blocks and the pages take them.
     void startDemo(std::u16string_view name, std::vector<uint8_t> paramBlock,
                    std::vector<uint8_t> attribTable);
@@ -150,27 +137,11 @@ class EscSession final : private JobQueue::Host, private FirmwareWrites::Host {
     // The firmware writes: the images, the automatic update, the flash journal, the backups.
     [[nodiscard]] FirmwareWrites& firmware() { return firmware_; }
     [[nodiscard]] const FirmwareWrites& firmware() const { return firmware_; }
-    // The offer of the backup taken before the last completed firmware write; taken once.
-    using TakenBackup = torvik::TakenBackup;
-    [[nodiscard]] std::optional<TakenBackup> takeRestoreOffer() {
-        return firmware_.takeRestoreOffer();
-    }
-    [[nodiscard]] bool hasRestoreOffer() const { return firmware_.hasRestoreOffer(); }
 
     // The online firmware database (row 0 is its header): its rows name the models the
     // identification knows and the images the Firmware Update dialog offers.
     void setFirmwareDb(FirmwareDb db) { firmwareDb_ = std::move(db); }
     [[nodiscard]] const FirmwareDb& firmwareDb() const { return firmwareDb_; }
-
-    // ---- settings (the window's; FirmwareWrites has them) ----
-    void allowStandInFirmware(bool allow) { firmware_.allowStandInFirmware(allow); }
-    [[nodiscard]] bool standInFirmwareAllowed() const { return firmware_.standInFirmwareAllowed(); }
-    void setBackupFolder(std::filesystem::path folder) {
-        firmware_.setBackupFolder(std::move(folder));
-    }
-    [[nodiscard]] std::optional<std::filesystem::path> backupFolder() const {
-        return firmware_.backupFolder();
-    }
 
   private:
     class FlowLink;

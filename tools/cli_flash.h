@@ -39,7 +39,7 @@ class FlashConnection {
     [[nodiscard]] virtual unsigned connection() const = 0;
     // Reads and saves the ESC's settings: the backup's path, else none and why.
     virtual std::optional<std::string> backUp(std::string& why) = 0;
-    // Loads a container into the link's image block; none when the container is rejected.
+    // Loads a container into the image block handed to the link; none when it is rejected.
     virtual const DataBlock* loadImage(const std::vector<uint8_t>& container) = 0;
     // Loads the image of the unfinished write `entry` as `record` kept it; none, and why, when
     // it is gone, does not load as written or may not go to this ESC.

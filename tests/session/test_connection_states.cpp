@@ -108,7 +108,7 @@ void reach(SessionHarness& h, S state) {
             break;
         case S::BackingUp:
             loadFile(h, 'Z');
-            h.session.writeFirmwareFile(h.session.connection());
+            h.session.firmware().writeFirmwareFile(h.session.connection());
             break;
         default:
             break;
@@ -178,7 +178,7 @@ std::string apply(SessionHarness& h, In in) {
             break;
         case In::Flash:
             loadFile(h, h.session.identity().modelCode);
-            h.session.writeFirmwareFile(h.session.connection());
+            h.session.firmware().writeFirmwareFile(h.session.connection());
             break;
         case In::Demo:
             startDemo(h);
@@ -470,7 +470,7 @@ TEST(SessionIdentity, PollsOfTheSameEscChangeNothingWhileItsUpdateIsDecidedOrWri
           Case{"backing up", 12, S::BackingUp}, Case{"writing", 0xF0, S::WritingFirmware}}) {
         SCOPED_TRACE(c.what);
         SessionHarness h;
-        h.session.allowStandInFirmware(true);
+        h.session.firmware().allowStandInFirmware(true);
         h.identify('Z', c.level);
         if (c.state == S::BackingUp || c.state == S::WritingFirmware) {
             ASSERT_EQ(h.view.boxes.size(), 1u);

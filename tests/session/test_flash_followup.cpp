@@ -172,7 +172,7 @@ class SessionJournal : public ::testing::Test {
         TorvikLinkCore& link = h.session.link();
         ASSERT_GT(link.loadImage(image, h.session.firmware().image(ImageSource::LocalFile)), 0u);
         h.session.firmware().imageLoaded(ImageSource::LocalFile, "/tmp/mini23.fwu", image);
-        h.session.writeFirmwareFile(h.session.connection());
+        h.session.firmware().writeFirmwareFile(h.session.connection());
         h.drain();
     }
     void skipBackup() {

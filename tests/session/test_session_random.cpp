@@ -179,8 +179,8 @@ class Sequence {
             if (LoadEmbeddedImage(session_.link(), id, stageOne))
                 stageOne_.insert(ConsentImage::of(stageOne).payloadSha256);
         }
-        session_.allowStandInFirmware(true);
-        session_.setBackupFolder(folder_ / "backups");
+        session_.firmware().allowStandInFirmware(true);
+        session_.firmware().setBackupFolder(folder_ / "backups");
         session_.firmware().setJournalFolder(folder_ / "journal");
         session_.link().resetLink();
         session_.link().setReportIdentity(true);
@@ -391,7 +391,7 @@ class Sequence {
         session_.firmware().imageLoaded(ImageSource::LocalFile, (folder_ / "upgrade.fwu").string(),
                                         file_);
         ++grants_[{ConsentSource::UpdateDialog, chosenOn}];
-        session_.writeFirmwareFile(chosenOn);
+        session_.firmware().writeFirmwareFile(chosenOn);
         deliver();
     }
 
@@ -416,7 +416,7 @@ class Sequence {
             for (; commandsSeen_ < view_.commands.size(); ++commandsSeen_) {
                 any = true;
                 if (view_.commands[commandsSeen_] == UiCommand::OfferRestore)
-                    (void)session_.takeRestoreOffer();
+                    (void)session_.firmware().takeRestoreOffer();
             }
             while (!view_.later.empty()) {
                 any = true;

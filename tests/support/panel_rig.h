@@ -150,7 +150,7 @@ class PanelRig {
         dlg = std::make_unique<CTorvikPanelDlg>(
             transport, options.prompter ? *options.prompter : prompter, clock, 1.0f, nullptr, tcp);
         if (options.backupFolder)
-            dlg->session().setBackupFolder(*options.backupFolder);
+            dlg->session().firmware().setBackupFolder(*options.backupFolder);
         if (!options.udevRuleFolders.empty())
             dlg->accessWatch().setUdevRuleFolders(options.udevRuleFolders);
         dlg->allowStandInFirmware(options.allowStandInFirmware);

@@ -64,8 +64,8 @@ class SessionHarness {
   public:
     SessionHarness() {
         adapter.unplug();
-        session.allowStandInFirmware(true);
-        session.setBackupFolder(backups);
+        session.firmware().allowStandInFirmware(true);
+        session.firmware().setBackupFolder(backups);
         session.firmware().setJournalFolder(backups / "journal");
         in.linkState = Idle;
     }

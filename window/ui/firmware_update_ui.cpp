@@ -57,7 +57,7 @@ const FirmwareDb& FirmwareUpdateUi::updateDatabase() const {
 }
 
 const DataBlock& FirmwareUpdateUi::upgradeFileImage() const {
-    return session_.chosenFileImage();
+    return session_.firmware().image(ImageSource::LocalFile);
 }
 
 std::string FirmwareUpdateUi::imageUrl(size_t row) const {
@@ -80,7 +80,7 @@ void FirmwareUpdateUi::OnFirmwareUpdate() {
     // The image chosen last is still waiting for its backup, its turn or its download.
     if (session_.firmwareJobQueued() || dialog_->downloading())
         return;
-    session_.clearFirmwareFile();
+    session_.firmware().clearFirmwareFile();
     // The dialog shows at once and probes every fitting row at the same time off this thread.
     std::vector<size_t> rows;
     if (http_)
@@ -97,11 +97,11 @@ void FirmwareUpdateUi::OnSelectUpgradeFile() {
     const QString path = prompter_.openFile(
         &parent_, CTorvikPanelDlg::tr("Open"),
         CTorvikPanelDlg::tr("Torvik Racing Upgrade Files (*.fwu)"), kUpgradeSuffix);
-    (void)session_.loadFirmwareFile(QFile::encodeName(path).toStdString());
+    (void)session_.firmware().loadFirmwareFile(QFile::encodeName(path).toStdString());
 }
 
 void FirmwareUpdateUi::OnStartLocalUpgrade() {
-    session_.writeFirmwareFile(chosenOn_);
+    session_.firmware().writeFirmwareFile(chosenOn_);
 }
 
 void FirmwareUpdateUi::FirmwareChosen(intptr_t choice) {
@@ -149,7 +149,7 @@ void FirmwareUpdateUi::FirmwareChosen(intptr_t choice) {
                 return;
             }
             restore();
-            (void)session_.downloadArrived(response, url, chosenOn);
+            (void)session_.firmware().downloadArrived(response, url, chosenOn);
         });
 }
 

@@ -190,7 +190,7 @@ void SettingsFilesMenu::OnLoadSettingsFile() {
 void SettingsFilesMenu::OnRestoreBackup() {
     if (!usable())
         return;
-    const std::optional<std::filesystem::path> folder = session_.backupFolder();
+    const std::optional<std::filesystem::path> folder = session_.firmware().backupFolder();
     const std::vector<settings::BackupEntry> backups =
         folder ? settings::BackupStore(*folder).list(session_.identity().modelCode)
                : std::vector<settings::BackupEntry>{};
@@ -328,7 +328,7 @@ void SettingsFilesMenu::fileWriteEnded(const FileWrite& write, const SettingsFlo
                 // A lost or refused read keeps the offer for later.
                 if (refused)
                     return;
-                const std::optional<EscSession::TakenBackup> backup = session_.takeRestoreOffer();
+                const std::optional<TakenBackup> backup = session_.firmware().takeRestoreOffer();
                 if (!backup)
                     return;
                 log_((QStringLiteral("The settings backup was not offered for restore: "
@@ -404,7 +404,7 @@ void SettingsFilesMenu::fileWriteEnded(const FileWrite& write, const SettingsFlo
 // ---- the restore offer ---------------------------------------------------------------------
 
 void SettingsFilesMenu::offerRestore() {
-    if (!session_.hasRestoreOffer() || !usable())
+    if (!session_.firmware().hasRestoreOffer() || !usable())
         return;
     auto write = std::make_shared<FileWrite>();
     write->title = translated(kRestoreOfferTitle);
@@ -413,7 +413,7 @@ void SettingsFilesMenu::offerRestore() {
     // The offer is taken once the ESC's settings are read; a lost link keeps it for the next
     // identification.
     BuildWanted build = [this, write](const SettingsBlocks& current) {
-        std::optional<EscSession::TakenBackup> backup = session_.takeRestoreOffer();
+        std::optional<TakenBackup> backup = session_.firmware().takeRestoreOffer();
         if (!backup)
             return Wanted{std::nullopt, SettingsFlowEnd::Declined};
         write->file = std::move(backup->file);

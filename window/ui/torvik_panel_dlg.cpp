@@ -321,7 +321,7 @@ intptr_t CTorvikPanelDlg::OnLinkEvent(uintptr_t code, intptr_t argument) {
 }
 
 void CTorvikPanelDlg::allowStandInFirmware(bool allow) {
-    session_->allowStandInFirmware(allow);
+    session_->firmware().allowStandInFirmware(allow);
     if (!windowTitle().isEmpty())
         setWindowTitle(caption());
 }
@@ -453,7 +453,7 @@ void CTorvikPanelDlg::OnEscSetup() {
 }
 
 QString CTorvikPanelDlg::caption() const {
-    if (session_->standInFirmwareAllowed() && embeddedFirmwareIsStandIn())
+    if (session_->firmware().standInFirmwareAllowed() && embeddedFirmwareIsStandIn())
         return kCaption + tr(" - stand-in firmware allowed (testing)");
     return kCaption;
 }

@@ -179,7 +179,9 @@ class CTorvikPanelDlg : public QDialog, private SessionView {
     // Testing aid: lets the automatic update write the stand-in images of a build without real
     // firmware images (to the simulator). The window title says so while it is on.
     void allowStandInFirmware(bool allow);
-    [[nodiscard]] bool standInFirmwareAllowed() const { return session_->standInFirmwareAllowed(); }
+    [[nodiscard]] bool standInFirmwareAllowed() const {
+        return session_->firmware().standInFirmwareAllowed();
+    }
 
     // The BlackBox data block (0x95) has been read after its head block: the DataLog dialog
     // installs its summary here (head, data); without one the blocks are only kept.

@@ -82,7 +82,7 @@ class SettingsRig : public PanelRig {
     explicit SettingsRig(const std::function<void(sim::EscSimulator&)>& setUp,
                          bool unplugOnRestart = false)
         : PanelRig(setUp, {.unplugOnRestart = unplugOnRestart, .allowStandInFirmware = true}) {
-        dlg->session().setBackupFolder(backupDir());
+        dlg->session().firmware().setBackupFolder(backupDir());
         dlg->settingsFiles().setDialogRunner([this](QDialog& d) { return answer(d); });
         dlg->installEventFilter(&spy);
     }
@@ -491,7 +491,8 @@ TEST(PanelSettings, BackupThatCannotBeTakenAsksBeforeFlashing) {
             /*unplugOnRestart=*/true);
         if (c.folderIsFile) {
             std::ofstream(rig.file("file").toStdString()) << "x";
-            rig.dlg->session().setBackupFolder(rig.file("file").toStdString() + "/backups");
+            rig.dlg->session().firmware().setBackupFolder(rig.file("file").toStdString() +
+                                                          "/backups");
         }
         ASSERT_TRUE(pumpUntil([&] {
             return rig.dlg->session().deviceReady() && rig.control(kEscSetup)->isEnabled();
