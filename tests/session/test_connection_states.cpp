@@ -3,6 +3,7 @@
 // a lost link resets in every state.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 
 #include "demo/demo_tables.h"
@@ -453,6 +454,42 @@ TEST(SessionJobs, RequestsWaitTheirTurnInOrder) {
     EXPECT_EQ(h.view.summaries, 1);
     EXPECT_EQ(h.transfer(), "read 0x83");
     EXPECT_NE(h.in.readBlock.load(), pages);
+}
+
+// The pages get the blocks of a read that ended, as values: a read in progress on the link's
+// blocks does not reach them, and they end with their connection.
+TEST(SessionPages, BlocksHandedOverWhenTheirReadEndsAndGoneWithTheConnection) {
+    SessionHarness h;
+    h.identify('Z', 17);
+    h.session.escSetup();
+    const auto answer = [&](uint8_t code, uint8_t fill, size_t held) {
+        DataBlock* block = h.in.readBlock.load();
+        block->data.assign(64, fill);
+        block->length = static_cast<uint16_t>(held);
+        h.idle();
+        h.event(ReadDone, code);
+    };
+    answer(CmdReadParamsExt, 1, 48);
+    answer(CmdReadAttribTable, 2, 64);
+    EXPECT_EQ(h.session.pagesSettings().params, std::vector<uint8_t>(48, 1));
+    EXPECT_EQ(h.session.pagesSettings().attribTable, std::vector<uint8_t>(64, 2));
+    EXPECT_EQ(
+        std::count(h.view.commands.begin(), h.view.commands.end(), UiCommand::ParamBlockArrived),
+        1);
+    ASSERT_TRUE(h.session.settledSettings().has_value());
+    EXPECT_EQ(h.session.settledSettings()->readCode, CmdReadParamsExt);
+
+    // The next read fills the link's block while the pages keep what they were given.
+    h.session.escSetup();
+    ASSERT_EQ(h.transfer(), "read 0x83");
+    h.in.readBlock.load()->data.assign(64, 9);
+    EXPECT_EQ(h.session.pagesSettings().params, std::vector<uint8_t>(48, 1));
+    EXPECT_FALSE(h.session.settledSettings().has_value());
+
+    h.event(LinkLost);
+    EXPECT_TRUE(h.session.pagesSettings().params.empty());
+    EXPECT_TRUE(h.session.pagesSettings().attribTable.empty());
+    EXPECT_FALSE(h.session.settledSettings().has_value());
 }
 
 // Without an announcement in between, an identity is a keep-alive poll of the ESC already
