@@ -314,7 +314,7 @@ void FlashJob::start(JobControl& control) {
             control.finish(JobEnd::Cancelled, "no backup was taken: " + backupError_);
         return;
     }
-    read_ = std::make_unique<ReadSettingsJob>();
+    read_ = std::make_unique<ReadSettingsJob>(plan_.backupRead);
     readControl_ = std::make_unique<ReadControl>(*this, control);
     read_->start(*readControl_);
 }

@@ -205,6 +205,8 @@ struct FlashPlan {
     // counts as a backup that cannot be taken).
     bool backUp = false;
     std::optional<std::filesystem::path> backupFolder;
+    // How the backup reads the settings (torvik-cli gives up on a silent ESC at once).
+    ReadSettingsPlan backupRead;
     // The 0x88 rewrite: what this session wrote with 0x81, for the check.
     std::optional<EmbeddedWrite> written;
     // The user's answer the write goes out under; the check refuses a write without one given on

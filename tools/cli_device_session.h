@@ -88,12 +88,11 @@ class CliSession final : private JobQueue::Host, public FlashConnection {
     [[nodiscard]] DeviceIdentity identity() const override { return identity_; }
     [[nodiscard]] std::string adapterName() const override { return link_.adapterName(); }
     [[nodiscard]] bool overTcp() const override { return link_.usesWifiPort(); }
-    std::optional<std::string> backUp(std::string& why) override;
     const DataBlock* loadImage(const std::vector<uint8_t>& container) override;
     const DataBlock* loadResumed(FlashRecord& record, const FlashEntry& entry,
                                  std::string& why) override;
     WriteEnd writeImage(const FirmwareRule& rule, const FirmwareConsent& consent,
-                        const std::function<void(unsigned)>& accepted) override;
+                        const WriteSteps& steps) override;
     std::optional<DeviceIdentity> waitForEsc() override;
     bool nextEvent(uint32_t code, int guardMs);
     void progress(int done, int total);

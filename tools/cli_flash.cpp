@@ -108,27 +108,26 @@ class Flasher {
         entry.image.blocks = image->count;
         entry.image.forced = target.modelCode != device.modelCode;
         entry.blocksTotal = image->count;
-        if (!options_.noBackup) {
-            const auto backup = esc_.backUp(why);
-            if (!backup) {
-                err_ << kProgram << ": no backup taken: " << oneLineText(why)
-                     << "; nothing flashed (--no-backup flashes without one)\n";
-                return Failure;
-            }
-            entry.backup = *backup;
-        }
-        std::vector<FlashEntry> superseded;
-        if (const std::string error = record_.begin(entry, *container, superseded); !error.empty())
-            return refuse(error);
-        for (const FlashEntry& e : superseded)
-            err_ << kProgram << ": the unfinished write of " << describe(e.image) << " ("
-                 << oneLineText(e.startedAt) << ", " << e.blocksDone << " of " << e.blocksTotal
-                 << " blocks) is closed: another image is written now\n";
-        out_ << "flash journal: " << record_.file().string() << "\n";
         FirmwareRule rule;
         if (entry.image.forced)
             rule.kind = FirmwareRule::Kind::Forced;
-        return writeAndCheck(entry, rule, ordered(*image, entry.image.forced));
+        WriteSteps steps;
+        steps.backUp = !options_.noBackup;
+        // Recorded once the backup is taken and the check let the image go, before its first
+        // block.
+        steps.beforeWrite = [&](const std::string& backupPath) -> std::string {
+            entry.backup = backupPath;
+            std::vector<FlashEntry> superseded;
+            if (std::string error = record_.begin(entry, *container, superseded); !error.empty())
+                return error;
+            for (const FlashEntry& e : superseded)
+                err_ << kProgram << ": the unfinished write of " << describe(e.image) << " ("
+                     << oneLineText(e.startedAt) << ", " << e.blocksDone << " of " << e.blocksTotal
+                     << " blocks) is closed: another image is written now\n";
+            out_ << "flash journal: " << record_.file().string() << "\n";
+            return {};
+        };
+        return writeAndCheck(entry, rule, ordered(*image, entry.image.forced), std::move(steps));
     }
 
     // The command line's order to write `image` to the ESC identified now; `otherModel` when
@@ -147,9 +146,15 @@ class Flasher {
     // Writes the loaded image for `entry` (checked by `rule`), waits for the ESC and checks
     // what it runs.
     int writeAndCheck(const FlashEntry& entry, const FirmwareRule& rule,
-                      const FirmwareConsent& consent) {
-        const WriteEnd end =
-            esc_.writeImage(rule, consent, [&](unsigned done) { record_.progress(done); });
+                      const FirmwareConsent& consent, WriteSteps steps = {}) {
+        steps.accepted = [&](unsigned done) { record_.progress(done); };
+        const WriteEnd end = esc_.writeImage(rule, consent, steps);
+        if (end.nothingWritten) {
+            err_ << kProgram << ": " << (end.backupFailed ? "no backup taken: " : "")
+                 << oneLineText(end.why) << "; nothing flashed"
+                 << (end.backupFailed ? " (--no-backup flashes without one)" : "") << "\n";
+            return end.status;
+        }
         if (end.status != Ok) {
             record_.progress(end.blocksDone);
             // One line: what happened, how far the write got and how to finish it.

@@ -19,9 +19,22 @@ namespace torvik::cli {
 
 // How the upload of an image ended.
 struct WriteEnd {
-    int status = 0;           // exit status: Ok, Failure (rejected, link busy), Timeout
-    unsigned blocksDone = 0;  // blocks the ESC accepted
-    std::string why;          // why the upload stopped, for one line; empty when it did not
+    int status = 0;               // exit status: Ok, Failure (rejected, link busy), Timeout
+    unsigned blocksDone = 0;      // blocks the ESC accepted
+    std::string why;              // why the upload stopped, for one line; empty when it did not
+    bool nothingWritten = false;  // no block went out (the check, backup or journal stopped it)
+    bool backupFailed = false;    // ... because no backup could be taken
+};
+
+// The steps of a write around its upload, in the flash job's order: the backup, then (once the
+// check let the image go) the journal's record, then the blocks.
+struct WriteSteps {
+    bool backUp = false;
+    // Right before the first block, with the backup's path (empty without one): a reason
+    // stops the write.
+    std::function<std::string(const std::string& backupPath)> beforeWrite;
+    // How many blocks the ESC took so far.
+    std::function<void(unsigned)> accepted;
 };
 
 // What the flash command needs of the tool's connection to the ESC.
@@ -37,18 +50,16 @@ class FlashConnection {
     [[nodiscard]] virtual bool overTcp() const = 0;
     // Counts the identifications: an order to write names the one it was given on.
     [[nodiscard]] virtual unsigned connection() const = 0;
-    // Reads and saves the ESC's settings: the backup's path, else none and why.
-    virtual std::optional<std::string> backUp(std::string& why) = 0;
     // Loads a container into the image block handed to the link; none when it is rejected.
     virtual const DataBlock* loadImage(const std::vector<uint8_t>& container) = 0;
     // Loads the image of the unfinished write `entry` as `record` kept it; none, and why, when
     // it is gone, does not load as written or may not go to this ESC.
     virtual const DataBlock* loadResumed(FlashRecord& record, const FlashEntry& entry,
                                          std::string& why) = 0;
-    // Uploads the loaded image with 0x81 once the check by `rule` under `consent` lets it go to
-    // the ESC, telling `accepted` how many blocks the ESC took so far.
+    // Backs the settings up (with steps.backUp), then uploads the loaded image with 0x81 once
+    // the check by `rule` under `consent` lets it go to the ESC and steps.beforeWrite agreed.
     virtual WriteEnd writeImage(const FirmwareRule& rule, const FirmwareConsent& consent,
-                                const std::function<void(unsigned)>& accepted) = 0;
+                                const WriteSteps& steps) = 0;
     // Waits up to the tool's timeout for the ESC to be identified again after a complete write.
     virtual std::optional<DeviceIdentity> waitForEsc() = 0;
 };

@@ -22,26 +22,6 @@ void CliSession::progress(int done, int total) {
         env_.out << "flashing: " << done << " of " << total << " blocks\n";
 }
 
-// Reads and saves the ESC's settings before a firmware write resets them.
-std::optional<std::string> CliSession::backUp(std::string& why) {
-    const auto folder = settings::BackupStore::defaultFolder();
-    if (!folder) {
-        why = "no data folder (XDG_DATA_HOME and HOME are unset or not absolute)";
-        return std::nullopt;
-    }
-    SettingsBlocks current;
-    if (readSettings(current, "settings") != Ok) {
-        why = "the ESC's settings could not be read";
-        return std::nullopt;
-    }
-    const auto backup = saveSettingsBackup(
-        *folder, identity_, settings::defaultModelName(identity_.modelCode), current, why);
-    if (!backup)
-        return std::nullopt;
-    env_.out << "backup of the ESC's settings: " << backup->path.string() << "\n";
-    return backup->path.string();
-}
-
 const DataBlock* CliSession::loadImage(const std::vector<uint8_t>& container) {
     return link_.loadImage(container, image_) == 0 ? nullptr : &image_;
 }
@@ -53,34 +33,53 @@ const DataBlock* CliSession::loadResumed(FlashRecord& record, const FlashEntry& 
     return record.resumeImage(entry, embeddedUsable, link_, image_, why) ? &image_ : nullptr;
 }
 
-// The flash job without its backup (taken and recorded before): the check by `rule`, then the
-// upload with 0x81.
+// The flash job: the backup (with steps.backUp), the check by `rule`, the journal's record
+// (steps.beforeWrite), then the upload with 0x81.
 WriteEnd CliSession::writeImage(const FirmwareRule& rule, const FirmwareConsent& consent,
-                                const std::function<void(unsigned)>& accepted) {
+                                const WriteSteps& steps) {
     FlashPlan plan;
     plan.image = &image_;
     plan.rule = rule;
     plan.consent = consent;
     plan.device = identity_;
     plan.adapter = link_.adapterName();
+    plan.modelName = settings::defaultModelName(identity_.modelCode);
+    plan.backUp = steps.backUp;
+    plan.backupFolder = settings::BackupStore::defaultFolder();
+    plan.backupRead.endStalled = true;
     plan.prepare = [this](TorvikLinkCore& link, FirmwareRule&) {
         image_.code = CmdWriteFirmware;
         link.setBlocksTotal(image_.count);
     };
+    auto job = std::make_unique<FlashJob>(std::move(plan));
+    job->onBackedUp = [this](FlashJob& flash) {
+        env_.out << "backup of the ESC's settings: " << flash.backup()->path.string() << "\n";
+    };
+    job->beforeWrite = [&steps](FlashJob& flash) -> std::string {
+        if (!steps.beforeWrite)
+            return {};
+        return steps.beforeWrite(flash.backup() ? flash.backup()->path.string() : std::string());
+    };
+    std::string backupError;
+    bool started = false;
+    job->onEnd = [&](LinkJob& ended, JobEnd, const std::string&) {
+        const auto& flash = static_cast<const FlashJob&>(ended);
+        backupError = flash.backupError();
+        started = flash.writeStarted();
+    };
     const int total = image_.count;
     WriteEnd end;
     bool rejected = false;
-    const Outcome outcome =
-        runJob(std::make_unique<FlashJob>(std::move(plan)), [&](const PostedEvent& e) {
-            if (e.wParam == WriteFailed && e.lParam == CmdWriteFirmware)
-                rejected = true;
-            if (e.wParam != WriteProgress || total == 0)
-                return;
-            end.blocksDone = static_cast<unsigned>(total - static_cast<int>(e.lParam));
-            progress(static_cast<int>(end.blocksDone), total);
-            if (accepted)
-                accepted(end.blocksDone);
-        });
+    const Outcome outcome = runJob(std::move(job), [&](const PostedEvent& e) {
+        if (e.wParam == WriteFailed && e.lParam == CmdWriteFirmware)
+            rejected = true;
+        if (e.wParam != WriteProgress || total == 0)
+            return;
+        end.blocksDone = static_cast<unsigned>(total - static_cast<int>(e.lParam));
+        progress(static_cast<int>(end.blocksDone), total);
+        if (steps.accepted)
+            steps.accepted(end.blocksDone);
+    });
     if (outcome.end == JobEnd::Done) {
         end.blocksDone = static_cast<unsigned>(total);
         progress(total, total);
@@ -96,8 +95,15 @@ WriteEnd CliSession::writeImage(const FirmwareRule& rule, const FirmwareConsent&
         end.status = Timeout;
         return end;
     }
-    if (outcome.end == JobEnd::Cancelled) {
-        env_.err << "torvik-cli: nothing flashed: " << outcome.reason << "\n";
+    if (!started) {
+        // Nothing went out: the backup, the check or the journal stopped it, or the ESC or its
+        // adapter went during the backup.
+        end.nothingWritten = true;
+        end.backupFailed = !backupError.empty();
+        const std::string loss = adapterLoss();
+        end.why = end.backupFailed ? backupError
+                  : !loss.empty()  ? loss + " during the backup"
+                                   : outcome.reason;
         end.status = Failure;
         return end;
     }
